@@ -1,0 +1,36 @@
+// Any bytes through the picture decoders (JPEG, Qt's readers), full size and as a thumbnail.
+#include "kx_bitmap.h"
+#include "kx_filter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Small pictures only: a header may honestly claim a gigapixel, which is no finding.
+    static const bool limited = (SetMaxImagePixels(4'000'000), true);
+    static QTemporaryDir dir;
+    (void)limited;
+    if (size > (1u << 20))
+        return 0;
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TkxBitmap bitmap;
+    bitmap.LoadFromStream(buffer);
+
+    const QString path = dir.filePath(QStringLiteral("input"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(bytes);
+        file.close();
+        bitmap.LoadThumbnailFromFile(path, true, 64, 64);
+        bitmap.LoadFromFile(path, 90);
+        CreateDefaultFilter()->GetImageSize(path);
+    }
+    return 0;
+}

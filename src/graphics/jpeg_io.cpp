@@ -1,0 +1,232 @@
+#include "jpeg_io.h"
+
+#include "color_manage.h"
+#include "kx_bitmap.h"
+#include "kx_filter.h"
+#include "large_buffer.h"
+
+#include <QIODevice>
+
+#include <turbojpeg.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace stampora::jpeg {
+namespace {
+
+using stampora::LargeBuffer;
+
+struct HandleDeleter {
+    void operator()(void* h) const noexcept { tjDestroy(h); }
+};
+using Handle = std::unique_ptr<void, HandleDeleter>;
+
+constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kApp2 = 0xE2, kApp14 = 0xEE;
+
+unsigned ReadBe16(const std::uint8_t* p)
+{
+    return (unsigned(p[0]) << 8) | p[1];
+}
+
+// Walks the segments between SOI and the first scan, collecting the ICC chunks and the Adobe
+// transform flag. Every length is checked against what is left; a damaged segment list just
+// ends the walk (the decoder will judge the data).
+void ScanSegments(const std::uint8_t* data, std::size_t size, JpegInfo& info)
+{
+    static constexpr char kIccTag[] = "ICC_PROFILE"; // followed by a zero byte
+    std::array<QByteArray, 256> chunks;
+    int chunkCount = 0;
+    bool chunksConsistent = true;
+
+    std::size_t pos = 2;
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xFF)
+            break;
+        const std::uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == kSoi || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        if (marker == kSos || marker == kEoi)
+            break;
+        const unsigned length = ReadBe16(data + pos + 2);
+        if (length < 2 || length > size - pos - 2)
+            break;
+        const std::uint8_t* payload = data + pos + 4;
+        const std::size_t payloadSize = length - 2;
+
+        if (marker == kApp2 && payloadSize > 14 && std::memcmp(payload, kIccTag, 12) == 0) {
+            const int seq = payload[12];
+            const int count = payload[13];
+            if (seq == 0 || count == 0 || seq > count || (chunkCount && chunkCount != count) ||
+                !chunks[seq].isNull())
+                chunksConsistent = false;
+            else {
+                chunkCount = count;
+                chunks[seq] = QByteArray(reinterpret_cast<const char*>(payload + 14),
+                                         qsizetype(payloadSize - 14));
+            }
+        } else if (marker == kApp14 && payloadSize >= 12 && std::memcmp(payload, "Adobe", 5) == 0) {
+            info.AdobeInverted = true;
+        }
+        pos += 2 + length;
+    }
+
+    if (!chunksConsistent || chunkCount == 0)
+        return;
+    QByteArray icc;
+    for (int i = 1; i <= chunkCount; ++i) {
+        if (chunks[i].isNull())
+            return; // a missing chunk: better no profile than a broken one
+        icc += chunks[i];
+    }
+    info.Icc = icc;
+}
+
+QString ErrorText(void* handle)
+{
+    return QString::fromLocal8Bit(tjGetErrorStr2(handle)).trimmed();
+}
+
+} // namespace
+
+bool LooksLikeJpeg(const std::uint8_t* data, std::size_t size)
+{
+    return size >= 3 && data[0] == 0xFF && data[1] == kSoi && data[2] == 0xFF;
+}
+
+bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QString& error)
+{
+    Handle h(tjInitDecompress());
+    if (!h) {
+        error = QStringLiteral("the JPEG decoder could not start");
+        return false;
+    }
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    if (tjDecompressHeader3(h.get(), data, static_cast<unsigned long>(size), &width, &height,
+                            &subsamp, &colorspace) != 0) {
+        error = QStringLiteral("damaged JPEG data (%1)").arg(ErrorText(h.get()));
+        return false;
+    }
+    info.Width = width;
+    info.Height = height;
+    info.ColorSpace = colorspace;
+    ScanSegments(data, size, info);
+    return true;
+}
+
+bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitmap& out,
+            QString& error, QString& warning)
+{
+    JpegInfo info;
+    if (!ReadInfo(data, size, info, error))
+        return false;
+    if (static_cast<long long>(info.Width) * info.Height > MaxImagePixels()) {
+        error = TooLargeReason(info.Width, info.Height);
+        return false;
+    }
+    const tjscalingfactor factor{1, denominator};
+    const int width = TJSCALED(info.Width, factor);
+    const int height = TJSCALED(info.Height, factor);
+
+    Handle h(tjInitDecompress());
+    if (!h) {
+        error = QStringLiteral("the JPEG decoder could not start");
+        return false;
+    }
+    // Limit the scans of a progressive file: a crafted file with thousands of them would
+    // otherwise keep the decoder busy for minutes.
+    const int flags = TJFLAG_LIMITSCANS;
+    const auto checked = [&](int status) {
+        if (status == 0)
+            return true;
+        if (tjGetErrorCode(h.get()) == TJERR_WARNING) {
+            warning = ErrorText(h.get());
+            return true;
+        }
+        error = QStringLiteral("damaged JPEG data (%1)").arg(ErrorText(h.get()));
+        return false;
+    };
+
+    try {
+        out.SetSize(width, height);
+        auto* bytes = reinterpret_cast<unsigned char*>(out.Bits());
+        const std::size_t count = std::size_t(width) * std::size_t(height);
+        const cms::ProfileSpace space = cms::SpaceOf(info.Icc);
+
+        if (info.ColorSpace == TJCS_CMYK || info.ColorSpace == TJCS_YCCK) {
+            // CMYK has 4 bytes a pixel too, so it is decoded in place and converted there.
+            if (!checked(tjDecompress2(h.get(), data, static_cast<unsigned long>(size), bytes,
+                                       width, 0, height, TJPF_CMYK, flags)))
+                return false;
+            cms::CmykToSrgb(space == cms::ProfileSpace::Cmyk ? info.Icc : QByteArray(),
+                            info.AdobeInverted, bytes, out.Bits(), count);
+            return true;
+        }
+        if (info.ColorSpace == TJCS_GRAY && space == cms::ProfileSpace::Gray) {
+            std::vector<std::uint8_t> gray(count);
+            if (!checked(tjDecompress2(h.get(), data, static_cast<unsigned long>(size), gray.data(),
+                                       width, 0, height, TJPF_GRAY, flags)))
+                return false;
+            cms::GrayToSrgb(info.Icc, gray.data(), out.Bits(), count);
+            return true;
+        }
+        if (!checked(tjDecompress2(h.get(), data, static_cast<unsigned long>(size), bytes, width, 0,
+                                   height, TJPF_BGRA, flags)))
+            return false;
+        if (space == cms::ProfileSpace::Rgb && info.ColorSpace != TJCS_GRAY &&
+            !cms::IsSrgb(info.Icc))
+            cms::RgbToSrgb(info.Icc, out.Bits(), count);
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("not enough memory for %1 × %2 pixels").arg(width).arg(height);
+        return false;
+    }
+}
+
+bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error)
+{
+    Handle h(tjInitCompress());
+    if (!h) {
+        error = QStringLiteral("the JPEG encoder could not start");
+        return false;
+    }
+    try {
+        // A buffer of the worst-case size, of which only the pages the encoder writes are ever
+        // touched; TurboJPEG must not swap it for one of its own.
+        const unsigned long capacity = tjBufSize(bitmap.Width(), bitmap.Height(), TJSAMP_420);
+        if (capacity == static_cast<unsigned long>(-1)) {
+            error = QStringLiteral("JPEG cannot hold a picture of %1 × %2 pixels")
+                        .arg(bitmap.Width())
+                        .arg(bitmap.Height());
+            return false;
+        }
+        LargeBuffer buffer(capacity);
+        unsigned char* out = buffer.Data();
+        unsigned long size = capacity;
+        if (tjCompress2(h.get(), reinterpret_cast<const unsigned char*>(bitmap.Bits()),
+                        bitmap.Width(), 0, bitmap.Height(), TJPF_BGRA, &out, &size, TJSAMP_420,
+                        quality, TJFLAG_NOREALLOC) != 0) {
+            error = QStringLiteral("JPEG encoding failed (%1)").arg(ErrorText(h.get()));
+            return false;
+        }
+        if (device.write(reinterpret_cast<const char*>(out), qint64(size)) != qint64(size)) {
+            error = QStringLiteral("cannot write the picture (%1)").arg(device.errorString());
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("not enough memory to encode the picture");
+        return false;
+    }
+}
+
+} // namespace stampora::jpeg

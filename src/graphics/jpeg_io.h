@@ -1,0 +1,40 @@
+// JPEG decoding and encoding with libjpeg-turbo's TurboJPEG API, straight into and out of a
+// TkxBitmap's buffer. Internal to the codec. Any thread (every call makes its own handles).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+class QIODevice;
+class TkxBitmap;
+
+namespace stampora::jpeg {
+
+// What the header and the segments before the scan tell.
+struct JpegInfo {
+    int Width = 0;
+    int Height = 0;
+    int ColorSpace = -1;        // TJCS_*
+    QByteArray Icc;             // embedded ICC profile, reassembled from its APP2 chunks
+    bool AdobeInverted = false; // an Adobe APP14 segment: CMYK samples are stored inverted
+};
+
+// True when the data starts like a JPEG file.
+bool LooksLikeJpeg(const std::uint8_t* data, std::size_t size);
+
+// Reads the header and the ICC and Adobe segments without decoding the scan.
+bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QString& error);
+
+// Decodes at 1/denominator of the size (1, 2, 4 or 8) into out, resized to the scaled size:
+// sRGB (embedded profile applied), opaque. A file that is cut short or damaged but decodable
+// succeeds with the decoder's complaint in warning. On failure out's contents are undefined.
+bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitmap& out,
+            QString& error, QString& warning);
+
+// Encodes the opaque pixels of bitmap (alpha ignored), 4:2:0, quality 1..100, onto device.
+bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error);
+
+} // namespace stampora::jpeg

@@ -1,0 +1,266 @@
+#include "kx_bitmap.h"
+
+#include "kx_color.h"
+#include "kx_filter.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// Loads and saves share one shape: a fresh codec for the call, its reason on failure.
+template <typename Call> bool WithCodec(QString* error, Call call)
+{
+    const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
+    const bool ok = call(*codec);
+    if (error)
+        *error = codec->LastError(); // on success a warning, if any
+    return ok;
+}
+
+} // namespace
+
+TkxBitmap::TkxBitmap(int width, int height)
+{
+    Reallocate(width, height);
+}
+
+TkxBitmap::~TkxBitmap() = default;
+
+TkxBitmap::TkxBitmap(TkxBitmap&& other) noexcept
+    : OnChange(std::move(other.OnChange))
+    , FWidth(std::exchange(other.FWidth, 0))
+    , FHeight(std::exchange(other.FHeight, 0))
+    , FBuffer(std::move(other.FBuffer))
+    , FBits(std::exchange(other.FBits, nullptr))
+    , FImage(std::move(other.FImage))
+{
+}
+
+TkxBitmap& TkxBitmap::operator=(TkxBitmap&& other) noexcept
+{
+    if (this != &other) {
+        OnChange = std::move(other.OnChange);
+        FWidth = std::exchange(other.FWidth, 0);
+        FHeight = std::exchange(other.FHeight, 0);
+        FBuffer = std::move(other.FBuffer);
+        FBits = std::exchange(other.FBits, nullptr);
+        FImage = std::move(other.FImage);
+    }
+    return *this;
+}
+
+std::unique_ptr<TkxBitmap> TkxBitmap::CreateFromStream(QIODevice& stream, QString* error)
+{
+    auto bitmap = std::make_unique<TkxBitmap>();
+    if (!bitmap->LoadFromStream(stream, error))
+        return nullptr;
+    return bitmap;
+}
+
+void TkxBitmap::Reallocate(int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (count > std::size_t(PTRDIFF_MAX) / sizeof(TkxColor))
+        throw std::bad_alloc();
+    // The new buffer (zero-filled: transparent) is allocated before the old one goes, so a
+    // failure leaves the bitmap as it was.
+    stampora::LargeBuffer buffer(count * sizeof(TkxColor));
+    FImage = QImage();
+    FBuffer = std::move(buffer);
+    FBits = reinterpret_cast<TkxColor*>(FBuffer.Data());
+    FWidth = width;
+    FHeight = height;
+    FImage = QImage(FBuffer.Data(), width, height, qsizetype(width) * 4,
+                    QImage::Format_ARGB32_Premultiplied);
+}
+
+void TkxBitmap::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+TkxColor* TkxBitmap::ScanLine(int y)
+{
+    if (y < 0 || y >= FHeight)
+        return nullptr;
+    return FBits + std::size_t(y) * std::size_t(FWidth);
+}
+
+const TkxColor* TkxBitmap::ScanLine(int y) const
+{
+    return const_cast<TkxBitmap*>(this)->ScanLine(y);
+}
+
+void TkxBitmap::SetSize(int width, int height)
+{
+    if (width == FWidth && height == FHeight)
+        return;
+    Reallocate(width, height);
+}
+
+void TkxBitmap::Clear(TkxColor color)
+{
+    std::fill_n(FBits, PixelCount(), PremultiplyAlpha(color));
+}
+
+void TkxBitmap::Assign(const TkxBitmap& source)
+{
+    if (&source == this)
+        return;
+    SetSize(source.FWidth, source.FHeight);
+    std::memcpy(FBits, source.FBits, std::size_t(PixelCount()) * sizeof(TkxColor));
+    Changed();
+}
+
+void TkxBitmap::Swap(TkxBitmap& other) noexcept
+{
+    std::swap(FWidth, other.FWidth);
+    std::swap(FHeight, other.FHeight);
+    std::swap(FBuffer, other.FBuffer);
+    std::swap(FBits, other.FBits);
+    std::swap(FImage, other.FImage);
+}
+
+bool TkxBitmap::IsOpaque() const
+{
+    const TkxColor* p = FBits;
+    const std::size_t n = std::size_t(PixelCount());
+    // AND all pixels in blocks so the loop vectorises, and stop early at a transparent block.
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t i = 0; i < n; i += kBlock) {
+        TkxColor all = 0xFFFFFFFFu;
+        const std::size_t end = std::min(n, i + kBlock);
+        for (std::size_t j = i; j < end; ++j)
+            all &= p[j];
+        if ((all >> 24) != 0xFF)
+            return false;
+    }
+    return true;
+}
+
+bool TkxBitmap::LoadFromFile(const QString& fileName, float rotate, QString* error)
+{
+    if (!QFileInfo::exists(fileName)) {
+        if (error)
+            *error = QStringLiteral("%1: the file does not exist").arg(fileName);
+        return false;
+    }
+    const bool ok =
+        WithCodec(error, [&](TkxFilter& c) { return c.LoadFromFile(fileName, *this, rotate); });
+    if (ok)
+        Changed();
+    return ok;
+}
+
+bool TkxBitmap::LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
+                                      float fitHeight, QString* error)
+{
+    const bool ok = WithCodec(error, [&](TkxFilter& c) {
+        return c.LoadThumbnailFromFile(fileName, useEmbedded, fitWidth, fitHeight, *this);
+    });
+    if (ok)
+        Changed();
+    return ok;
+}
+
+bool TkxBitmap::SaveToFile(const QString& fileName, const QString& params, QString* error) const
+{
+    return WithCodec(error, [&](TkxFilter& c) { return c.SaveToFile(fileName, *this, params); });
+}
+
+bool TkxBitmap::LoadFromStream(QIODevice& stream, QString* error)
+{
+    const bool ok = WithCodec(error, [&](TkxFilter& c) { return c.LoadFromStream(stream, *this); });
+    if (ok)
+        Changed();
+    return ok;
+}
+
+bool TkxBitmap::SaveToStream(QIODevice& stream, QString* error) const
+{
+    // An opaque picture is kept small as a JPEG of the best quality; anything with
+    // transparency needs PNG to keep it.
+    return WithCodec(error, [&](TkxFilter& c) {
+        return IsOpaque() ? c.SaveToStream(stream, *this, QStringLiteral("jpeg"),
+                                           QStringLiteral("quality=100"))
+                          : c.SaveToStream(stream, *this, QStringLiteral("png"), QString());
+    });
+}
+
+void TkxBitmap::FlipVertical()
+{
+    const std::size_t rowBytes = std::size_t(FWidth) * sizeof(TkxColor);
+    std::vector<TkxColor> row(static_cast<std::size_t>(FWidth));
+    for (int top = 0, bottom = FHeight - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(row.data(), ScanLine(top), rowBytes);
+        std::memcpy(ScanLine(top), ScanLine(bottom), rowBytes);
+        std::memcpy(ScanLine(bottom), row.data(), rowBytes);
+    }
+    Changed();
+}
+
+void TkxBitmap::InvertAlpha()
+{
+    TkxColor* p = FBits;
+    for (std::int64_t i = 0, n = PixelCount(); i < n; ++i) {
+        const TkxColor c = UnpremultiplyAlpha(p[i]);
+        p[i] = PremultiplyAlpha((c & 0x00FFFFFFu) | ((255 - AlphaOf(c)) << 24));
+    }
+    Changed();
+}
+
+void TkxBitmap::FillColor(TkxColor color)
+{
+    // One result per alpha value: the pixels of a picture share at most 256 of them.
+    TkxColor byAlpha[256];
+    for (int a = 0; a < 256; ++a)
+        byAlpha[a] = PremultiplyAlpha(MakeColor(color, static_cast<float>(a / 255.0)));
+    byAlpha[0] = 0;
+    TkxColor* p = FBits;
+    for (std::int64_t i = 0, n = PixelCount(); i < n; ++i)
+        p[i] = byAlpha[AlphaOf(p[i])];
+    Changed();
+}
+
+std::vector<std::uint8_t> TkxBitmap::CreateMask() const
+{
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(PixelCount()));
+    const TkxColor* p = FBits;
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        mask[i] = static_cast<std::uint8_t>(AlphaOf(p[i]));
+    return mask;
+}
+
+void TkxBitmap::ApplyMask(std::span<const std::uint8_t> mask, int dx, int dy)
+{
+    if (mask.size() < std::size_t(PixelCount()))
+        throw std::invalid_argument("ApplyMask: the mask is smaller than the bitmap");
+    float opacity[256];
+    for (int m = 0; m < 256; ++m)
+        opacity[m] = static_cast<float>((255 - m) / 255.0);
+    // Only pixels whose mask position (x - dx, y - dy) lies inside the bitmap are touched.
+    const int x0 = std::max(0, dx), x1 = std::min(FWidth, FWidth + dx);
+    const int y0 = std::max(0, dy), y1 = std::min(FHeight, FHeight + dy);
+    for (int y = y0; y < y1; ++y) {
+        TkxColor* row = ScanLine(y);
+        const std::uint8_t* m = mask.data() + std::size_t(y - dy) * std::size_t(FWidth);
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t v = m[x - dx];
+            if (v != 0)
+                row[x] = PremultiplyAlpha(MakeColor(UnpremultiplyAlpha(row[x]), opacity[v]));
+        }
+    }
+    Changed();
+}

@@ -1,0 +1,112 @@
+// TkxBitmap: the one raster type of Stampora.
+//
+// A bitmap owns a tight buffer of Width x Height premultiplied ARGB pixels, top row first, no
+// row padding (stride = Width * 4). That is exactly QImage::Format_ARGB32_Premultiplied, so
+// drawing and encoding wrap the buffer without copying it (Image()).
+//
+// Thread affinity: none. A bitmap may be used by any thread, but by one thread at a time.
+#pragma once
+
+#include "kx_types.h"
+#include "large_buffer.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QIODevice;
+
+class TkxBitmap {
+public:
+    // Sizes below 1 become 1; the buffer starts fully transparent. Throws std::bad_alloc when
+    // the buffer cannot be allocated.
+    explicit TkxBitmap(int width = 1, int height = 1);
+    ~TkxBitmap();
+    TkxBitmap(const TkxBitmap&) = delete;
+    TkxBitmap& operator=(const TkxBitmap&) = delete;
+    // Moving hands the buffer over; the moved-from bitmap has no buffer (0 x 0) and may only
+    // be destroyed or assigned to.
+    TkxBitmap(TkxBitmap&& other) noexcept;
+    TkxBitmap& operator=(TkxBitmap&& other) noexcept;
+
+    // Decodes a complete picture file held in a stream; nullptr when it cannot be decoded.
+    static std::unique_ptr<TkxBitmap> CreateFromStream(QIODevice& stream, QString* error = nullptr);
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    std::int64_t PixelCount() const { return std::int64_t(FWidth) * FHeight; }
+    TkxColor* Bits() { return FBits; }
+    const TkxColor* Bits() const { return FBits; }
+    // Address of row y, or nullptr outside 0 <= y < Height.
+    TkxColor* ScanLine(int y);
+    const TkxColor* ScanLine(int y) const;
+
+    // Same size: nothing happens and the pixels stay. Otherwise a new, transparent buffer
+    // replaces the old one (the Image() wrapper is rebuilt). Throws std::bad_alloc.
+    void SetSize(int width, int height);
+    // Fills every pixel with the premultiplied form of color.
+    void Clear(TkxColor color);
+    // Takes the size and pixels of source; raises OnChange.
+    void Assign(const TkxBitmap& source);
+    // Exchanges buffers and sizes with other (no pixel is copied); raises neither OnChange.
+    void Swap(TkxBitmap& other) noexcept;
+    // True when every pixel has alpha 255.
+    bool IsOpaque() const;
+
+    // The pixels as a QImage that shares this bitmap's memory. Valid until the next change of
+    // size; painting on it paints on the bitmap.
+    QImage& Image() { return FImage; }
+    const QImage& Image() const { return FImage; }
+
+    // Files and streams go through a fresh codec of the default filter class (kx_filter.h).
+    // Each returns false on failure with the reason in *error (when given), leaving the bitmap
+    // and OnChange untouched; success raises OnChange and leaves in *error either nothing or a
+    // warning (a picture that decoded only partly, from a file cut short).
+    //
+    // Does nothing (returns false) when the file does not exist. rotate is in degrees,
+    // clockwise on screen; quarter turns copy pixels exactly, other angles resample.
+    bool LoadFromFile(const QString& fileName, float rotate = 0, QString* error = nullptr);
+    // A reduced copy that fits fitWidth x fitHeight, never larger than the picture; with
+    // useEmbedded the file's own thumbnail is preferred.
+    bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
+                               float fitHeight, QString* error = nullptr);
+    // Format by extension (.jpg .jpeg .png .bmp .tif .tiff .gif); params such as "Quality=85".
+    bool SaveToFile(const QString& fileName, const QString& params = {},
+                    QString* error = nullptr) const;
+    // Decodes the bytes from the stream's position to its end.
+    bool LoadFromStream(QIODevice& stream, QString* error = nullptr);
+    // Writes a complete picture file: PNG when any pixel is not opaque, otherwise JPEG at
+    // quality 100.
+    bool SaveToStream(QIODevice& stream, QString* error = nullptr) const;
+
+    // Whole-bitmap pixel operations; each raises OnChange at the end.
+    void FlipVertical();
+    void InvertAlpha();
+    // Every pixel that is not transparent takes color, its alpha scaled by the pixel's alpha.
+    void FillColor(TkxColor color);
+    // Width * Height alpha bytes, row by row.
+    std::vector<std::uint8_t> CreateMask() const;
+    // Multiplies the alpha of pixel (x, y) by (255 - m) / 255, where m is the mask byte at
+    // (x - dx, y - dy) of a Width x Height mask; pixels whose mask position lies outside are
+    // kept. Throws std::invalid_argument when the mask is smaller than Width * Height.
+    void ApplyMask(std::span<const std::uint8_t> mask, int dx, int dy);
+
+    // Raised (sender = this) after loading, assigning and the whole-bitmap operations; not by
+    // SetSize or Clear.
+    std::function<void(TkxBitmap*)> OnChange;
+
+private:
+    void Reallocate(int width, int height);
+    void Changed();
+
+    int FWidth = 0;
+    int FHeight = 0;
+    stampora::LargeBuffer FBuffer;
+    TkxColor* FBits = nullptr; // FBuffer's data
+    QImage FImage;
+};

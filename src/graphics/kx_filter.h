@@ -1,0 +1,74 @@
+// TkxFilter: the image codec interface, and the process-wide default codec.
+//
+// A fresh codec object is created for every load or save (CreateDefaultFilter), so a codec
+// carries no state between calls beyond the reason of its last failure. Codec objects are
+// never shared between threads; different threads may each use their own at the same time.
+#pragma once
+
+#include "kx_types.h"
+
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class TkxBitmap;
+
+class TkxFilter {
+public:
+    virtual ~TkxFilter();
+
+    // File name patterns of the readable formats, separated by ";". The base has none.
+    virtual QString GetFileTypes() const;
+    // Stored pixel size (before any rotation) without decoding the pixels; (0, 0) when the file
+    // cannot be decoded. The base returns (0, 0).
+    virtual TkxPoint GetImageSize(const QString& fileName);
+    // Decodes the file into bitmap turned by rotate degrees (clockwise on screen). On failure
+    // returns false and leaves the bitmap untouched.
+    virtual bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, float rotate) = 0;
+    // Loads a reduced copy that fits fitWidth x fitHeight (never enlarged); see kx_bitmap.h.
+    virtual bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
+                                       float fitHeight, TkxBitmap& bitmap) = 0;
+    // Encodes by the file name's extension. An unknown extension writes nothing and fails.
+    virtual bool SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
+                            const QString& params) = 0;
+    // Decodes the stream's bytes from its current position to its end.
+    virtual bool LoadFromStream(QIODevice& stream, TkxBitmap& bitmap) = 0;
+    // Encodes at the stream's position: format "jpeg"/"jpg", "png", "bmp", "tif"/"tiff" or
+    // "gif" (anything else is PNG).
+    virtual bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
+                              const QString& params) = 0;
+
+    // Why the last call failed, naming the file where there is one; empty after a success.
+    // A picture that decoded only partly (a file cut short) succeeds with a warning here.
+    const QString& LastError() const { return FLastError; }
+
+protected:
+    // Returns false so that failures read "return Fail(...)".
+    bool Fail(const QString& reason);
+    void ClearError() { FLastError.clear(); }
+    void Warn(const QString& reason) { FLastError = reason; }
+
+private:
+    QString FLastError;
+};
+
+using TkxFilterFactory = std::unique_ptr<TkxFilter> (*)();
+
+// The codec class used by every TkxBitmap load and save. Set once at start-up, before any
+// thread decodes; the default is TkxFilterQt.
+void SetDefaultFilterClass(TkxFilterFactory factory);
+std::unique_ptr<TkxFilter> CreateDefaultFilter();
+
+// Largest picture any decoder accepts, in pixels (1 gigapixel unless set otherwise): a header
+// that claims more is refused before anything is allocated, so that a decompression bomb
+// cannot take the program down. Set it only at start-up (the fuzzers lower it).
+long long MaxImagePixels();
+void SetMaxImagePixels(long long pixels);
+// The failure reason for a picture above that limit.
+QString TooLargeReason(long long width, long long height);
+
+// Parses a save parameter string such as "Quality=85 foo=1": tokens are separated by blanks,
+// each split at its first "="; the last "quality" key (any case) wins. Returns false with a
+// reason when a quality value is not an integer; *quality stays -1 when none is given.
+bool ParseSaveParams(const QString& params, int* quality, QString* error);

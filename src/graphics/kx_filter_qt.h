@@ -1,0 +1,26 @@
+// TkxFilterQt: the image codec of Stampora.
+//
+// JPEG, the format of nearly every picture users process, is decoded and encoded with
+// libjpeg-turbo straight into and out of the bitmap's buffer; every other format goes through
+// Qt's image reader and writer, GIF writing through giflib. Embedded colour profiles are
+// applied on decoding (Little CMS where Qt cannot), so every decoded bitmap is sRGB. The
+// decoder never turns a picture by its EXIF orientation: the caller passes the angle.
+//
+// Thread affinity: any thread; one object by one thread at a time.
+#pragma once
+
+#include "kx_filter.h"
+
+class TkxFilterQt : public TkxFilter {
+public:
+    QString GetFileTypes() const override;
+    TkxPoint GetImageSize(const QString& fileName) override;
+    bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, float rotate) override;
+    bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
+                               float fitHeight, TkxBitmap& bitmap) override;
+    bool SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
+                    const QString& params) override;
+    bool LoadFromStream(QIODevice& stream, TkxBitmap& bitmap) override;
+    bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
+                      const QString& params) override;
+};

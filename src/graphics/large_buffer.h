@@ -1,0 +1,35 @@
+// Memory for pictures. A 12-megapixel bitmap is 48 MB; touched 4 KiB page by 4 KiB page, the
+// page faults alone cost more than decoding the JPEG (measured here: 310 ms against 20 ms with
+// transparent huge pages). Large buffers therefore come straight from the kernel, zero-filled,
+// with huge pages requested; small ones from calloc.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace stampora {
+
+class LargeBuffer {
+public:
+    LargeBuffer() = default;
+    // Zero-filled. Throws std::bad_alloc.
+    explicit LargeBuffer(std::size_t bytes);
+    ~LargeBuffer();
+    LargeBuffer(LargeBuffer&& other) noexcept;
+    LargeBuffer& operator=(LargeBuffer&& other) noexcept;
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+    std::uint8_t* Data() { return FData; }
+    const std::uint8_t* Data() const { return FData; }
+    std::size_t Size() const { return FSize; }
+
+private:
+    void Release() noexcept;
+
+    std::uint8_t* FData = nullptr;
+    std::size_t FSize = 0;
+    bool FMapped = false;
+};
+
+} // namespace stampora

@@ -1,0 +1,724 @@
+// TimgData over Exiv2 0.27. Exiv2 keeps global tables and caches that are not safe to use from
+// two threads at once, so every touch of an Exiv2 object (reading, printing, copying, even
+// destroying) happens while ExivLock() is held. Nothing in this file lets an exception out:
+// each entry point turns Exiv2's errors, bad_alloc and anything else into a return value and a
+// LastError() text that names the file.
+#include "img_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Binary values longer than this are summarised instead of printed: Exiv2 prints undefined
+// data as one decimal number per byte, and a maker note or an embedded profile would give the
+// information dialog tens of thousands of numbers nobody can read.
+constexpr long kMaxPrintedBinaryBytes = 256;
+
+// One lock for the whole process: Exiv2 is not re-entrant, and the codec reads thumbnails from
+// worker threads while the window reads tags.
+std::unique_lock<std::mutex> ExivLock()
+{
+    // Never destroyed, so that a reader destroyed during static destruction can still lock.
+    static std::mutex* const mutex = new std::mutex;
+    static std::once_flag once;
+    std::unique_lock<std::mutex> lock(*mutex);
+    std::call_once(once, [] {
+        // A batch over a folder of broken files must not flood the terminal: the reasons reach
+        // the user through LastError() instead.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::LogMsg::setHandler(nullptr);
+        Exiv2::XmpParser::initialize();
+    });
+    return lock;
+}
+
+// Exiv2 starts many messages with the path it was given; our context names the file already.
+QString ErrorText(const std::exception& e, const QString& exivName)
+{
+    QString what = QString::fromLocal8Bit(e.what()).trimmed();
+    const QString prefix = exivName + QStringLiteral(": ");
+    if (!exivName.isEmpty() && what.startsWith(prefix))
+        what.remove(0, prefix.size());
+    return what.isEmpty() ? QStringLiteral("unknown metadata library error") : what;
+}
+
+// Runs body and converts whatever it throws into a message; true when body ran through.
+// exivName is the file name as Exiv2 was given it, to be cut from its messages.
+template <typename Body>
+bool Guarded(QString& error, const QString& context, Body&& body, const QString& exivName = {})
+{
+    try {
+        body();
+        return true;
+    } catch (const Exiv2::AnyError& e) {
+        error = context + QStringLiteral(": ") + ErrorText(e, exivName);
+    } catch (const std::bad_alloc&) {
+        error = context + QStringLiteral(": out of memory");
+    } catch (const std::exception& e) {
+        error = context + QStringLiteral(": ") + ErrorText(e, exivName);
+    } catch (...) {
+        error = context + QStringLiteral(": unknown error");
+    }
+    return false;
+}
+
+// For the accessors whose only failure answer is an empty one: nothing gets out, nothing is
+// reported.
+template <typename Body> void Quietly(Body&& body)
+{
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+// The bytes 0x80..0x9F as Windows-1252 reads them; IPTC blocks without a character set were
+// mostly written on Windows, where curly quotes and the euro sign live in this range.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString FromCp1252(const std::string& bytes)
+{
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text.append(b >= 0x80 && b <= 0x9F ? QChar(kCp1252High[b - 0x80]) : QChar(b));
+    }
+    return text;
+}
+
+bool DecodeUtf8(const std::string& bytes, QString& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !decoder.hasError();
+}
+
+// Metadata text has no declared encoding in EXIF and the JPEG comment; what cameras and editors
+// actually write is either UTF-8 or a Windows code page, and valid UTF-8 is rarely an accident.
+QString DecodeText(const std::string& bytes)
+{
+    QString text;
+    if (DecodeUtf8(bytes, text))
+        return text;
+    return FromCp1252(bytes);
+}
+
+QString TrimTrailing(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == QChar(0) || text[end - 1].isSpace()))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QString FileContext(const QString& path, const char* action)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QLatin1String(action));
+}
+
+bool IsMainGroup(const std::string& group)
+{
+    return group == "Image" || group == "Photo" || group == "GPSInfo" || group == "Iop";
+}
+
+// Exiv2 names the tags it has no table entry for by their number, "0x9c9b".
+bool IsNumericName(const std::string& name)
+{
+    return name.rfind("0x", 0) == 0;
+}
+
+bool IsBinaryType(Exiv2::TypeId type)
+{
+    return type == Exiv2::undefined || type == Exiv2::unsignedByte || type == Exiv2::signedByte;
+}
+
+// Sub-IFD pointers are file offsets of the old layout, meaningless to the user and stale as soon
+// as the block is written again; the tags they point at are listed in their own groups.
+bool IsPointerTag(const std::string& name)
+{
+    return name == "ExifTag" || name == "GPSTag" || name == "InteroperabilityTag";
+}
+
+// Undefined or byte values that Exiv2 prints as text rather than as a list of numbers.
+bool PrintsAsText(const Exiv2::Exifdatum& datum)
+{
+    const std::string name = datum.tagName();
+    return name == "UserComment" || name.rfind("XP", 0) == 0;
+}
+
+bool IsImageOrientation(const Exiv2::Exifdatum& datum)
+{
+    return datum.groupName() == "Image" && datum.tagName() == "Orientation";
+}
+
+QString OrientationText(long value)
+{
+    switch (value) {
+    case 1:
+        return QStringLiteral("Normal");
+    case 2:
+        return QStringLiteral("Mirror horizontal");
+    case 3:
+        return QStringLiteral("Rotated 180°");
+    case 4:
+        return QStringLiteral("Mirror vertical");
+    case 5:
+        return QStringLiteral("Mirror horizontal and rotate 270 CW");
+    case 6:
+        return QStringLiteral("CounterClockwise 90°");
+    case 7:
+        return QStringLiteral("Mirror horizontal and rotate 90 CW");
+    case 8:
+        return QStringLiteral("Clockwise 90°");
+    default:
+        return QStringLiteral("Unknown (%1)").arg(value);
+    }
+}
+
+long OrientationValue(const Exiv2::Exifdatum& datum)
+{
+    return datum.count() > 0 ? datum.toLong(0) : 0;
+}
+
+// The value text the program shows for a main-picture tag. Orientation gets our own words
+// because the rotation step keys on them; everything else is Exiv2's interpreted form.
+QString ValueText(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
+{
+    if (IsImageOrientation(datum))
+        return OrientationText(OrientationValue(datum));
+    // The maker note is the vendor's private structure: even a small one prints as a wall of
+    // numbers, so it is always summarised.
+    const bool makerNote = datum.tagName() == "MakerNote";
+    if (makerNote || (IsBinaryType(datum.typeId()) && !PrintsAsText(datum) &&
+                      datum.size() > kMaxPrintedBinaryBytes))
+        return QStringLiteral("(binary, %1 bytes)").arg(datum.size());
+    return TrimTrailing(DecodeText(datum.print(&exif)));
+}
+
+// The IPTC envelope's coded character set: ESC % G announces UTF-8. Returns +1 for UTF-8, -1
+// for another declared set, 0 when the block does not say.
+int IptcDeclaredUtf8(const Exiv2::IptcData& iptc)
+{
+    const auto it = iptc.findKey(Exiv2::IptcKey("Iptc.Envelope.CharacterSet"));
+    if (it == iptc.end() || it->size() == 0)
+        return 0;
+    Exiv2::DataBuf buf(it->size());
+    it->copy(buf.pData_, Exiv2::bigEndian);
+    const std::string set(reinterpret_cast<const char*>(buf.pData_),
+                          static_cast<size_t>(buf.size_));
+    return set == "\x1b%G" ? 1 : -1;
+}
+
+QString IptcValueText(const Exiv2::Iptcdatum& datum, int declaredUtf8)
+{
+    if (datum.typeId() != Exiv2::string)
+        return TrimTrailing(DecodeText(datum.print()));
+    const std::string bytes = datum.toString();
+    QString text;
+    // A block that declares another character set is not UTF-8 even when the bytes happen to
+    // pass as such; one that declares UTF-8 but holds invalid bytes was written by a tool that
+    // lied, and the Windows code page is the better guess for it.
+    if (declaredUtf8 >= 0 && DecodeUtf8(bytes, text))
+        return TrimTrailing(text);
+    return TrimTrailing(FromCp1252(bytes));
+}
+
+Exiv2::ExifData::iterator FindMainTag(Exiv2::ExifData& exif, const std::string& name,
+                                      bool textGroupsOnly)
+{
+    for (auto it = exif.begin(); it != exif.end(); ++it) {
+        const std::string group = it->groupName();
+        const bool groupOk =
+            textGroupsOnly ? (group == "Image" || group == "Photo") : IsMainGroup(group);
+        if (groupOk && it->tagName() == name)
+            return it;
+    }
+    return exif.end();
+}
+
+// Sets a pixel dimension to value, keeping SHORT when the tag was SHORT and the value fits.
+void SetDimension(Exiv2::ExifData& exif, const char* key, int value)
+{
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || value <= 0 || (it->count() > 0 && it->toLong(0) == value))
+        return;
+    if (it->typeId() == Exiv2::unsignedShort && value <= 0xFFFF) {
+        Exiv2::UShortValue v;
+        v.value_.push_back(static_cast<uint16_t>(value));
+        it->setValue(&v);
+    } else {
+        Exiv2::ULongValue v;
+        v.value_.push_back(static_cast<uint32_t>(value));
+        it->setValue(&v);
+    }
+}
+
+// The keys of the main-picture tags that must come through a write, sorted and unique. Exiv2
+// leaves out the strip layout of a TIFF source on purpose when it writes a JPEG, and rebuilds
+// the sub-IFD pointers itself.
+std::vector<std::string> KeysToKeep(const Exiv2::ExifData& exif)
+{
+    static const std::set<std::string> notForJpeg = {"Exif.Image.PhotometricInterpretation",
+                                                     "Exif.Image.StripOffsets",
+                                                     "Exif.Image.RowsPerStrip",
+                                                     "Exif.Image.StripByteCounts",
+                                                     "Exif.Image.JPEGInterchangeFormat",
+                                                     "Exif.Image.JPEGInterchangeFormatLength",
+                                                     "Exif.Image.SubIFDs"};
+    std::vector<std::string> keys;
+    for (const Exiv2::Exifdatum& datum : exif) {
+        std::string key = datum.key();
+        if (IsMainGroup(datum.groupName()) && !IsPointerTag(datum.tagName()) &&
+            notForJpeg.count(key) == 0)
+            keys.push_back(std::move(key));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// When an EXIF block is too large for its 64 KB segment, Exiv2 makes it fit by leaving out
+// large tags (and the thumbnail) and says so only in a log line. A lost tag would be a silently
+// wrong output, so the written block is read back and a loss turns into a refusal.
+void CheckNothingLost(const Exiv2::ExifData& intended, const Exiv2::DataBuf& written,
+                      bool wantThumbnail)
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(written.pData_, written.size_);
+    if (image.get() == nullptr)
+        throw Exiv2::Error(Exiv2::kerNotAJpeg);
+    image->readMetadata();
+    const Exiv2::ExifData& back = image->exifData();
+    const std::vector<std::string> wanted = KeysToKeep(intended);
+    const std::vector<std::string> got = KeysToKeep(back);
+    std::vector<std::string> lost;
+    std::set_difference(wanted.begin(), wanted.end(), got.begin(), got.end(),
+                        std::back_inserter(lost));
+    if (!lost.empty())
+        throw std::runtime_error("the EXIF data does not fit in one JPEG segment (64 KB); " +
+                                 lost.front() + " would be lost");
+    if (wantThumbnail && Exiv2::ExifThumbC(back).copy().size_ == 0)
+        throw std::runtime_error(
+            "the EXIF data with the new thumbnail does not fit in one JPEG segment (64 KB)");
+}
+
+QStringList TagNamesOf(std::initializer_list<const char*> groups)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const char* group : groups) {
+        const Exiv2::TagInfo* info = Exiv2::ExifTags::tagList(group);
+        for (; info != nullptr && info->tag_ != 0xFFFF; ++info) {
+            if (info->name_ == nullptr || IsNumericName(info->name_))
+                continue;
+            const QString name = QString::fromLatin1(info->name_);
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                names.append(name);
+            }
+        }
+    }
+    return names;
+}
+
+QDateTime ParseExifDateTime(QString text)
+{
+    text = text.trimmed();
+    if (text.size() < 19)
+        return {};
+    // Some writers append sub-seconds or a zone; the first 19 characters are the standard form.
+    const QDateTime dt =
+        QDateTime::fromString(text.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    return dt.isValid() ? dt : QDateTime();
+}
+
+} // namespace
+
+struct TimgData::Impl {
+    Exiv2::ExifData Exif;
+    Exiv2::IptcData Iptc;
+    std::string Comment; // raw bytes, written back unchanged
+    QString Path;        // the file last read, for messages
+    QString LastError;
+    QList<Tag> IptcTags;
+    bool IptcParsed = false;
+
+    void Clear()
+    {
+        Exif.clear();
+        Iptc.clear();
+        Comment.clear();
+        IptcTags.clear();
+        IptcParsed = false;
+    }
+
+    QString Context(const char* action) const
+    {
+        return Path.isEmpty() ? QString::fromLatin1(action) : FileContext(Path, action);
+    }
+};
+
+TimgData::TimgData(int /*buildCode*/)
+    : d(std::make_unique<Impl>())
+{
+}
+
+TimgData::~TimgData()
+{
+    // Even freeing Exiv2's containers runs its code; keep it under the lock like the rest.
+    Quietly([&] {
+        const auto lock = ExivLock();
+        d.reset();
+    });
+}
+
+bool TimgData::ReadFile(const QString& path)
+{
+    const QString context = FileContext(path, "cannot read metadata");
+    // An absolute path keeps Exiv2 from taking a name such as "http:x.jpg" for an address.
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    const QString exivName = QString::fromLocal8Bit(QFile::encodeName(absolute));
+    d->LastError.clear();
+    d->Path = path;
+    const bool ok = Guarded(
+        d->LastError, context,
+        [&] {
+            const auto lock = ExivLock();
+            d->Clear();
+            if (!info.exists())
+                throw std::runtime_error("no such file");
+            if (!info.isFile())
+                throw std::runtime_error("not a file");
+            Exiv2::Image::AutoPtr image =
+                Exiv2::ImageFactory::open(QFile::encodeName(absolute).toStdString(), false);
+            if (image.get() == nullptr)
+                throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+            image->readMetadata();
+            d->Exif = image->exifData();
+            d->Iptc = image->iptcData();
+            d->Comment = image->comment();
+        },
+        exivName);
+    if (!ok) {
+        Quietly([&] {
+            const auto lock = ExivLock();
+            d->Clear();
+        });
+    }
+    return ok;
+}
+
+const QString& TimgData::LastError() const
+{
+    return d->LastError;
+}
+
+bool TimgData::HasExif() const
+{
+    bool has = false;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        has = !d->Exif.empty();
+    });
+    return has;
+}
+
+bool TimgData::HasIptc() const
+{
+    bool has = false;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        has = !d->Iptc.empty();
+    });
+    return has;
+}
+
+bool TimgData::HasMetadata() const
+{
+    return HasExif() || HasIptc() || !Comment().isEmpty();
+}
+
+QString TimgData::Comment() const
+{
+    QString comment;
+    Quietly([&] { comment = TrimTrailing(DecodeText(d->Comment)); });
+    return comment;
+}
+
+QList<TimgData::Tag> TimgData::ExifTags() const
+{
+    QList<Tag> tags;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        for (const Exiv2::Exifdatum& datum : d->Exif) {
+            const std::string name = datum.tagName();
+            if (!IsMainGroup(datum.groupName()) || IsNumericName(name) || IsPointerTag(name))
+                continue;
+            // One unprintable tag must not cost the user the whole list; it is left out.
+            Quietly([&] {
+                tags.append(
+                    {DescriptionOf(QString::fromStdString(name)), ValueText(datum, d->Exif)});
+            });
+        }
+    });
+    return tags;
+}
+
+QDateTime TimgData::PictureDateTime() const
+{
+    static const char* const kKeys[] = {"Exif.Photo.DateTimeOriginal",
+                                        "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"};
+    QDateTime result = ZeroDateTime();
+    Quietly([&] {
+        const auto lock = ExivLock();
+        for (const char* key : kKeys) {
+            const auto it = d->Exif.findKey(Exiv2::ExifKey(key));
+            if (it == d->Exif.end())
+                continue;
+            const QDateTime dt = ParseExifDateTime(QString::fromLatin1(it->toString()));
+            if (dt.isValid()) {
+                result = dt;
+                return;
+            }
+        }
+    });
+    return result;
+}
+
+QString TimgData::ExifTagByName(const QString& name) const
+{
+    QString value;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        const std::string tag = name.toStdString();
+        // Only IFD0 speaks for the picture's Orientation; the thumbnail's IFD1 has its own.
+        const auto it = tag == "Orientation"
+                            ? d->Exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"))
+                            : FindMainTag(d->Exif, tag, false);
+        if (it != d->Exif.end())
+            value = ValueText(*it, d->Exif);
+    });
+    return value;
+}
+
+int TimgData::Orientation() const
+{
+    long value = 1;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        const auto it = d->Exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it != d->Exif.end())
+            value = OrientationValue(*it);
+    });
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+}
+
+void TimgData::ParseIptc()
+{
+    QList<Tag> tags;
+    Guarded(d->LastError, d->Context("cannot read IPTC"), [&] {
+        const auto lock = ExivLock();
+        if (d->IptcParsed)
+            return;
+        const int declaredUtf8 = IptcDeclaredUtf8(d->Iptc);
+        for (const Exiv2::Iptcdatum& datum : d->Iptc) {
+            const std::string name = datum.tagName();
+            if (IsNumericName(name))
+                continue;
+            QString value;
+            if (datum.typeId() == Exiv2::undefined && datum.size() > kMaxPrintedBinaryBytes)
+                value = QStringLiteral("(binary, %1 bytes)").arg(datum.size());
+            else
+                value = IptcValueText(datum, declaredUtf8);
+            tags.append({DescriptionOf(QString::fromStdString(name)), value});
+        }
+        d->IptcTags = tags;
+        d->IptcParsed = true;
+    });
+}
+
+int TimgData::IptcTagCount() const
+{
+    return static_cast<int>(d->IptcTags.size());
+}
+
+TimgData::Tag TimgData::IptcTag(int index) const
+{
+    if (index < 0 || index >= d->IptcTags.size())
+        return {};
+    return d->IptcTags[index];
+}
+
+bool TimgData::SetExifText(const QString& name, const QString& text)
+{
+    d->LastError.clear();
+    return Guarded(d->LastError, d->Context("cannot set EXIF tag ") + name, [&] {
+        const auto lock = ExivLock();
+        const auto it = FindMainTag(d->Exif, name.toStdString(), true);
+        if (it == d->Exif.end())
+            throw std::runtime_error("the picture has no such tag");
+        if (it->typeId() != Exiv2::asciiString)
+            throw std::runtime_error("not a text tag");
+        // A fresh value, not an edit of the old one: the new text may be longer than the old.
+        Exiv2::AsciiValue value;
+        value.read(text.toUtf8().toStdString());
+        it->setValue(&value);
+    });
+}
+
+bool TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize,
+                             int height, int width, const QByteArray& thumbnailJpeg)
+{
+    d->LastError.clear();
+    const QString context = FileContext(path, "cannot write metadata");
+    QByteArray output;
+    const bool ok = Guarded(d->LastError, context, [&] {
+        if (jpeg.size() < 4 || static_cast<unsigned char>(jpeg[0]) != 0xFF ||
+            static_cast<unsigned char>(jpeg[1]) != 0xD8)
+            throw std::runtime_error("the encoded data is not a JPEG");
+        const auto lock = ExivLock();
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
+        if (image.get() == nullptr || image->imageType() != Exiv2::ImageType::jpeg)
+            throw Exiv2::Error(Exiv2::kerNotAJpeg);
+
+        Exiv2::ExifData exif = d->Exif;
+        if (!exif.empty()) {
+            // The pixels were turned upright before encoding.
+            const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+            if (orientation != exif.end()) {
+                Exiv2::UShortValue one;
+                one.value_.push_back(1);
+                orientation->setValue(&one);
+            }
+            // The source's thumbnail shows the source, not the processed picture.
+            Exiv2::ExifThumb(exif).erase();
+            if (adjustSize) {
+                SetDimension(exif, "Exif.Photo.PixelXDimension", width);
+                SetDimension(exif, "Exif.Photo.PixelYDimension", height);
+            }
+        }
+        if (!thumbnailJpeg.isEmpty()) {
+            Exiv2::ExifThumb(exif).setJpegThumbnail(
+                reinterpret_cast<const Exiv2::byte*>(thumbnailJpeg.constData()),
+                thumbnailJpeg.size(), Exiv2::URational(72, 1), Exiv2::URational(72, 1), 2);
+        }
+
+        image->setExifData(exif);
+        image->setIptcData(d->Iptc);
+        image->setComment(d->Comment);
+        // The output is sRGB pixels without a profile, and the source's XMP may contradict the
+        // EXIF we write (orientation, size), so neither is carried over.
+        image->clearIccProfile();
+        image->clearXmpData();
+        image->clearXmpPacket();
+        image->writeXmpFromPacket(false);
+        image->writeMetadata();
+
+        Exiv2::BasicIo& io = image->io();
+        if (io.open() != 0)
+            throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory", "cannot reopen");
+        const long size = static_cast<long>(io.size());
+        const Exiv2::DataBuf buf = io.read(size);
+        io.close();
+        if (buf.size_ != size)
+            throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+        CheckNothingLost(exif, buf, !thumbnailJpeg.isEmpty());
+        output = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+    });
+    if (!ok)
+        return false;
+
+    // QSaveFile writes beside the target and renames, so a failure here leaves the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit()) {
+        d->LastError = context + QStringLiteral(": ") + file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QStringList TimgData::ExifTagNames()
+{
+    QStringList names;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        names = TagNamesOf({"Image", "Photo"});
+    });
+    return names;
+}
+
+QStringList TimgData::GpsTagNames()
+{
+    QStringList names;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        names = TagNamesOf({"GPSInfo"});
+    });
+    return names;
+}
+
+QByteArray TimgData::ExifThumbnail(const QByteArray& fileData)
+{
+    if (fileData.isEmpty())
+        return {};
+    QByteArray thumbnail;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(fileData.constData()), fileData.size());
+        if (image.get() == nullptr)
+            return;
+        image->readMetadata();
+        const Exiv2::ExifThumbC thumb(image->exifData());
+        const Exiv2::DataBuf buf = thumb.copy();
+        if (buf.size_ > 0)
+            thumbnail = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+    });
+    return thumbnail;
+}
+
+QDateTime TimgData::ZeroDateTime()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QString TimgData::DescriptionOf(const QString& tagName)
+{
+    QString text;
+    text.reserve(tagName.size() + 8);
+    for (qsizetype i = 0; i < tagName.size(); ++i) {
+        const QChar c = tagName[i];
+        // A blank already there is not doubled, so a description passes through unchanged.
+        if (i > 0 && c.isUpper() && !tagName[i - 1].isUpper() && !tagName[i - 1].isSpace())
+            text.append(u' ');
+        text.append(c);
+    }
+    return text;
+}

@@ -1,0 +1,93 @@
+// TimgData: a picture's EXIF and IPTC metadata, read from a file and written into JPEG
+// outputs. The adapter over Exiv2: no Exiv2 type appears here, every entry point catches the
+// library's exceptions and reports failure as a value.
+//
+// Thread affinity: any thread, one object by one thread at a time. Exiv2 is not re-entrant,
+// so every call into it is serialised on one process-wide lock.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TimgData {
+public:
+    // One tag as the program shows it: "Date Time Original" = "2002:07:13 15:58:28".
+    struct Tag {
+        QString Description;
+        QString Value;
+    };
+
+    // buildCode 255 asks for every block kind (EXIF, IPTC and the JPEG comment); it is kept for
+    // the callers' sake and changes nothing.
+    explicit TimgData(int buildCode = 255);
+    ~TimgData();
+    TimgData(const TimgData&) = delete;
+    TimgData& operator=(const TimgData&) = delete;
+
+    // Reads the metadata of a picture file. False (the reader stays empty, LastError() says
+    // why) when the file cannot be read or holds no metadata structure the library knows.
+    bool ReadFile(const QString& path);
+    const QString& LastError() const;
+
+    bool HasExif() const;
+    bool HasIptc() const;
+    // Any of EXIF, IPTC or a JPEG comment.
+    bool HasMetadata() const;
+    QString Comment() const;
+
+    // Every EXIF tag of the main picture (IFD0, Exif, GPS and Interoperability groups; not the
+    // thumbnail's IFD1 nor maker notes) in file order. A description is the tag name with a
+    // blank before each capital that follows a non-capital.
+    QList<Tag> ExifTags() const;
+    // DateTimeOriginal, else DateTimeDigitized, else DateTime; ZeroDateTime() when none is set
+    // or the value cannot be read.
+    QDateTime PictureDateTime() const;
+    // The value text of the first main-picture tag with this name ("Orientation",
+    // "DateTimeOriginal", "GPSLatitude"...), or an empty text. Orientation reads
+    // "Clockwise 90°" for EXIF value 8, "CounterClockwise 90°" for 6, "Rotated 180°" for 3.
+    QString ExifTagByName(const QString& name) const;
+    // The EXIF Orientation of the main picture, 1..8; 1 when absent or invalid (0 counts as 1).
+    int Orientation() const;
+
+    // Parses the IPTC block into tags (idempotent); the count is 0 before parsing.
+    void ParseIptc();
+    int IptcTagCount() const;
+    // Index 0 .. IptcTagCount() - 1; an empty tag outside that range.
+    Tag IptcTag(int index) const;
+
+    // Sets an existing EXIF text tag (by tag name, e.g. "Software") to the whole new text.
+    // Returns false and changes nothing when the tag is absent.
+    bool SetExifText(const QString& name, const QString& text);
+
+    // Rewrites the JPEG file at path, whose bytes are jpeg (the encoded output), with this
+    // reader's metadata: its EXIF block (Orientation 1, the source's thumbnail dropped, pixel
+    // dimensions set to width x height when adjustSize and they are present and differ), its
+    // IPTC block and comment when it has them. Only metadata segments change; the image data
+    // stays byte for byte. thumbnailJpeg, when not empty, becomes the new EXIF thumbnail.
+    // The file is replaced atomically. False with LastError() on failure.
+    bool WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize, int height,
+                       int width, const QByteArray& thumbnailJpeg = {});
+
+    // Names of the EXIF (IFD0 and Exif groups) and GPS tags the library knows, in table order.
+    static QStringList ExifTagNames();
+    static QStringList GpsTagNames();
+
+    // The embedded EXIF thumbnail (a complete JPEG file, usually) of a picture held in memory;
+    // empty when there is none or the data cannot be read.
+    static QByteArray ExifThumbnail(const QByteArray& fileData);
+
+    // 1899-12-30 00:00, the "no date" value of picture dates.
+    static QDateTime ZeroDateTime();
+
+    // "DateTimeOriginal" -> "Date Time Original".
+    static QString DescriptionOf(const QString& tagName);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,349 @@
+// Decoding picture files: every format of the fixtures against its ground truth, turning,
+// thumbnails, and every kind of bad input.
+#include "image_compare.h"
+#include "kx_bitmap.h"
+#include "kx_filter.h"
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The entry's angle for an EXIF orientation: the turn that shows the picture upright.
+int AngleFor(const QString& orientation)
+{
+    if (orientation == u"6")
+        return 90;
+    if (orientation == u"3")
+        return 180;
+    if (orientation == u"8")
+        return 270;
+    return 0;
+}
+
+QByteArray ReadFixture(const QString& name)
+{
+    QFile f(TestData(name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing fixture");
+    return f.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+quint32 Crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A landscape picture with distinct corners, so that a wrong turn or mirror shows.
+QImage Corners(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
+    p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
+    return img;
+}
+
+} // namespace
+
+// Every decodable fixture, turned as its EXIF orientation says, must look like the correctly
+// displayed picture: this covers JPEG (baseline, progressive, grey, CMYK with and without a
+// profile), embedded Adobe RGB and gamma 1.8 profiles, PNG gamma and palettes, GIF, TIFF, BMP
+// and ICO.
+class DecodeGroundTruth : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DecodeGroundTruth, MatchesTheDisplayedPicture)
+{
+    const QString file = QString::fromLatin1(GetParam());
+    const auto truth = GroundTruth(file);
+    TkxBitmap bitmap;
+    QString error;
+    ASSERT_TRUE(bitmap.LoadFromFile(TestData(file), float(AngleFor(truth["orientation"])), &error))
+        << error.toStdString();
+    EXPECT_EQ(bitmap.Width(), truth["display_width"].toInt());
+    EXPECT_EQ(bitmap.Height(), truth["display_height"].toInt());
+    EXPECT_TRUE(GridMatches(file, bitmap.Image(), truth["grid3x3_display_srgb"], 12));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DecodeGroundTruth,
+    ::testing::Values("orientation_0.jpg", "orientation_1.jpg", "orientation_3.jpg",
+                      "orientation_6.jpg", "orientation_8.jpg", "orientation6_icc_generic_rgb.jpg",
+                      "orientation6_samsung_galaxy_s.jpg", "iptc_fujifilm_s1pro.jpg",
+                      "adobergb_canon_eos_7d.jpg", "cmyk_adobe_ycck.jpg", "cmyk_photo_swop_icc.jpg",
+                      "cmyk_reference_rgb.jpg", "gif_hopper.gif", "tiff_hopper.tif",
+                      "ico_pillow_multi.ico", "bmp_hopper_24bit.bmp", "png_rgba_toucan.png",
+                      "png_palette_toucan.png", "no_metadata_hopper.jpg", "grayscale_hopper.jpg",
+                      "progressive_cat.jpg", "gps_sony_dsc-hx5v.jpg",
+                      "camera_canon_digital_ixus.jpg", "camera_nikon_e950.jpg"),
+    [](const auto& row) {
+        std::string name = row.param;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(DecodeColour, ProfilesAreAppliedNotIgnored)
+{
+    // Matching the managed grid within 12 could still pass an unmanaged decode where the two
+    // grids are close; these pictures differ enough that only the managed one is near.
+    for (const char* name : {"adobergb_canon_eos_7d.jpg", "cmyk_photo_swop_icc.jpg"}) {
+        const auto truth = GroundTruth(QString::fromLatin1(name));
+        TkxBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadFromFile(TestData(QString::fromLatin1(name))));
+        EXPECT_TRUE(GridMatches(name, bitmap.Image(), truth["grid3x3_display_srgb"], 6));
+        EXPECT_FALSE(GridMatches(name, bitmap.Image(), truth["grid3x3_no_cm"], 6));
+    }
+}
+
+struct TurnCase {
+    const char* Name;
+    float Angle;
+    int QtDegrees; // the same turn by QTransform (clockwise on screen)
+};
+
+class DecodeTurn : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(DecodeTurn, QuarterTurnsCopyPixelsExactly)
+{
+    TempFolder tmp;
+    const QImage source = Corners(30, 20);
+    ASSERT_TRUE(source.save(tmp.Path("corners.png")));
+    TkxBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromFile(tmp.Path("corners.png"), GetParam().Angle));
+    const QImage expected = source.transformed(QTransform().rotate(GetParam().QtDegrees));
+    EXPECT_TRUE(ImagesMatch(QString::fromLatin1(GetParam().Name), bitmap.Image(), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, DecodeTurn,
+                         ::testing::Values(TurnCase{"none", 0, 0}, TurnCase{"cw90", 90, 90},
+                                           TurnCase{"half", 180, 180}, TurnCase{"cw270", 270, 270},
+                                           TurnCase{"full_turn_plus_90", 450, 90},
+                                           TurnCase{"ccw90_is_270", -90, 270},
+                                           TurnCase{"full_turn", 360, 0},
+                                           TurnCase{"minus_half", -180, 180}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(DecodeTurn, OtherAnglesResampleIntoTheBoundsOfTheTurnedCorners)
+{
+    TempFolder tmp;
+    QImage source(300, 200, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    ASSERT_TRUE(source.save(tmp.Path("red.png")));
+    TkxBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromFile(tmp.Path("red.png"), 45));
+    EXPECT_EQ(bitmap.Width(), 353);
+    EXPECT_EQ(bitmap.Height(), 353);
+    EXPECT_EQ(bitmap.ScanLine(0)[0], 0u); // outside the turned picture
+    EXPECT_EQ(bitmap.ScanLine(352)[352], 0u);
+    EXPECT_EQ(bitmap.ScanLine(176)[176], 0xFFFF0000u); // the middle is the picture
+}
+
+TEST(DecodeFailure, BadInputFailsWithAReasonAndLeavesTheBitmapAlone)
+{
+    TempFolder tmp;
+    WriteFile(tmp.Path("empty.png"), {});
+    QByteArray cut = ReadFixture("no_metadata_hopper.jpg").left(300); // inside the headers
+    WriteFile(tmp.Path("headers_only.jpg"), cut);
+
+    struct Case {
+        QString Path;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {TestData("not_an_image.jpg"), "not a picture"},
+        {tmp.Path("empty.png"), "empty"},
+        {tmp.Path("headers_only.jpg"), "damaged"},
+        {tmp.Path("missing.jpg"), "does not exist"},
+    };
+    for (const Case& c : cases) {
+        TkxBitmap bitmap(3, 2);
+        bitmap.Clear(0xFF112233);
+        int changes = 0;
+        bitmap.OnChange = [&](TkxBitmap*) {
+            ++changes;
+        };
+        QString error;
+        EXPECT_FALSE(bitmap.LoadFromFile(c.Path, 0, &error)) << c.Path.toStdString();
+        EXPECT_TRUE(error.contains(QFileInfo(c.Path).fileName())) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.Reason))) << error.toStdString();
+        EXPECT_EQ(bitmap.Width(), 3);
+        EXPECT_EQ(bitmap.Bits()[5], 0xFF112233u);
+        EXPECT_EQ(changes, 0);
+    }
+}
+
+TEST(DecodeFailure, ATruncatedJpegDecodesPartlyWithAWarning)
+{
+    TkxBitmap bitmap;
+    QString message;
+    ASSERT_TRUE(bitmap.LoadFromFile(TestData("truncated_noise.jpg"), 0, &message));
+    EXPECT_EQ(bitmap.Width(), 100);
+    EXPECT_TRUE(message.contains(QLatin1String("damaged"))) << message.toStdString();
+}
+
+TEST(DecodeFailure, HeadersClaimingMoreThanAGigapixelAreRefusedBeforeAllocating)
+{
+    TempFolder tmp;
+    // A real JPEG whose frame header is patched to 65000 x 65000 (4.2 gigapixels).
+    QByteArray jpeg = ReadFixture("no_metadata_hopper.jpg");
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    for (int i : {5, 7}) {
+        jpeg[sof + i] = char(0xFD);
+        jpeg[sof + i + 1] = char(0xE8);
+    }
+    WriteFile(tmp.Path("bomb.jpg"), jpeg);
+
+    // A PNG header claiming 50000 x 50000 (2.5 gigapixels), with a valid checksum.
+    QImage small(1, 1, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    QBuffer pngBuffer;
+    pngBuffer.open(QIODevice::WriteOnly);
+    small.save(&pngBuffer, "png");
+    QByteArray png = pngBuffer.data();
+    const char big[4] = {0, 0, char(0xC3), 0x50};
+    png.replace(16, 4, big, 4);
+    png.replace(20, 4, big, 4);
+    const quint32 crc = Crc32(png.mid(12, 17)); // chunk type and data of IHDR
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char(crc >> (24 - 8 * i));
+    WriteFile(tmp.Path("bomb.png"), png);
+
+    for (const QString name : {"bomb.jpg", "bomb.png"}) {
+        TkxBitmap bitmap;
+        QString error;
+        EXPECT_FALSE(bitmap.LoadFromFile(tmp.Path(name), 0, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+        const auto codec = CreateDefaultFilter();
+        EXPECT_EQ(codec->GetImageSize(tmp.Path(name)), (TkxPoint{0, 0}));
+    }
+}
+
+TEST(DecodeSize, ReadsTheStoredSizeFromTheHeader)
+{
+    const auto codec = CreateDefaultFilter();
+    for (const char* name :
+         {"orientation_6.jpg", "camera_nikon_e950.jpg", "gps_sony_dsc-hx5v.jpg",
+          "cmyk_photo_swop_icc.jpg", "png_palette_toucan.png", "gif_hopper.gif", "tiff_hopper.tif",
+          "bmp_hopper_24bit.bmp", "ico_pillow_multi.ico", "truncated_noise.jpg"}) {
+        const auto truth = GroundTruth(QString::fromLatin1(name));
+        // The size before any turn, from the frame header (never the EXIF size tags, which
+        // some of these files carry from before they were downsized).
+        EXPECT_EQ(codec->GetImageSize(TestData(QString::fromLatin1(name))),
+                  (TkxPoint{truth["width"].toFloat(), truth["height"].toFloat()}))
+            << name;
+    }
+    EXPECT_EQ(codec->GetImageSize(TestData("not_an_image.jpg")), (TkxPoint{0, 0}));
+    EXPECT_FALSE(codec->LastError().isEmpty());
+    EXPECT_EQ(codec->GetImageSize(TestData("no_such_file.jpg")), (TkxPoint{0, 0}));
+}
+
+TEST(DecodeStream, DecodesFromTheCurrentPositionToTheEnd)
+{
+    QByteArray bytes("junk before the picture");
+    const qsizetype offset = bytes.size();
+    bytes += ReadFixture("png_rgba_toucan.png");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(offset);
+    QString error;
+    const auto bitmap = TkxBitmap::CreateFromStream(buffer, &error);
+    ASSERT_TRUE(bitmap) << error.toStdString();
+    EXPECT_EQ(bitmap->Width(), 162);
+
+    QBuffer junk;
+    junk.setData("not a picture");
+    junk.open(QIODevice::ReadOnly);
+    EXPECT_EQ(TkxBitmap::CreateFromStream(junk), nullptr);
+}
+
+TEST(DecodeDepth, SixteenBitPngMatchesItsEightBitForm)
+{
+    TempFolder tmp;
+    QImage deep(64, 32, QImage::Format_RGBA64);
+    for (int y = 0; y < deep.height(); ++y)
+        for (int x = 0; x < deep.width(); ++x)
+            deep.setPixelColor(x, y,
+                               QColor::fromRgba64(quint16(x * 1000), quint16(y * 2000), 40000,
+                                                  quint16(65535 - x * 500)));
+    ASSERT_TRUE(deep.save(tmp.Path("deep.png")));
+    TkxBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromFile(tmp.Path("deep.png")));
+    EXPECT_TRUE(ImagesMatch("deep_png", bitmap.Image(),
+                            deep.convertToFormat(QImage::Format_ARGB32_Premultiplied), {1, 1}));
+}
+
+// Thumbnails: never larger than the picture, at the fitted size, from the embedded thumbnail
+// when asked and present.
+TEST(DecodeThumbnail, FitsTheBoxAndNeverEnlarges)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(Corners(100, 50).save(tmp.Path("small.png")));
+    ASSERT_TRUE(Corners(4000, 3000).save(tmp.Path("large.jpg"), "jpeg", 80));
+    ASSERT_TRUE(Corners(4000, 3000).save(tmp.Path("large.png")));
+
+    struct Case {
+        QString File;
+        bool UseEmbedded;
+        float FitW, FitH;
+        QSize Expected;
+    };
+    const Case cases[] = {
+        {tmp.Path("small.png"), false, 200, 200, {100, 50}},
+        {tmp.Path("large.jpg"), false, 160, 120, {160, 120}},
+        {tmp.Path("large.jpg"), false, 100, 100, {100, 75}},
+        {tmp.Path("large.png"), false, 160, 160, {160, 120}},
+        {tmp.Path("large.jpg"), true, 160, 120, {160, 120}}, // no thumbnail: a reduced copy
+        {TestData("no_metadata_hopper.jpg"), true, 64, 64, {64, 64}},
+    };
+    for (const Case& c : cases) {
+        TkxBitmap bitmap;
+        QString error;
+        ASSERT_TRUE(bitmap.LoadThumbnailFromFile(c.File, c.UseEmbedded, c.FitW, c.FitH, &error))
+            << error.toStdString();
+        EXPECT_EQ(QSize(bitmap.Width(), bitmap.Height()), c.Expected) << c.File.toStdString();
+        // A reduced decode looks like the picture.
+        const QImage expected = Corners(c.Expected.width(), c.Expected.height());
+        if (c.File.startsWith(tmp.Root())) {
+            EXPECT_TRUE(GridMatches("thumb", bitmap.Image(), Grid3x3(expected).join(u' '), 8));
+        }
+    }
+}
+
+TEST(DecodeThumbnail, UsesTheEmbeddedThumbnailWhenAsked)
+{
+    // The camera's 160 x 120 thumbnail, scaled to the fitted size, looks like the picture.
+    const QString file = TestData("camera_canon_digital_ixus.jpg");
+    const auto truth = GroundTruth("camera_canon_digital_ixus.jpg");
+    TkxBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadThumbnailFromFile(file, true, 80, 80));
+    EXPECT_EQ(bitmap.Width(), 80);
+    EXPECT_EQ(bitmap.Height(), 60);
+    EXPECT_TRUE(GridMatches("embedded_thumb", bitmap.Image(), truth["grid3x3_display_srgb"], 24));
+
+    QString error;
+    EXPECT_FALSE(bitmap.LoadThumbnailFromFile(TestData("not_an_image.jpg"), true, 80, 80, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("not_an_image.jpg")));
+}

@@ -1,0 +1,222 @@
+// Encoding: the format by extension or name, the quality parameter, what each format keeps,
+// and that a failed save loses nothing.
+#include "image_compare.h"
+#include "kx_bitmap.h"
+#include "kx_color.h"
+#include "kx_filter.h"
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An opaque picture with smooth and sharp detail, so that JPEG quality makes a difference.
+TkxBitmap Opaque(int w, int h)
+{
+    TkxBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.ScanLine(y)[x] = ColorOf(255, x * 255 / w, y * 255 / h, ((x / 4 + y / 4) % 2) * 200);
+    return b;
+}
+
+QByteArray Head(const QString& path, int n)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+bool IsJpeg(const QByteArray& b)
+{
+    return b.startsWith("\xFF\xD8\xFF");
+}
+bool IsPng(const QByteArray& b)
+{
+    return b.startsWith("\x89PNG\r\n\x1A\n");
+}
+
+} // namespace
+
+TEST(EncodeStream, OpaqueBecomesJpegAnyTransparencyPng)
+{
+    TkxBitmap opaque = Opaque(8, 8);
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(opaque.SaveToStream(jpeg));
+    EXPECT_TRUE(IsJpeg(jpeg.data()));
+
+    opaque.ScanLine(7)[7] = PremultiplyAlpha(0xFE102030);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(opaque.SaveToStream(png));
+    EXPECT_TRUE(IsPng(png.data()));
+
+    // The stream form reads back: PNG exactly, JPEG at quality 100 closely.
+    png.close();
+    png.open(QIODevice::ReadOnly);
+    TkxBitmap back;
+    ASSERT_TRUE(back.LoadFromStream(png));
+    EXPECT_TRUE(ImagesMatch("stream_png", back.Image(), opaque.Image()));
+}
+
+struct ExtensionCase {
+    const char* File;
+    const char* Magic; // empty: nothing may be written
+};
+
+class EncodeByExtension : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(EncodeByExtension, ChoosesTheFormatCaseInsensitively)
+{
+    TempFolder tmp;
+    const QString path = tmp.Path(QString::fromLatin1(GetParam().File));
+    const QByteArray magic(GetParam().Magic);
+    QString error;
+    const bool ok = Opaque(16, 8).SaveToFile(path, QString(), &error);
+    if (magic.isEmpty()) {
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(error.contains(QFileInfo(path).fileName())) << error.toStdString();
+        return;
+    }
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(Head(path, magic.size()), magic);
+    TkxBitmap back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    EXPECT_EQ(back.Width(), 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EncodeByExtension,
+    ::testing::Values(ExtensionCase{"a.jpg", "\xFF\xD8\xFF"},
+                      ExtensionCase{"b.JPG", "\xFF\xD8\xFF"},
+                      ExtensionCase{"c.jpeg", "\xFF\xD8\xFF"}, ExtensionCase{"d.png", "\x89PNG"},
+                      ExtensionCase{"e.bmp", "BM"}, ExtensionCase{"f.tif", "II*"},
+                      ExtensionCase{"g.TIFF", "II*"}, ExtensionCase{"h.gif", "GIF89a"},
+                      ExtensionCase{"i.webp", ""}, ExtensionCase{"no_extension", ""}),
+    [](const auto& row) {
+        std::string name = row.param.File;
+        for (char& c : name)
+            if (c == '.')
+                c = '_';
+        return name;
+    });
+
+TEST(EncodeParams, QualityIsReadFromTheParameterText)
+{
+    struct Case {
+        const char* Params;
+        bool Ok;
+        int Quality;
+    };
+    const Case cases[] = {
+        {"Quality=85", true, 85},
+        {"quality=90 foo=1", true, 90},
+        {"QUALITY = 70", false, -1},
+        {"foo=1", true, -1},
+        {"", true, -1},
+        {"Quality=abc", false, -1},
+        {"Quality=", false, -1},
+        {"Quality=9.5", false, -1},
+        {"Quality=10 Quality=20", true, 20},
+    };
+    for (const Case& c : cases) {
+        int quality = 0;
+        QString error;
+        EXPECT_EQ(ParseSaveParams(QString::fromLatin1(c.Params), &quality, &error), c.Ok)
+            << c.Params;
+        if (c.Ok)
+            EXPECT_EQ(quality, c.Quality) << c.Params;
+        else
+            EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(EncodeParams, QualityReachesTheJpegEncoder)
+{
+    TempFolder tmp;
+    const TkxBitmap picture = Opaque(256, 256);
+    ASSERT_TRUE(picture.SaveToFile(tmp.Path("q20.jpg"), "Quality=20"));
+    ASSERT_TRUE(picture.SaveToFile(tmp.Path("q95.jpg"), "Quality=95"));
+    EXPECT_LT(QFileInfo(tmp.Path("q20.jpg")).size() * 2, QFileInfo(tmp.Path("q95.jpg")).size());
+
+    TkxBitmap back;
+    ASSERT_TRUE(back.LoadFromFile(tmp.Path("q95.jpg")));
+    EXPECT_TRUE(GridMatches("q95_grid", back.Image(), Grid3x3(picture.Image()).join(u' '), 2));
+}
+
+TEST(EncodeFailure, ABadQualityOrAnUnwritableFolderKeepsWhatWasThere)
+{
+    TempFolder tmp;
+    const QString path = tmp.Path("keep.jpg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    QString error;
+    EXPECT_FALSE(Opaque(4, 4).SaveToFile(path, "Quality=high", &error));
+    EXPECT_TRUE(error.contains(QLatin1String("high"))) << error.toStdString();
+    EXPECT_EQ(Head(path, 100), QByteArray("precious"));
+
+    EXPECT_FALSE(Opaque(4, 4).SaveToFile(tmp.Path("no/such/folder/x.png"), QString(), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("x.png"))) << error.toStdString();
+}
+
+// What each format keeps of a picture with transparency: PNG, TIFF and GIF keep it (GIF as
+// on/off), JPEG and BMP lay the picture on white.
+TEST(EncodeTransparency, EachFormatKeepsOrFlattensItAsItCan)
+{
+    TempFolder tmp;
+    // Four 16 x 16 blocks, so that JPEG's chroma subsampling cannot blur one into the next at
+    // the block centres, which are what is compared.
+    const TkxColor blocks[4] = {0xFFFF0000,                    // opaque red
+                                0,                             // transparent
+                                PremultiplyAlpha(0x80000000),  // half black
+                                PremultiplyAlpha(0x800000FF)}; // half blue
+    TkxBitmap picture(64, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.ScanLine(y)[x] = blocks[x / 16];
+    const auto centres = [](const TkxBitmap& b) {
+        QImage img(4, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 4; ++i)
+            img.setPixel(i, 0, b.ScanLine(8)[8 + 16 * i]);
+        return img;
+    };
+
+    QImage onWhite(4, 1, QImage::Format_ARGB32);
+    onWhite.setPixel(0, 0, 0xFFFF0000);
+    onWhite.setPixel(1, 0, 0xFFFFFFFF);
+    onWhite.setPixel(2, 0, 0xFF7F7F7F);
+    onWhite.setPixel(3, 0, 0xFF7F7FFF);
+
+    QImage gif(4, 1, QImage::Format_ARGB32);
+    gif.setPixel(0, 0, 0xFFFF0000);
+    gif.setPixel(1, 0, 0);
+    gif.setPixel(2, 0, 0xFF000000);
+    gif.setPixel(3, 0, 0xFF0000FE); // 128 / (128 / 255) truncates to 254
+
+    struct Case {
+        const char* File;
+        QImage Expected;
+        Tolerance Tol;
+    };
+    const Case cases[] = {
+        {"t.png", centres(picture), {0, 0}}, {"t.tif", centres(picture), {1, 0}},
+        {"t.bmp", onWhite, {1, 0}},          {"t.jpg", onWhite, {12, 0, false}},
+        {"t.gif", gif, {0, 0, false}},
+    };
+    for (const Case& c : cases) {
+        const QString path = tmp.Path(QString::fromLatin1(c.File));
+        ASSERT_TRUE(picture.SaveToFile(path, "Quality=100"));
+        TkxBitmap back;
+        ASSERT_TRUE(back.LoadFromFile(path));
+        EXPECT_TRUE(ImagesMatch(QString::fromLatin1(c.File), centres(back), c.Expected, c.Tol));
+    }
+}

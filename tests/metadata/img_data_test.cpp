@@ -1,0 +1,757 @@
+// TimgData against the fixtures of tests/data and against small JPEGs built here, whose
+// metadata segments are assembled byte by byte so that each one shows exactly one case.
+#include "img_data.h"
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A JPEG as the program's encoder makes it: pixels and a JFIF header, nothing else.
+QByteArray EncodeJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, Qt::darkBlue);
+    gradient.setColorAt(1, Qt::yellow);
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPG", 90));
+    return bytes;
+}
+
+struct Segment {
+    int Marker = 0;
+    QByteArray Payload;
+};
+
+// The marker segments before the scan, and the offset of the SOS marker (-1 when the stream
+// is not a JPEG). Walking the lengths matters: an EXIF thumbnail is itself a JPEG with an SOS.
+qsizetype ParseJpeg(const QByteArray& jpeg, QList<Segment>* segments = nullptr)
+{
+    const auto byte = [&](qsizetype i) {
+        return static_cast<unsigned char>(jpeg[i]);
+    };
+    if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return -1;
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size()) {
+        if (byte(pos) != 0xFF)
+            return -1;
+        const int marker = byte(pos + 1);
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA)
+            return pos;
+        const int length = (byte(pos + 2) << 8) | byte(pos + 3);
+        if (segments != nullptr)
+            segments->append({marker, jpeg.mid(pos + 4, length - 2)});
+        pos += 2 + length;
+    }
+    return -1;
+}
+
+QByteArray ScanData(const QByteArray& jpeg)
+{
+    const qsizetype sos = ParseJpeg(jpeg);
+    return sos < 0 ? QByteArray() : jpeg.mid(sos);
+}
+
+QByteArray MakeSegment(int marker, const QByteArray& payload)
+{
+    const qsizetype length = payload.size() + 2;
+    QByteArray segment;
+    segment.append(char(0xFF)).append(char(marker));
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    return segment + payload;
+}
+
+QByteArray IptcDataset(int record, int dataset, const QByteArray& value)
+{
+    QByteArray bytes;
+    bytes.append(char(0x1C)).append(char(record)).append(char(dataset));
+    bytes.append(char(value.size() >> 8)).append(char(value.size() & 0xFF));
+    return bytes + value;
+}
+
+// An APP13 segment holding one Photoshop resource block 0x0404 (IPTC).
+QByteArray IptcSegment(const QByteArray& iptc)
+{
+    QByteArray payload("Photoshop 3.0");
+    payload.append('\0');
+    payload.append("8BIM").append(char(0x04)).append(char(0x04));
+    payload.append(2, '\0'); // empty resource name, padded to even
+    const qsizetype n = iptc.size();
+    payload.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    payload.append(iptc);
+    if (n % 2 != 0)
+        payload.append('\0');
+    return MakeSegment(0xED, payload);
+}
+
+// Puts extra segments right after the JFIF header of a freshly encoded JPEG.
+QByteArray WithSegments(const QByteArray& jpeg, const QByteArray& segments)
+{
+    QList<Segment> existing;
+    ParseJpeg(jpeg, &existing);
+    qsizetype at = 2;
+    if (!existing.isEmpty() && existing.first().Marker == 0xE0)
+        at += 4 + existing.first().Payload.size();
+    return jpeg.left(at) + segments + jpeg.mid(at);
+}
+
+QString ValueOf(const QList<TimgData::Tag>& tags, const QString& description)
+{
+    for (const TimgData::Tag& tag : tags) {
+        if (tag.Description == description)
+            return tag.Value;
+    }
+    return {};
+}
+
+QList<TimgData::Tag> IptcTags(TimgData& data)
+{
+    data.ParseIptc();
+    QList<TimgData::Tag> tags;
+    for (int i = 0; i < data.IptcTagCount(); ++i)
+        tags.append(data.IptcTag(i));
+    return tags;
+}
+
+// "-" in the ground truth means the file has no such value.
+QString Truth(const QString& file, const QString& column)
+{
+    const QString value = GroundTruth(file).value(column);
+    return value == QStringLiteral("-") ? QString() : value;
+}
+
+} // namespace
+
+void PrintTo(const TimgData::Tag& tag, std::ostream* os)
+{
+    *os << tag.Description.toStdString() << " = " << tag.Value.toStdString();
+}
+
+bool operator==(const TimgData::Tag& a, const TimgData::Tag& b)
+{
+    return a.Description == b.Description && a.Value == b.Value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Descriptions and the static helpers
+
+TEST(ImgDataDescription, BlankBeforeCapitalAfterNonCapital)
+{
+    const struct {
+        const char* Name;
+        const char* Description;
+    } rows[] = {
+        {"DateTimeOriginal", "Date Time Original"},
+        {"ExposureTime", "Exposure Time"},
+        {"FNumber", "FNumber"},
+        {"GPSLatitude", "GPSLatitude"},
+        {"ISOSpeedRatings", "ISOSpeed Ratings"},
+        {"YCbCrPositioning", "YCb Cr Positioning"},
+        {"Gamma2Value", "Gamma2 Value"},
+        {"ObjectName", "Object Name"},
+        {"Byline", "Byline"},
+        {"Make", "Make"},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TimgData::DescriptionOf(QString::fromLatin1(row.Name)),
+                  QString::fromLatin1(row.Description))
+            << row.Name;
+    }
+}
+
+TEST(ImgDataDescription, ZeroDateTimeIsTheStartOfThePictureCalendar)
+{
+    const QDateTime zero = TimgData::ZeroDateTime();
+    EXPECT_EQ(zero, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(zero.timeSpec(), Qt::LocalTime);
+}
+
+TEST(ImgDataDescription, TagNameTablesComeFromTheLibrary)
+{
+    const QStringList exif = TimgData::ExifTagNames();
+    const QStringList gps = TimgData::GpsTagNames();
+    for (const char* name : {"Make", "Orientation", "Software", "DateTimeOriginal", "UserComment"})
+        EXPECT_TRUE(exif.contains(QLatin1String(name))) << name;
+    for (const char* name : {"GPSVersionID", "GPSLatitude", "GPSLongitude", "GPSAltitude"})
+        EXPECT_TRUE(gps.contains(QLatin1String(name))) << name;
+    // Table order: IFD0 first, then the Exif sub-IFD.
+    EXPECT_LT(exif.indexOf(QStringLiteral("Make")), exif.indexOf(QStringLiteral("ExposureTime")));
+    EXPECT_FALSE(exif.contains(QStringLiteral("GPSLatitude")));
+    for (const QStringList& names : {exif, gps}) {
+        EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        for (const QString& name : names)
+            EXPECT_FALSE(name.startsWith(QStringLiteral("0x")) || name.isEmpty())
+                << name.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Orientation
+
+struct OrientationRow {
+    const char* File;
+    int Value;
+    const char* Text;
+};
+
+class ImgDataOrientation : public testing::TestWithParam<OrientationRow> {};
+
+TEST_P(ImgDataOrientation, TextAndValueOfIfd0)
+{
+    const OrientationRow& row = GetParam();
+    TimgData data;
+    ASSERT_TRUE(data.ReadFile(TestData(QLatin1String(row.File)))) << data.LastError().toStdString();
+    EXPECT_EQ(data.Orientation(), row.Value);
+    const QString text = data.ExifTagByName(QStringLiteral("Orientation"));
+    EXPECT_EQ(text, QString::fromUtf8(row.Text));
+    // The tag list shows the same words the rotation step keys on.
+    EXPECT_EQ(ValueOf(data.ExifTags(), QStringLiteral("Orientation")), text);
+    const QString truth = Truth(QLatin1String(row.File), QStringLiteral("orientation"));
+    if (!truth.isEmpty()) {
+        EXPECT_EQ(std::max(truth.toInt(), 1), row.Value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ImgDataOrientation,
+    testing::Values(OrientationRow{"orientation_1.jpg", 1, "Normal"},
+                    OrientationRow{"orientation_3.jpg", 3, "Rotated 180°"},
+                    OrientationRow{"orientation_6.jpg", 6, "CounterClockwise 90°"},
+                    OrientationRow{"orientation_8.jpg", 8, "Clockwise 90°"},
+                    OrientationRow{"orientation6_samsung_galaxy_s.jpg", 6, "CounterClockwise 90°"},
+                    // 0 is invalid: no turn, and no rotation text.
+                    OrientationRow{"orientation_0.jpg", 1, "Unknown (0)"},
+                    // No Orientation tag at all.
+                    OrientationRow{"adobergb_canon_eos_7d.jpg", 1, ""}),
+    [](const testing::TestParamInfo<OrientationRow>& row) {
+        return QString::fromLatin1(row.param.File)
+            .section(u'.', 0, 0)
+            .replace(u'-', u'_')
+            .toStdString();
+    });
+
+// ---------------------------------------------------------------------------------------------
+// EXIF tags against the ground truth
+
+class ImgDataCamera : public testing::TestWithParam<const char*> {};
+
+TEST_P(ImgDataCamera, TagsMatchGroundTruth)
+{
+    const QString file = QLatin1String(GetParam());
+    TimgData data;
+    ASSERT_TRUE(data.ReadFile(TestData(file))) << data.LastError().toStdString();
+    EXPECT_TRUE(data.HasExif());
+    EXPECT_TRUE(data.HasMetadata());
+
+    const QList<TimgData::Tag> tags = data.ExifTags();
+    const struct {
+        const char* Column;
+        const char* Description;
+        const char* Name;
+    } fields[] = {{"make", "Make", "Make"},
+                  {"model", "Model", "Model"},
+                  {"software", "Software", "Software"},
+                  {"datetime_original", "Date Time Original", "DateTimeOriginal"}};
+    for (const auto& field : fields) {
+        const QString truth = Truth(file, QLatin1String(field.Column));
+        EXPECT_EQ(ValueOf(tags, QLatin1String(field.Description)), truth) << field.Column;
+        EXPECT_EQ(data.ExifTagByName(QLatin1String(field.Name)), truth) << field.Name;
+    }
+
+    const QDateTime expected = QDateTime::fromString(
+        Truth(file, QStringLiteral("datetime_original")), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    ASSERT_TRUE(expected.isValid());
+    EXPECT_EQ(data.PictureDateTime(), expected);
+
+    for (const TimgData::Tag& tag : tags) {
+        // Numbered (unknown) tags and the thumbnail's IFD1 stay out; no binary dumps.
+        EXPECT_FALSE(tag.Description.startsWith(QStringLiteral("0x")))
+            << tag.Description.toStdString();
+        EXPECT_NE(tag.Description, QStringLiteral("JPEGInterchange Format"));
+        EXPECT_LT(tag.Value.size(), 400) << tag.Description.toStdString();
+        EXPECT_FALSE(tag.Value.endsWith(u' ') || tag.Value.endsWith(QChar(0)))
+            << tag.Description.toStdString();
+    }
+    EXPECT_EQ(data.ExifTagByName(QStringLiteral("NoSuchTag")), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ImgDataCamera,
+                         testing::Values("camera_canon_digital_ixus.jpg", "camera_nikon_e950.jpg",
+                                         "gps_sony_dsc-hx5v.jpg",
+                                         "orientation6_samsung_galaxy_s.jpg",
+                                         "iptc_fujifilm_s1pro.jpg", "adobergb_canon_eos_7d.jpg",
+                                         "cmyk_photo_swop_icc.jpg"));
+
+TEST(ImgDataExif, BinaryValuesAreSummarised)
+{
+    TimgData data;
+    ASSERT_TRUE(data.ReadFile(TestData(QStringLiteral("gps_sony_dsc-hx5v.jpg"))));
+    // The maker note here is almost 10 kB: one number per byte would be 40,000 characters.
+    EXPECT_EQ(data.ExifTagByName(QStringLiteral("MakerNote")),
+              QStringLiteral("(binary, 9992 bytes)"));
+    EXPECT_FALSE(data.ExifTagByName(QStringLiteral("GPSLatitude")).isEmpty());
+}
+
+TEST(ImgDataExif, PictureDateFallsBackToDateTime)
+{
+    // Only IFD0 DateTime is set.
+    TimgData cat;
+    ASSERT_TRUE(cat.ReadFile(TestData(QStringLiteral("progressive_cat.jpg"))));
+    EXPECT_EQ(cat.PictureDateTime(), QDateTime(QDate(2013, 10, 9), QTime(11, 13, 48)));
+    // No date at all.
+    TimgData plain;
+    ASSERT_TRUE(plain.ReadFile(TestData(QStringLiteral("orientation_1.jpg"))));
+    EXPECT_EQ(plain.PictureDateTime(), TimgData::ZeroDateTime());
+}
+
+TEST(ImgDataExif, PictureDateSkipsUnreadableValues)
+{
+    // Dates a camera left blank or zeroed: each unreadable one passes to the next candidate.
+    const struct {
+        const char* Original;
+        const char* Digitized;
+        QDateTime Expected;
+    } rows[] = {
+        {"0000:00:00 00:00:00", nullptr, QDateTime(QDate(2001, 6, 9), QTime(15, 17, 32))},
+        {"    :  :     :  :  ", "2001:06:10 08:00:00",
+         QDateTime(QDate(2001, 6, 10), QTime(8, 0, 0))},
+        {"2001:13:45 99:00:00", "", QDateTime(QDate(2001, 6, 11), QTime(12, 0, 0))},
+    };
+    TempFolder folder;
+    for (const auto& row : rows) {
+        TimgData source;
+        ASSERT_TRUE(source.ReadFile(TestData(QStringLiteral("camera_canon_digital_ixus.jpg"))));
+        ASSERT_TRUE(
+            source.SetExifText(QStringLiteral("DateTime"), QStringLiteral("2001:06:11 12:00:00")));
+        ASSERT_TRUE(
+            source.SetExifText(QStringLiteral("DateTimeOriginal"), QLatin1String(row.Original)));
+        if (row.Digitized != nullptr) {
+            ASSERT_TRUE(source.SetExifText(QStringLiteral("DateTimeDigitized"),
+                                           QLatin1String(row.Digitized)));
+        }
+        const QString path = folder.Path(QStringLiteral("dates.jpg"));
+        ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(32, 24), path, false, 24, 32))
+            << source.LastError().toStdString();
+        TimgData back;
+        ASSERT_TRUE(back.ReadFile(path));
+        EXPECT_EQ(back.PictureDateTime(), row.Expected) << row.Original;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// IPTC
+
+TEST(ImgDataIptc, FixtureDatasetsInFileOrder)
+{
+    const QString file = QStringLiteral("iptc_fujifilm_s1pro.jpg");
+    TimgData data;
+    ASSERT_TRUE(data.ReadFile(TestData(file)));
+    EXPECT_TRUE(data.HasIptc());
+    EXPECT_EQ(data.IptcTagCount(), 0); // not parsed yet
+    const QList<TimgData::Tag> tags = IptcTags(data);
+    EXPECT_EQ(ValueOf(tags, QStringLiteral("Caption")),
+              Truth(file, QStringLiteral("iptc_caption")));
+    EXPECT_EQ(ValueOf(tags, QStringLiteral("Keywords")),
+              Truth(file, QStringLiteral("iptc_keywords")));
+    EXPECT_EQ(ValueOf(tags, QStringLiteral("Byline")), Truth(file, QStringLiteral("iptc_byline")));
+    EXPECT_EQ(ValueOf(tags, QStringLiteral("Object Name")), QStringLiteral("Communications"));
+    EXPECT_LT(ValueOf(tags, QStringLiteral("Caption")).size(), 100);
+    // File order: Caption (2:120) is stored before Byline (2:80) in this file.
+    const auto at = [&](const char* description) {
+        for (qsizetype i = 0; i < tags.size(); ++i) {
+            if (tags[i].Description == QLatin1String(description))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    EXPECT_LT(at("Caption"), at("Byline"));
+
+    data.ParseIptc(); // idempotent
+    EXPECT_EQ(data.IptcTagCount(), tags.size());
+    EXPECT_EQ(data.IptcTag(-1), TimgData::Tag{});
+    EXPECT_EQ(data.IptcTag(data.IptcTagCount()), TimgData::Tag{});
+}
+
+TEST(ImgDataIptc, CopyrightSignOfLatin1Block)
+{
+    const QString file = QStringLiteral("adobergb_canon_eos_7d.jpg");
+    TimgData data;
+    ASSERT_TRUE(data.ReadFile(TestData(file)));
+    const QList<TimgData::Tag> tags = IptcTags(data);
+    EXPECT_EQ(ValueOf(tags, QStringLiteral("Copyright")), QStringLiteral("© Peter Bemmann"));
+    EXPECT_EQ(ValueOf(tags, QStringLiteral("Byline")), Truth(file, QStringLiteral("iptc_byline")));
+    EXPECT_EQ(ValueOf(tags, QStringLiteral("Caption")),
+              Truth(file, QStringLiteral("iptc_caption")));
+}
+
+TEST(ImgDataIptc, TextDecoding)
+{
+    const QByteArray utf8Set("\x1b%G");
+    const struct {
+        const char* Name;
+        QByteArray CharacterSet; // 1:90, empty when the block does not declare one
+        QByteArray Caption;
+        QString Expected;
+    } rows[] = {
+        {"utf8 declared", utf8Set,
+         "Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x82\xac",
+         QStringLiteral("Grüße €")},
+        {"utf8 undeclared",
+         {},
+         "Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x82\xac",
+         QStringLiteral("Grüße €")},
+        {"latin1 undeclared",
+         {},
+         "Gr\xfc\xdf"
+         "e \xa9",
+         QStringLiteral("Grüße ©")},
+        {"cp1252 undeclared", {}, "\x80 \x93quoted\x94", QStringLiteral("€ “quoted”")},
+        {"utf8 declared but latin1", utf8Set, "Caf\xe9", QStringLiteral("Café")},
+        {"other set declared", QByteArray("\x1b.A"), "\xc3\xa9", QStringLiteral("Ã©")},
+        {"trailing nul", {}, QByteArray("Sea\0", 4), QStringLiteral("Sea")},
+    };
+    TempFolder folder;
+    const QByteArray jpeg = EncodeJpeg(16, 16);
+    for (const auto& row : rows) {
+        QByteArray iptc;
+        if (!row.CharacterSet.isEmpty())
+            iptc += IptcDataset(1, 90, row.CharacterSet);
+        iptc += IptcDataset(2, 0, QByteArray("\x00\x04", 2));
+        iptc += IptcDataset(2, 120, row.Caption);
+        const QString path = folder.Path(QStringLiteral("iptc.jpg"));
+        ASSERT_TRUE(WriteAll(path, WithSegments(jpeg, IptcSegment(iptc))));
+        TimgData data;
+        ASSERT_TRUE(data.ReadFile(path)) << data.LastError().toStdString();
+        EXPECT_EQ(ValueOf(IptcTags(data), QStringLiteral("Caption")), row.Expected) << row.Name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that are not pictures
+
+TEST(ImgDataRead, FailuresAreValuesAndLeaveTheReaderEmpty)
+{
+    TempFolder folder;
+    const struct {
+        const char* Name;
+        QString Path;
+    } rows[] = {
+        {"text", TestData(QStringLiteral("not_an_image.jpg"))},
+        {"missing", folder.Path(QStringLiteral("missing.jpg"))},
+        {"folder", folder.Root()},
+    };
+    for (const auto& row : rows) {
+        TimgData data;
+        // A reader that held a picture's metadata must not keep it after a failed read.
+        ASSERT_TRUE(data.ReadFile(TestData(QStringLiteral("iptc_fujifilm_s1pro.jpg"))));
+        data.ParseIptc();
+        EXPECT_FALSE(data.ReadFile(row.Path)) << row.Name;
+        EXPECT_TRUE(data.LastError().contains(row.Path)) << data.LastError().toStdString();
+        EXPECT_GT(data.LastError().size(), row.Path.size() + 10) << row.Name;
+        EXPECT_FALSE(data.HasExif());
+        EXPECT_FALSE(data.HasIptc());
+        EXPECT_FALSE(data.HasMetadata());
+        EXPECT_TRUE(data.ExifTags().isEmpty());
+        EXPECT_EQ(data.Orientation(), 1);
+        EXPECT_EQ(data.PictureDateTime(), TimgData::ZeroDateTime());
+        EXPECT_EQ(data.IptcTagCount(), 0);
+        data.ParseIptc();
+        EXPECT_EQ(data.IptcTagCount(), 0);
+    }
+}
+
+TEST(ImgDataRead, PicturesWithoutMetadata)
+{
+    for (const char* file :
+         {"png_rgba_toucan.png", "truncated_noise.jpg", "grayscale_hopper.jpg"}) {
+        TimgData data;
+        EXPECT_TRUE(data.ReadFile(TestData(QLatin1String(file)))) << file;
+        EXPECT_FALSE(data.HasExif()) << file;
+        EXPECT_FALSE(data.HasIptc()) << file;
+        EXPECT_TRUE(data.ExifTags().isEmpty()) << file;
+        EXPECT_EQ(data.Orientation(), 1) << file;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// SetExifText
+
+TEST(ImgDataWrite, SetExifTextKeepsTheWholeText)
+{
+    TempFolder folder;
+    TimgData source;
+    ASSERT_TRUE(source.ReadFile(TestData(QStringLiteral("camera_nikon_e950.jpg"))));
+    ASSERT_EQ(source.ExifTagByName(QStringLiteral("Software")), QStringLiteral("v981-79"));
+    // Longer than the old value, then shorter: neither cut nor padded with the old text.
+    ASSERT_TRUE(
+        source.SetExifText(QStringLiteral("Software"), QStringLiteral("Dravolen Stampora")));
+    EXPECT_EQ(source.ExifTagByName(QStringLiteral("Software")),
+              QStringLiteral("Dravolen Stampora"));
+    ASSERT_TRUE(source.SetExifText(QStringLiteral("Model"), QStringLiteral("E")));
+
+    const QString path = folder.Path(QStringLiteral("software.jpg"));
+    ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(40, 30), path, true, 30, 40))
+        << source.LastError().toStdString();
+    TimgData back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(back.ExifTagByName(QStringLiteral("Software")), QStringLiteral("Dravolen Stampora"));
+    EXPECT_EQ(back.ExifTagByName(QStringLiteral("Model")), QStringLiteral("E"));
+}
+
+TEST(ImgDataWrite, SetExifTextRefusesAbsentAndNonTextTags)
+{
+    TimgData data;
+    ASSERT_TRUE(data.ReadFile(TestData(QStringLiteral("camera_canon_digital_ixus.jpg"))));
+    const QList<TimgData::Tag> before = data.ExifTags();
+    ASSERT_TRUE(data.ExifTagByName(QStringLiteral("Software")).isEmpty());
+    for (const char* name : {"Software", "Orientation", "GPSLatitude", "NoSuchTag"}) {
+        EXPECT_FALSE(data.SetExifText(QLatin1String(name), QStringLiteral("x"))) << name;
+        EXPECT_TRUE(data.LastError().contains(QLatin1String(name))) << name;
+    }
+    EXPECT_EQ(data.ExifTags(), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// WriteExifJpeg
+
+class ImgDataRoundTrip : public testing::TestWithParam<const char*> {};
+
+TEST_P(ImgDataRoundTrip, MetadataMovesOverAndPixelsStay)
+{
+    const QString file = QLatin1String(GetParam());
+    TimgData source;
+    ASSERT_TRUE(source.ReadFile(TestData(file)));
+    const QByteArray jpeg = EncodeJpeg(64, 48);
+    TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("out.jpg"));
+    ASSERT_TRUE(source.WriteExifJpeg(jpeg, path, true, 48, 64)) << source.LastError().toStdString();
+    const QByteArray written = ReadAll(path);
+
+    EXPECT_EQ(ScanData(written), ScanData(jpeg));
+    ASSERT_FALSE(ScanData(jpeg).isEmpty());
+
+    TimgData back;
+    ASSERT_TRUE(back.ReadFile(path)) << back.LastError().toStdString();
+    EXPECT_EQ(back.Orientation(), 1);
+    EXPECT_EQ(back.PictureDateTime(), source.PictureDateTime());
+    EXPECT_TRUE(TimgData::ExifThumbnail(written).isEmpty()) << "source thumbnail copied";
+
+    // Every main-picture tag comes over; only the turn and the size say something new.
+    QList<TimgData::Tag> expected = source.ExifTags();
+    for (TimgData::Tag& tag : expected) {
+        if (tag.Description == QStringLiteral("Orientation"))
+            tag.Value = QStringLiteral("Normal");
+        else if (tag.Description == QStringLiteral("Pixel XDimension"))
+            tag.Value = QStringLiteral("64");
+        else if (tag.Description == QStringLiteral("Pixel YDimension"))
+            tag.Value = QStringLiteral("48");
+    }
+    const QList<TimgData::Tag> actual = back.ExifTags();
+    EXPECT_EQ(actual, expected);
+    for (const char* name : {"Make", "Model", "DateTimeOriginal", "GPSLatitude", "GPSLongitude"})
+        EXPECT_EQ(back.ExifTagByName(QLatin1String(name)),
+                  source.ExifTagByName(QLatin1String(name)));
+
+    EXPECT_EQ(IptcTags(back), IptcTags(source));
+    EXPECT_EQ(back.HasIptc(), source.HasIptc());
+
+    // No profile and no XMP: the pixels are sRGB now and XMP would contradict the new EXIF.
+    QList<Segment> segments;
+    ParseJpeg(written, &segments);
+    for (const Segment& segment : segments) {
+        EXPECT_FALSE(segment.Marker == 0xE2 && segment.Payload.startsWith("ICC_PROFILE"));
+        EXPECT_FALSE(segment.Marker == 0xE1 && segment.Payload.startsWith("http://ns.adobe.com"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ImgDataRoundTrip,
+                         testing::Values("iptc_fujifilm_s1pro.jpg", "gps_sony_dsc-hx5v.jpg",
+                                         "orientation6_samsung_galaxy_s.jpg",
+                                         "camera_canon_digital_ixus.jpg",
+                                         "adobergb_canon_eos_7d.jpg"));
+
+TEST(ImgDataWrite, SizeKeptWithoutAdjustAndNewThumbnailStored)
+{
+    TimgData source;
+    ASSERT_TRUE(source.ReadFile(TestData(QStringLiteral("iptc_fujifilm_s1pro.jpg"))));
+    const QByteArray thumbnail = EncodeJpeg(24, 16);
+    TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("thumb.jpg"));
+    ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(60, 40), path, false, 40, 60, thumbnail));
+    TimgData back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(back.ExifTagByName(QStringLiteral("PixelXDimension")), QStringLiteral("2400"));
+    EXPECT_EQ(back.ExifTagByName(QStringLiteral("PixelYDimension")), QStringLiteral("1600"));
+    EXPECT_EQ(TimgData::ExifThumbnail(ReadAll(path)), thumbnail);
+}
+
+TEST(ImgDataWrite, IptcAndCommentWithoutExif)
+{
+    QByteArray iptc = IptcDataset(2, 0, QByteArray("\x00\x04", 2));
+    iptc += IptcDataset(2, 120, "Harbour at dawn");
+    for (const char* keyword : {"sea", "boats", "morning"})
+        iptc += IptcDataset(2, 25, keyword);
+    iptc += IptcDataset(2, 80, "Mara Quill");
+    const QByteArray comment("Scanned from a slide");
+    TempFolder folder;
+    const QString sourcePath = folder.Path(QStringLiteral("source.jpg"));
+    ASSERT_TRUE(WriteAll(sourcePath, WithSegments(EncodeJpeg(20, 20),
+                                                  IptcSegment(iptc) + MakeSegment(0xFE, comment))));
+
+    TimgData source;
+    ASSERT_TRUE(source.ReadFile(sourcePath)) << source.LastError().toStdString();
+    EXPECT_FALSE(source.HasExif());
+    EXPECT_TRUE(source.HasIptc());
+    EXPECT_EQ(source.Comment(), QString::fromLatin1(comment));
+    const QList<TimgData::Tag> tags = IptcTags(source);
+    QStringList keywords;
+    for (const TimgData::Tag& tag : tags) {
+        if (tag.Description == QStringLiteral("Keywords"))
+            keywords << tag.Value;
+    }
+    EXPECT_EQ(keywords, QStringList({"sea", "boats", "morning"}));
+
+    const QByteArray jpeg = EncodeJpeg(30, 20);
+    const QString path = folder.Path(QStringLiteral("out.jpg"));
+    ASSERT_TRUE(source.WriteExifJpeg(jpeg, path, true, 20, 30)) << source.LastError().toStdString();
+    const QByteArray written = ReadAll(path);
+    EXPECT_EQ(ScanData(written), ScanData(jpeg));
+    TimgData back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_FALSE(back.HasExif());
+    EXPECT_EQ(IptcTags(back), tags);
+    EXPECT_EQ(back.Comment(), source.Comment());
+}
+
+TEST(ImgDataWrite, RefusalLeavesTheTargetUntouched)
+{
+    TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("kept.jpg"));
+    const QByteArray original = EncodeJpeg(8, 8);
+
+    TimgData tooBig;
+    ASSERT_TRUE(tooBig.ReadFile(TestData(QStringLiteral("camera_nikon_e950.jpg"))));
+    // More than one APP1 segment can carry: Exiv2 would quietly leave the tag out to make it fit.
+    ASSERT_TRUE(tooBig.SetExifText(QStringLiteral("ImageDescription"), QString(70000, u'x')));
+    TimgData plain;
+    ASSERT_TRUE(plain.ReadFile(TestData(QStringLiteral("camera_nikon_e950.jpg"))));
+    // Several tags of moderate size: nothing to leave out, Exiv2 refuses the block itself.
+    TimgData tooMany;
+    ASSERT_TRUE(tooMany.ReadFile(TestData(QStringLiteral("camera_nikon_e950.jpg"))));
+    for (const char* name : {"ImageDescription", "Make", "Model", "Software"})
+        ASSERT_TRUE(tooMany.SetExifText(QLatin1String(name), QString(19000, u'y'))) << name;
+
+    const struct {
+        const char* Name;
+        TimgData* Data;
+        QByteArray Jpeg;
+        QString Path;
+    } rows[] = {
+        {"one tag too large", &tooBig, EncodeJpeg(16, 16), path},
+        {"tags too large together", &tooMany, EncodeJpeg(16, 16), path},
+        {"not a jpeg", &plain, ReadAll(TestData(QStringLiteral("png_rgba_toucan.png"))), path},
+        {"empty data", &plain, QByteArray(), path},
+        {"no such folder", &plain, EncodeJpeg(16, 16),
+         folder.Path(QStringLiteral("missing/out.jpg"))},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(WriteAll(path, original));
+        EXPECT_FALSE(row.Data->WriteExifJpeg(row.Jpeg, row.Path, false, 16, 16)) << row.Name;
+        EXPECT_TRUE(row.Data->LastError().contains(row.Path))
+            << row.Data->LastError().toStdString();
+        EXPECT_EQ(ReadAll(path), original) << row.Name;
+    }
+    EXPECT_EQ(QDir(folder.Root()).entryList(QDir::Files), QStringList{"kept.jpg"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Embedded thumbnails
+
+TEST(ImgDataThumbnail, ReadFromBytesInMemory)
+{
+    for (const char* file : {"camera_canon_digital_ixus.jpg", "camera_nikon_e950.jpg",
+                             "gps_sony_dsc-hx5v.jpg", "iptc_fujifilm_s1pro.jpg"}) {
+        const QByteArray thumbnail =
+            TimgData::ExifThumbnail(ReadAll(TestData(QLatin1String(file))));
+        ASSERT_GE(thumbnail.size(), 2) << file;
+        EXPECT_TRUE(thumbnail.startsWith("\xFF\xD8")) << file;
+        EXPECT_EQ(thumbnail.size(),
+                  Truth(QLatin1String(file), QStringLiteral("thumbnail_bytes")).toInt())
+            << file;
+        const QString size = Truth(QLatin1String(file), QStringLiteral("thumbnail"));
+        EXPECT_EQ(QImage::fromData(thumbnail).size(),
+                  QSize(size.section(u'x', 0, 0).toInt(), size.section(u'x', 1, 1).toInt()))
+            << file;
+    }
+    for (const char* file : {"no_metadata_hopper.jpg", "not_an_image.jpg", "orientation_6.jpg"})
+        EXPECT_TRUE(TimgData::ExifThumbnail(ReadAll(TestData(QLatin1String(file)))).isEmpty())
+            << file;
+    EXPECT_TRUE(TimgData::ExifThumbnail({}).isEmpty());
+    // A picture cut off inside its EXIF block.
+    const QByteArray cut = ReadAll(TestData(QStringLiteral("camera_nikon_e950.jpg"))).left(3000);
+    EXPECT_TRUE(TimgData::ExifThumbnail(cut).isEmpty());
+}
+
+TEST(ImgDataThumbnail, WorkerThreadsAndReadersShareTheLibrary)
+{
+    // The codec reads thumbnails on worker threads while the window reads tags; every result
+    // must be the same as in a quiet run.
+    const QByteArray picture = ReadAll(TestData(QStringLiteral("gps_sony_dsc-hx5v.jpg")));
+    const QByteArray expected = TimgData::ExifThumbnail(picture);
+    ASSERT_FALSE(expected.isEmpty());
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < 15; ++i) {
+                if (TimgData::ExifThumbnail(picture) != expected)
+                    ++mismatches;
+            }
+        });
+    }
+    for (int i = 0; i < 15; ++i) {
+        TimgData data;
+        EXPECT_TRUE(data.ReadFile(TestData(QStringLiteral("iptc_fujifilm_s1pro.jpg"))));
+        EXPECT_EQ(data.ExifTagByName(QStringLiteral("Make")), QStringLiteral("FUJIFILM"));
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
