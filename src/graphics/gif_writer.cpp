@@ -77,6 +77,19 @@ std::uint32_t StraightRgb(TkxColor p)
     return (AlphaOf(p) == 255 ? p : UnpremultiplyAlpha(p)) & 0xFFFFFFu;
 }
 
+// Calls fn with the straight colour of every pixel that is not transparent, row by row.
+template <typename Fn>
+void ForEachOpaqueRgb(const TkxBitmap& bitmap, Fn fn)
+{
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const TkxColor* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            if (!IsTransparent(row[x]))
+                fn(StraightRgb(row[x]));
+        }
+    }
+}
+
 // ---- Colour tables --------------------------------------------------------------------------
 
 // An open-addressing table of 24-bit colours, each with a pixel count and a palette index.
@@ -242,20 +255,13 @@ struct Cell {
 std::vector<Cell> CoarseCells(const TkxBitmap& bitmap)
 {
     std::vector<Bin> bins(CellCount);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const TkxColor* row = bitmap.ScanLine(y);
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            const TkxColor p = row[x];
-            if (IsTransparent(p))
-                continue;
-            const std::uint32_t rgb = StraightRgb(p);
-            Bin& bin = bins[CellOf(rgb)];
-            ++bin.N;
-            bin.Sum[0] += (rgb >> 16) & 0xFF;
-            bin.Sum[1] += (rgb >> 8) & 0xFF;
-            bin.Sum[2] += rgb & 0xFF;
-        }
-    }
+    ForEachOpaqueRgb(bitmap, [&](std::uint32_t rgb) {
+        Bin& bin = bins[CellOf(rgb)];
+        ++bin.N;
+        bin.Sum[0] += (rgb >> 16) & 0xFF;
+        bin.Sum[1] += (rgb >> 8) & 0xFF;
+        bin.Sum[2] += rgb & 0xFF;
+    });
     std::vector<Cell> cells;
     for (std::uint32_t key = 0; key < std::uint32_t(CellCount); ++key) {
         const Bin& bin = bins[key];
@@ -276,20 +282,13 @@ std::vector<Cell> FineCells(const TkxBitmap& bitmap, ColorHash& table)
 {
     std::uint32_t last = 0xFFFFFFFFu;
     std::size_t lastSlot = 0;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const TkxColor* row = bitmap.ScanLine(y);
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            const TkxColor p = row[x];
-            if (IsTransparent(p))
-                continue;
-            const std::uint32_t rgb = StraightRgb(p);
-            if (rgb != last) {
-                last = rgb;
-                lastSlot = table.Insert(rgb); // sized for every colour the cells can hold
-            }
-            ++table.Count(lastSlot);
+    ForEachOpaqueRgb(bitmap, [&](std::uint32_t rgb) {
+        if (rgb != last) {
+            last = rgb;
+            lastSlot = table.Insert(rgb); // sized for every colour the cells can hold
         }
-    }
+        ++table.Count(lastSlot);
+    });
     std::vector<Cell> cells;
     cells.reserve(table.Size());
     for (const auto& [rgb, n] : table.Sorted()) {
