@@ -13,8 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Small pictures only: a header may honestly claim a gigapixel, which is no finding.
     static const bool limited = (SetMaxImagePixels(4'000'000), true);
-    static QTemporaryDir dir;
+    // Decoders complain about damaged data on the console; millions of lines of that only slow
+    // the fuzzer down. Files go to memory, not to the disk.
+    static const bool quiet =
+        (qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}), true);
+    static QTemporaryDir dir(QStringLiteral("/dev/shm/stampora-fuzz-XXXXXX"));
     (void)limited;
+    (void)quiet;
     if (size > (1u << 20))
         return 0;
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

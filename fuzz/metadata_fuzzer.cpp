@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QStringLiteral("/dev/shm/stampora-fuzz-XXXXXX"));
     if (size > (1u << 20))
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

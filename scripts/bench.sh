@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the benchmarks: the in-process codec kernels, then whole-process decode and encode of a
-# 12-megapixel JPEG through Stampora's codec against the plain djpeg and cjpeg tools.
+# 12-megapixel JPEG through Stampora's codec against the plain djpeg and cjpeg tools, then the
+# stack blur and the drop shadow on 12-megapixel pictures.
 # Separate from ./test.sh. Fixtures go to a temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${STAMPORA_BENCH_BUILD_DIR:-$root/build-release}
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target codec_cli codec_bench
+cmake --build "$build" -j "$(nproc)" --target codec_cli codec_bench effects_bench render_bench
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -29,3 +30,6 @@ if command -v hyperfine >/dev/null; then
     -n "cjpeg" "cjpeg -quality 80 -outfile $data/cjpeg.jpg $data/big.ppm" \
     -n "stampora encode" "$cli encode $data/big.ppm $data/stampora.jpg 80"
 fi
+
+"$build/bench/effects_bench"
+"$build/bench/render_bench"

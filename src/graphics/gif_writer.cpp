@@ -78,8 +78,7 @@ std::uint32_t StraightRgb(TkxColor p)
 }
 
 // Calls fn with the straight colour of every pixel that is not transparent, row by row.
-template <typename Fn>
-void ForEachOpaqueRgb(const TkxBitmap& bitmap, Fn fn)
+template <typename Fn> void ForEachOpaqueRgb(const TkxBitmap& bitmap, Fn fn)
 {
     for (int y = 0; y < bitmap.Height(); ++y) {
         const TkxColor* row = bitmap.ScanLine(y);

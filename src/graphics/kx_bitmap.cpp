@@ -1,5 +1,6 @@
 #include "kx_bitmap.h"
 
+#include "kx_canvas.h"
 #include "kx_color.h"
 #include "kx_filter.h"
 
@@ -43,6 +44,7 @@ TkxBitmap::TkxBitmap(TkxBitmap&& other) noexcept
     , FBits(std::exchange(other.FBits, nullptr))
     , FImage(std::move(other.FImage))
 {
+    other.FCanvas.reset(); // it draws on the bitmap it was made for
 }
 
 TkxBitmap& TkxBitmap::operator=(TkxBitmap&& other) noexcept
@@ -54,6 +56,8 @@ TkxBitmap& TkxBitmap::operator=(TkxBitmap&& other) noexcept
         FBuffer = std::move(other.FBuffer);
         FBits = std::exchange(other.FBits, nullptr);
         FImage = std::move(other.FImage);
+        FCanvas.reset();
+        other.FCanvas.reset();
     }
     return *this;
 }
@@ -76,6 +80,7 @@ void TkxBitmap::Reallocate(int width, int height)
     // The new buffer (zero-filled: transparent) is allocated before the old one goes, so a
     // failure leaves the bitmap as it was.
     stampora::LargeBuffer buffer(count * sizeof(TkxColor));
+    FCanvas.reset();
     FImage = QImage();
     FBuffer = std::move(buffer);
     FBits = reinterpret_cast<TkxColor*>(FBuffer.Data());
@@ -83,6 +88,11 @@ void TkxBitmap::Reallocate(int width, int height)
     FHeight = height;
     FImage = QImage(FBuffer.Data(), width, height, qsizetype(width) * 4,
                     QImage::Format_ARGB32_Premultiplied);
+    // Font sizes are given in pixels and drawn as points at 96 dots per inch, whatever the
+    // screen: the same text must come out the same size in the batch and in the window.
+    constexpr int kDotsPerMeterAt96Dpi = 3780;
+    FImage.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
+    FImage.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
 }
 
 void TkxBitmap::Changed()
@@ -131,6 +141,15 @@ void TkxBitmap::Swap(TkxBitmap& other) noexcept
     std::swap(FBuffer, other.FBuffer);
     std::swap(FBits, other.FBits);
     std::swap(FImage, other.FImage);
+    FCanvas.reset();
+    other.FCanvas.reset();
+}
+
+TkxCanvas& TkxBitmap::Canvas()
+{
+    if (!FCanvas)
+        FCanvas = CreateDefaultCanvas(*this);
+    return *FCanvas;
 }
 
 bool TkxBitmap::IsOpaque() const
@@ -258,7 +277,9 @@ void TkxBitmap::ApplyMask(std::span<const std::uint8_t> mask, int dx, int dy)
         const std::uint8_t* m = mask.data() + std::size_t(y - dy) * std::size_t(FWidth);
         for (int x = x0; x < x1; ++x) {
             const std::uint8_t v = m[x - dx];
-            if (v != 0)
+            if (v == 255)
+                row[x] = 0; // opacity 0: alpha 0, which premultiplies to 0
+            else if (v != 0 && row[x] != 0)
                 row[x] = PremultiplyAlpha(MakeColor(UnpremultiplyAlpha(row[x]), opacity[v]));
         }
     }

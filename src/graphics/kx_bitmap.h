@@ -20,6 +20,7 @@
 #include <vector>
 
 class QIODevice;
+class TkxCanvas;
 
 class TkxBitmap {
 public:
@@ -57,6 +58,11 @@ public:
     void Swap(TkxBitmap& other) noexcept;
     // True when every pixel has alpha 255.
     bool IsOpaque() const;
+
+    // The drawing surface of this bitmap (kx_canvas.h), made on first use with the identity
+    // transformation. It goes with any change of size (and Swap, and a move): never keep it
+    // across SetSize, Assign or a load.
+    TkxCanvas& Canvas();
 
     // The pixels as a QImage that shares this bitmap's memory. Valid until the next change of
     // size; painting on it paints on the bitmap.
@@ -109,4 +115,5 @@ private:
     stampora::LargeBuffer FBuffer;
     TkxColor* FBits = nullptr; // FBuffer's data
     QImage FImage;
+    std::unique_ptr<TkxCanvas> FCanvas;
 };

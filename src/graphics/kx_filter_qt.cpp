@@ -143,6 +143,11 @@ bool DecodeWithQt(const QByteArray& data, QSize scaledSize, TkxBitmap& out, QStr
         reason = CannotRead(reader);
         return false;
     }
+    // Some readers (MNG, for one) cannot tell the size before decoding: check what came out.
+    if (qint64(image.width()) * image.height() > MaxImagePixels()) {
+        reason = TooLargeReason(image.width(), image.height());
+        return false;
+    }
     return AdoptQImage(std::move(image), out, reason);
 }
 

@@ -1,0 +1,116 @@
+// The render job on a 12-megapixel picture: the whole chain (all eight styles on) from the
+// file, and a settings change (the kept source re-rendered without decoding), which is what a
+// preview costs after each slider release.
+#include "processor.h"
+#include "render_job.h"
+#include "style_items.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir Dir;
+    QString Picture;
+    TkxProcessor Processor;
+
+    Fixture()
+    {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        QPainter p(&image);
+        QLinearGradient g(0, 0, 4000, 3000);
+        g.setColorAt(0, Qt::darkBlue);
+        g.setColorAt(1, Qt::yellow);
+        p.fillRect(image.rect(), g);
+        p.end();
+        Picture = Dir.filePath("big.jpg");
+        image.save(Picture, "jpeg", 90);
+        Processor.BuildDefaultChain();
+    }
+
+    void AllOn()
+    {
+        for (const auto& style : Processor.Styles())
+            style->SetActive(true);
+        // Keep the size: a Resize to 256 × 256 would make the rest of the chain trivial.
+        auto* resize = static_cast<TkxResizeItem*>(Processor.Styles()[1].get());
+        resize->SetWidth(4000);
+        resize->SetHeight(3000);
+    }
+
+    TkxRenderInput Input(bool reload, std::shared_ptr<const TkxBitmap> source = {})
+    {
+        static TkxWatermarkItem entry(Picture);
+        TkxRenderInput input;
+        input.Entry = entry;
+        input.ReloadSource = reload;
+        input.Source = std::move(source);
+        input.Styles = CloneItems(Processor.Styles());
+        input.Watermarks = CloneItems(Processor.Watermarks());
+        return input;
+    }
+};
+
+Fixture& TheFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+const std::atomic<bool> kNoStop{false};
+
+void BM_FullChainFromFile12MP(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    f.AllOn();
+    for (auto _ : state) {
+        TkxRenderInput input = f.Input(true);
+        TkxRenderOutput out = RenderPicture(input, kNoStop);
+        if (out.Result != TkxRenderOutput::Status::Finished)
+            state.SkipWithError(out.Error.toStdString().c_str());
+    }
+}
+
+void BM_SettingChange12MP(benchmark::State& state, bool allOn)
+{
+    Fixture& f = TheFixture();
+    for (const auto& style : f.Processor.Styles())
+        style->SetActive(false);
+    if (allOn)
+        f.AllOn();
+    TkxRenderInput first = f.Input(true);
+    const std::shared_ptr<const TkxBitmap> source = RenderPicture(first, kNoStop).NewSource;
+    for (auto _ : state) {
+        TkxRenderInput input = f.Input(false, source);
+        benchmark::DoNotOptimize(RenderPicture(input, kNoStop).Work);
+    }
+}
+
+void BM_SettingChangeNoStyles12MP(benchmark::State& state)
+{
+    BM_SettingChange12MP(state, false);
+}
+void BM_SettingChangeAllStyles12MP(benchmark::State& state)
+{
+    BM_SettingChange12MP(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_FullChainFromFile12MP)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SettingChangeNoStyles12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingChangeAllStyles12MP)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

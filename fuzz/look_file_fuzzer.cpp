@@ -1,0 +1,30 @@
+// Any bytes as a look file: the style records, brush strings (with their pictures) and
+// watermark records, loaded into a fresh default chain.
+#include "kx_filter.h"
+#include "processor.h"
+
+#include <QGuiApplication>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_look_file";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        SetMaxImagePixels(4'000'000);
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+    if (size > (1u << 20))
+        return 0;
+    TkxProcessor processor;
+    processor.BuildDefaultChain();
+    processor.LoadLookBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+                            QStringLiteral("fuzz.wmks"));
+    processor.LookBytes(); // whatever was loaded can be written again
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "action_item.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+float Clamp(float value, float low, float high)
+{
+    // A NaN from a damaged file becomes the low end rather than slipping through.
+    if (!(value >= low))
+        return low;
+    return std::min(value, high);
+}
+
+} // namespace
+
+bool TkxTrackValue::Set(float value)
+{
+    const float clamped = Clamp(value, Min, std::max(Min, Max - Thumb));
+    if (clamped == Value)
+        return false;
+    Value = clamped;
+    return true;
+}
+
+bool TkxNumberValue::Set(float value)
+{
+    const float clamped = Clamp(value, Min, Max);
+    if (clamped == Value)
+        return false;
+    Value = clamped;
+    return true;
+}
+
+TkxActionItem::~TkxActionItem() = default;
+
+TkxActionItem::TkxActionItem(const TkxActionItem& other)
+    : FActive(other.FActive)
+    , FUnderlay(other.FUnderlay)
+{
+}
+
+void TkxActionItem::SaveTo(TkxValueWriter& writer) const
+{
+    if (HasEye())
+        writer.WriteBoolean(FActive);
+}
+
+void TkxActionItem::LoadFrom(TkxValueReader& reader)
+{
+    if (HasEye())
+        SetActive(reader.ReadBoolean());
+}
+
+void TkxActionItem::SetActive(bool active)
+{
+    if (active == FActive)
+        return;
+    FActive = active;
+    Changed();
+}
+
+void TkxActionItem::Changed()
+{
+    if (!ChangeLock && OnChange)
+        OnChange(this);
+}
+
+void TkxActionItem::ReportRenderResult(const TkxActionItem&) {}
+
+namespace {
+
+struct Registry {
+    std::mutex Lock;
+    QHash<QString, TkxItemFactory> Factories;
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+} // namespace
+
+void RegisterItemClass(const QString& className, TkxItemFactory factory)
+{
+    Registry& r = TheRegistry();
+    const std::lock_guard lock(r.Lock);
+    r.Factories.insert(className, std::move(factory));
+}
+
+std::unique_ptr<TkxActionItem> CreateItemOfClass(const QString& className)
+{
+    Registry& r = TheRegistry();
+    TkxItemFactory factory;
+    {
+        const std::lock_guard lock(r.Lock);
+        factory = r.Factories.value(className);
+    }
+    return factory ? factory() : nullptr;
+}
+
+bool IsItemClassRegistered(const QString& className)
+{
+    Registry& r = TheRegistry();
+    const std::lock_guard lock(r.Lock);
+    return r.Factories.contains(className);
+}

@@ -1,0 +1,9 @@
+// Where the ready-made content that ships with Stampora lives: "masks" (mask pictures of the
+// Mask style) and "imgs" (pictures for picture watermarks).
+#pragma once
+
+#include <QString>
+
+// The first of: $STAMPORA_DATA_DIR/<name>; <program folder>/../share/stampora/<name> (installed);
+// the source tree's data/<name> (a build run from its build folder). Empty when none exists.
+QString DataFolder(const QString& name);

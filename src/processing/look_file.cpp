@@ -1,0 +1,137 @@
+// Look files: the whole look a user built, the styles' settings and the watermarks. A plain
+// sequence of tagged values with no signature of its own: the number of style records, one
+// record per style in chain order, the number of watermarks, and per watermark its class name
+// and its record.
+#include "kx_stream.h"
+#include "processor.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace {
+
+// Far above any real look (a picture watermark holds its picture twice over as UTF-16), far
+// below what would hurt to hold in memory.
+constexpr qint64 kMaxLookFileBytes = 256LL * 1024 * 1024;
+
+QString Named(const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+void WriteLook(QIODevice& device, const TkxItemList& styles, const TkxItemList& watermarks)
+{
+    TkxValueWriter writer(device);
+    writer.WriteInteger(static_cast<std::int32_t>(styles.size()));
+    for (const auto& style : styles)
+        style->SaveTo(writer);
+    writer.WriteInteger(static_cast<std::int32_t>(watermarks.size()));
+    for (const auto& watermark : watermarks) {
+        writer.WriteString(watermark->ClassName().toLatin1());
+        watermark->SaveTo(writer);
+    }
+    writer.Flush();
+}
+
+} // namespace
+
+QByteArray TkxProcessor::LookBytes() const
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteLook(buffer, FStyles, FWatermarks);
+    return buffer.data();
+}
+
+void TkxProcessor::SaveLook(const QString& path) const
+{
+    // Written beside the target and renamed into place: a failed save (a full disk, a picture
+    // that cannot be encoded) leaves the file the user had as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(
+            Named(path, QStringLiteral("cannot create the file (%1)").arg(file.errorString()))
+                .toStdString());
+    try {
+        WriteLook(file, FStyles, FWatermarks);
+    } catch (const TkxStreamError& e) {
+        file.cancelWriting();
+        throw std::runtime_error(Named(path, e.Message()).toStdString());
+    }
+    if (!file.commit())
+        throw std::runtime_error(
+            Named(path, QStringLiteral("cannot write the file (%1)").arg(file.errorString()))
+                .toStdString());
+}
+
+TkxLookLoadResult TkxProcessor::LoadLook(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TkxLookLoadResult result;
+        result.Complete = false;
+        result.Error =
+            Named(path, QStringLiteral("cannot open the file (%1)").arg(file.errorString()));
+        return result;
+    }
+    if (file.size() > kMaxLookFileBytes) {
+        TkxLookLoadResult result;
+        result.Complete = false;
+        result.Error = Named(path, QStringLiteral("the file is too large to be a look file"));
+        return result;
+    }
+    return LoadLookBytes(file.readAll(), path);
+}
+
+TkxLookLoadResult TkxProcessor::LoadLookBytes(const QByteArray& bytes, const QString& name)
+{
+    TkxLookLoadResult result;
+    StopJob();
+    ++FLoading; // changes are collected: one restart at the end
+    FLoadChanged = false;
+    const std::size_t watermarksBefore = FWatermarks.size();
+    TkxValueReader reader(bytes);
+    const auto fail = [&](const QString& reason, qint64 offset) {
+        result.Complete = false;
+        result.Error = Named(name, QStringLiteral("%1 (at byte %2)").arg(reason).arg(offset));
+    };
+    try {
+        const std::int32_t styleCount = reader.ReadInteger();
+        for (std::int32_t i = 0; i < styleCount; ++i) {
+            if (std::size_t(i) >= FStyles.size())
+                reader.Fail(
+                    QStringLiteral("the file holds more style records than there are styles"));
+            FStyles[std::size_t(i)]->LoadFrom(reader);
+            ++result.StylesLoaded;
+        }
+        const std::int32_t watermarkCount = reader.ReadInteger();
+        for (std::int32_t i = 0; i < watermarkCount; ++i) {
+            const qsizetype at = reader.Position();
+            const QString className = QString::fromLatin1(reader.ReadString());
+            std::unique_ptr<TkxActionItem> item = CreateItemOfClass(className);
+            // Only watermark kinds (the items without an eye) belong in this section.
+            if (!item || item->HasEye())
+                reader.Fail(QStringLiteral("\"%1\" is not a kind of watermark").arg(className), at);
+            Connect(*item);
+            FWatermarks.push_back(std::move(item));
+            ++result.WatermarksLoaded;
+            FWatermarks.back()->LoadFrom(reader); // a partly read one stays, as read
+        }
+    } catch (const TkxStreamError& e) {
+        fail(e.Message(), e.Offset());
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()), reader.Position());
+    }
+    --FLoading;
+    const bool appended = FWatermarks.size() != watermarksBefore;
+    if (appended)
+        emit ItemsChanged();
+    if (FLoadChanged || appended)
+        StartPreview();
+    FLoadChanged = false;
+    return result;
+}

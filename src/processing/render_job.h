@@ -1,0 +1,108 @@
+// The render job: one picture entry turned into a finished bitmap. The file is loaded (when the
+// caller asks for a reload) turned by the entry's angle, cropped, run through the active styles
+// in chain order with the Background (the underlay) drawn underneath last, and the active
+// watermarks are drawn in list order.
+//
+// RenderPicture does the work on the calling thread; TActionThread runs it on a worker thread
+// of its own for the window's preview and generation. The input holds copies of everything the
+// work reads (the entry's values, clones of the items, the shared and never-changed source
+// picture), so the main thread may change the real items and entry meanwhile: the protocol of
+// TkxProcessor throws such a render away.
+#pragma once
+
+#include "action_item.h"
+#include "kx_bitmap.h"
+#include "watermark_item.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using TkxItemList = std::vector<std::unique_ptr<TkxActionItem>>;
+
+// Clones of items for a render (any thread may then use them).
+TkxItemList CloneItems(const TkxItemList& items);
+
+struct TkxRenderInput {
+    TkxPictureInfo Entry;
+    // Load the file (turned by Entry.Angle) instead of using Source.
+    bool ReloadSource = true;
+    std::shared_ptr<const TkxBitmap> Source;
+    TkxItemList Styles;
+    TkxItemList Watermarks;
+};
+
+struct TkxRenderOutput {
+    enum class Status { Finished, Stopped, Failed };
+    Status Result = Status::Stopped;
+    // Why it failed (the file, the item and the reason); a warning when it finished from a
+    // damaged but decodable file.
+    QString Error;
+    QString Warning;
+    // The picture as loaded, turned and uncropped, when it was reloaded.
+    std::shared_ptr<const TkxBitmap> NewSource;
+    // The finished picture.
+    std::unique_ptr<TkxBitmap> Work;
+    // Set when the entry's crop was on without a rectangle: the whole picture.
+    bool CropInitialised = false;
+    TkxRect CropRect;
+};
+
+// Renders on the calling thread. stop is checked after loading, after cropping and after
+// every item; a stop ends with Status::Stopped. A picture that cannot be decoded, or an item
+// that fails, ends with Status::Failed and the reason: nothing is rendered from another
+// picture, and no picture goes out without the items that failed to draw on it.
+TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& stop);
+
+// A render job on a worker thread (idle priority, 4 MiB stack).
+//
+// Thread affinity: the object belongs to the main thread (create, Begin, Stop, destroy there);
+// the work runs on its own thread. When the work ends, WorkEnded is emitted (received on the
+// main thread through a queued connection, so connect it before Begin): the receiver reads
+// Output() and calls SetDone(). The work never waits for the main thread, so destroying a job
+// (which waits for its thread) cannot deadlock.
+class TActionThread : public QThread {
+    Q_OBJECT
+public:
+    TActionThread(TkxWatermarkItem* entry, bool preview, TkxRenderInput input,
+                  QObject* parent = nullptr);
+    // Starts the work.
+    void Begin();
+    // Asks the work to stop and waits for the thread to end.
+    ~TActionThread() override;
+
+    TkxWatermarkItem* Entry() const { return FEntry; }
+    bool Preview() const { return FPreview; }
+    bool Started() const { return FStarted.load(); }
+    // Set on the main thread once the end of the work has been handled there.
+    bool Done() const { return FDone; }
+    void SetDone() { FDone = true; }
+
+    // The stop request, checked at the work's checkpoints.
+    void Stop() { FStop.store(true); }
+    bool StopRequested() const { return FStop.load(); }
+
+    // Valid once WorkEnded has been emitted.
+    TkxRenderOutput& Output() { return FOutput; }
+    // The item clones the work used, in list order (for what a render learned).
+    const TkxItemList& RenderedStyles() const { return FInput.Styles; }
+    const TkxItemList& RenderedWatermarks() const { return FInput.Watermarks; }
+
+signals:
+    void WorkEnded();
+
+protected:
+    void run() override;
+
+private:
+    TkxWatermarkItem* FEntry;
+    bool FPreview;
+    TkxRenderInput FInput;
+    TkxRenderOutput FOutput;
+    std::atomic<bool> FStarted{false};
+    std::atomic<bool> FStop{false};
+    bool FDone = false;
+};

@@ -1,0 +1,498 @@
+#include "style_items.h"
+
+#include "data_folders.h"
+#include "kx_brush_stream.h"
+#include "kx_canvas.h"
+#include "kx_color.h"
+#include "kx_filter.h"
+#include "kx_geometry.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <stdexcept>
+
+TkxBrush SwatchBrush(TkxColor color)
+{
+    TkxBrush brush(kxBrushSolid, 0xFFE0E0E0);
+    brush.Color = color;
+    return brush;
+}
+
+namespace {
+
+float Trunc(float v)
+{
+    return std::trunc(v);
+}
+
+// Loading a brush goes through the same path as the brush designer's OK: the swatch takes the
+// brush read; a different brush is a change.
+bool LoadBrush(TkxValueReader& reader, TkxBrush& brush)
+{
+    TkxBrush read = brush;
+    ReadBrushString(reader, read);
+    const bool changed = read.Style != brush.Style || read.Color != brush.Color ||
+                         !(read.Gradient == brush.Gradient) ||
+                         read.Bitmap.Bitmap != brush.Bitmap.Bitmap ||
+                         read.Bitmap.WrapMode != brush.Bitmap.WrapMode;
+    brush.Assign(read);
+    return changed || read.Style == kxBrushBitmap; // a loaded picture counts as new
+}
+
+// Calls Changed once when a load changed anything.
+void ChangedIf(TkxActionItem& item, bool changed)
+{
+    if (changed)
+        item.Changed();
+}
+
+} // namespace
+
+// ---- Background ------------------------------------------------------------------------------
+
+TkxBackgroundItem::TkxBackgroundItem()
+{
+    SetUnderlay(true);
+}
+
+std::unique_ptr<TkxActionItem> TkxBackgroundItem::Clone() const
+{
+    return std::make_unique<TkxBackgroundItem>(*this);
+}
+
+void TkxBackgroundItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+{
+    TkxCanvas& canvas = bitmap.Canvas();
+    canvas.Fill.Assign(FColor);
+    canvas.FillRect({0, 0, float(bitmap.Width()), float(bitmap.Height())}, 0, 0, kxAllCorners, 1,
+                    kxCornerRound);
+}
+
+void TkxBackgroundItem::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    WriteBrushString(writer, FColor);
+}
+
+void TkxBackgroundItem::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    ChangedIf(*this, LoadBrush(reader, FColor));
+}
+
+// ---- Resize ----------------------------------------------------------------------------------
+
+std::unique_ptr<TkxActionItem> TkxResizeItem::Clone() const
+{
+    auto copy = std::make_unique<TkxResizeItem>(*this);
+    copy->OnResetZoom = nullptr;
+    return copy;
+}
+
+void TkxResizeItem::Changed()
+{
+    if (OnResetZoom)
+        OnResetZoom();
+    TkxActionItem::Changed();
+}
+
+bool TkxResizeItem::SetSmart(bool value)
+{
+    if (value == FSmart)
+        return false;
+    FSmart = value;
+    return true;
+}
+
+bool TkxResizeItem::EditWidth(float value, TkxPoint sourceSize)
+{
+    bool changed = FWidth.Set(value);
+    if (FLinked && sourceSize.X > 0)
+        changed |= FHeight.Set(RoundHalfEven(sourceSize.Y / sourceSize.X * FWidth.Value));
+    return changed;
+}
+
+bool TkxResizeItem::EditHeight(float value, TkxPoint sourceSize)
+{
+    bool changed = FHeight.Set(value);
+    if (FLinked && sourceSize.Y > 0)
+        changed |= FWidth.Set(RoundHalfEven(sourceSize.X / sourceSize.Y * FHeight.Value));
+    return changed;
+}
+
+bool TkxResizeItem::SetLinked(bool linked, TkxPoint sourceSize)
+{
+    if (linked == FLinked)
+        return false;
+    FLinked = linked;
+    if (!linked || sourceSize.X <= 0)
+        return false;
+    FHeight.Set(RoundHalfEven(sourceSize.Y / sourceSize.X * FWidth.Value));
+    return true; // checking the link always re-renders
+}
+
+void TkxResizeItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
+{
+    const float W = FWidth.Value, H = FHeight.Value;
+    TkxBitmap copy;
+    copy.Assign(bitmap);
+    const float w0 = float(copy.Width()), h0 = float(copy.Height());
+
+    TkxRect F = chainRect;
+    FitRect(F, {0, 0, W, H});
+    bitmap.SetSize(int(Trunc(W)), int(Trunc(H)));
+    TkxCanvas& canvas = bitmap.Canvas();
+    if (FSmart) {
+        const float s = std::max(W / F.Width(), H / F.Height());
+        F = {0, 0, F.Width() * s, F.Height() * s};
+        RectCenter(F, {0, 0, float(bitmap.Width()), float(bitmap.Height())});
+        canvas.DrawBitmap(copy, {0, 0, w0, h0}, F, 1, false);
+        chainRect = {0, 0, Trunc(W), Trunc(H)};
+    } else {
+        canvas.DrawBitmap(copy, {0, 0, w0, h0}, F, 1, false);
+        chainRect = F;
+    }
+}
+
+void TkxResizeItem::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    writer.WriteFloat(FWidth.Value);
+    writer.WriteFloat(FHeight.Value);
+    writer.WriteBoolean(FSmart);
+}
+
+void TkxResizeItem::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    // Set from code: the proportion link does not act on loaded values.
+    bool changed = FWidth.Set(reader.ReadFloat());
+    changed |= FHeight.Set(reader.ReadFloat());
+    changed |= SetSmart(reader.ReadBoolean());
+    ChangedIf(*this, changed);
+}
+
+// ---- Mask ------------------------------------------------------------------------------------
+
+QString TkxMaskItem::MaskFolder()
+{
+    return DataFolder(QStringLiteral("masks"));
+}
+
+TkxMaskItem::TkxMaskItem(const QString& folder)
+{
+    // Every file whose extension is one of the codec's, as "*.png" appears in "*.bmp;*.png;…".
+    const QString types = CreateDefaultFilter()->GetFileTypes().toLower();
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& file : files) {
+        const QString suffix = file.suffix().toLower();
+        if (!suffix.isEmpty() && types.contains(u'.' + suffix))
+            FMaskFiles.append(file.absoluteFilePath());
+    }
+    FIndex = FMaskFiles.isEmpty() ? -1 : 0;
+}
+
+std::unique_ptr<TkxActionItem> TkxMaskItem::Clone() const
+{
+    return std::make_unique<TkxMaskItem>(*this);
+}
+
+bool TkxMaskItem::SetIndex(int index)
+{
+    if (index == FIndex)
+        return false;
+    FIndex = index;
+    return true;
+}
+
+void TkxMaskItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
+{
+    if (FIndex < 0 || FIndex >= FMaskFiles.size())
+        return;
+    TkxBitmap mask;
+    QString error;
+    if (!mask.LoadFromFile(FMaskFiles[FIndex], 0, &error))
+        throw std::runtime_error(
+            QStringLiteral("the mask picture cannot be read: %1").arg(error).toStdString());
+
+    // Dark mask pixels give the full colour, light ones none: alpha 255 − red for an opaque
+    // colour. One result per red value.
+    const TkxColor c = FColor.EffectiveColor();
+    TkxColor byRed[256];
+    for (int r = 0; r < 256; ++r)
+        byRed[r] = PremultiplyAlpha(MakeColor(c, static_cast<float>(1 - r / 255.0)));
+    TkxColor* p = mask.Bits();
+    for (std::int64_t i = 0, n = mask.PixelCount(); i < n; ++i)
+        p[i] = byRed[RedOf(p[i])];
+
+    bitmap.Canvas().DrawBitmap(mask, {0, 0, float(mask.Width()), float(mask.Height())}, chainRect,
+                               1, false);
+}
+
+void TkxMaskItem::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    WriteBrushString(writer, FColor);
+    writer.WriteInteger(FIndex);
+}
+
+void TkxMaskItem::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    bool changed = LoadBrush(reader, FColor);
+    changed |= SetIndex(reader.ReadInteger());
+    ChangedIf(*this, changed);
+}
+
+// ---- Shape -----------------------------------------------------------------------------------
+
+std::unique_ptr<TkxActionItem> TkxShapeItem::Clone() const
+{
+    return std::make_unique<TkxShapeItem>(*this);
+}
+
+bool TkxShapeItem::SetIndex(int index)
+{
+    if (index == FIndex)
+        return false;
+    FIndex = index;
+    return true;
+}
+
+void TkxShapeItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
+{
+    const float s = FWidth.Value;
+    auto picture =
+        std::make_shared<TkxBitmap>(int(Trunc(chainRect.Width())), int(Trunc(chainRect.Height())));
+    picture->Canvas().DrawBitmap(
+        bitmap, chainRect, {0, 0, float(picture->Width()), float(picture->Height())}, 1, false);
+    bitmap.Clear(0);
+
+    TkxCanvas& canvas = bitmap.Canvas();
+    canvas.Fill.Style = kxBrushBitmap;
+    canvas.Fill.Bitmap.Bitmap = picture;
+    canvas.Fill.Bitmap.WrapMode = kxWrapTileOriginal;
+    // An index no outline exists for (from a damaged or newer file) draws nothing.
+    if (FIndex >= 0 && FIndex < kShapeCount) {
+        canvas.StrokeThickness = s;
+        TkxRect R = chainRect;
+        InflateRect(R, -s / 2, -s / 2);
+        canvas.FillPath(ShapeOutline(FIndex), R, 1);
+        if (s > 0) {
+            canvas.Stroke.Assign(FColor);
+            canvas.DrawPath(ShapeOutline(FIndex), R, 1);
+        }
+    }
+    canvas.Fill.Style = kxBrushSolid;
+    canvas.Fill.Bitmap = TkxBrushBitmap();
+}
+
+void TkxShapeItem::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    WriteBrushString(writer, FColor);
+    writer.WriteInteger(FIndex);
+    writer.WriteFloat(FWidth.Value);
+}
+
+void TkxShapeItem::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    bool changed = LoadBrush(reader, FColor);
+    changed |= SetIndex(reader.ReadInteger());
+    changed |= FWidth.Set(reader.ReadFloat());
+    ChangedIf(*this, changed);
+}
+
+// ---- Effect composition ----------------------------------------------------------------------
+
+TkxPoint EffectComposite(TkxBitmap& bitmap, TkxEffect& effect, bool redraw)
+{
+    const float W = float(bitmap.Width()), H = float(bitmap.Height());
+    TkxBitmap original;
+    original.Assign(bitmap);
+
+    TkxRect E = effect.GetRect({0, 0, W, H});
+    const TkxRect U = UnionRect(E, {0, 0, W, H});
+    TkxPoint P{0, 0};
+    if (E.Left < 0)
+        P.X = -RoundHalfEven(U.Left);
+    if (E.Top < 0)
+        P.Y = -RoundHalfEven(U.Top);
+    OffsetRect(E, P.X, P.Y);
+
+    TkxBitmap effectImage(int(Trunc(E.Width())), int(Trunc(E.Height())));
+    const TkxPoint G = effect.GetOffset();
+    effectImage.Canvas().DrawBitmap(original, {0, 0, W, H}, {G.X, G.Y, W + G.X, H + G.Y}, 1, false);
+    effect.ProcessEffect(&effectImage.Canvas(), effectImage, 1);
+
+    bitmap.SetSize(int(Trunc(U.Width())), int(Trunc(U.Height())));
+    TkxCanvas& canvas = bitmap.Canvas();
+    canvas.DrawBitmap(effectImage, {0, 0, float(effectImage.Width()), float(effectImage.Height())},
+                      E, 1, false);
+    if (redraw && !effect.ReplacesSource())
+        canvas.DrawBitmap(original, {0, 0, W, H}, {P.X, P.Y, W + P.X, H + P.Y}, 1, true);
+    return P;
+}
+
+// ---- Bevel -----------------------------------------------------------------------------------
+
+std::unique_ptr<TkxActionItem> TkxBevelItem::Clone() const
+{
+    return std::make_unique<TkxBevelItem>(*this);
+}
+
+void TkxBevelItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+{
+    TkxBevelEffect effect;
+    effect.SetDirection(FDirection.Value);
+    effect.SetSize(static_cast<std::int32_t>(Trunc(FSize.Value)));
+    EffectComposite(bitmap, effect, false); // the bevelled picture is the result
+}
+
+void TkxBevelItem::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    writer.WriteFloat(FDirection.Value);
+    writer.WriteFloat(FSize.Value);
+}
+
+void TkxBevelItem::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    bool changed = FDirection.Set(reader.ReadFloat());
+    changed |= FSize.Set(reader.ReadFloat());
+    ChangedIf(*this, changed);
+}
+
+// ---- Shadow ----------------------------------------------------------------------------------
+
+std::unique_ptr<TkxActionItem> TkxShadowItem::Clone() const
+{
+    return std::make_unique<TkxShadowItem>(*this);
+}
+
+void TkxShadowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+{
+    TkxShadowEffect effect;
+    effect.SetDirection(FDirection.Value);
+    effect.SetDistance(FDistance.Value);
+    effect.SetShadowColor(FColor.EffectiveColor());
+    effect.SetOpacity(FOpacity.Value);
+    effect.SetSoftness(FSoftness.Value);
+    EffectComposite(bitmap, effect, true);
+}
+
+void TkxShadowItem::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    WriteBrushString(writer, FColor);
+    writer.WriteFloat(FDirection.Value);
+    writer.WriteFloat(FDistance.Value);
+    writer.WriteFloat(FSoftness.Value);
+    writer.WriteFloat(FOpacity.Value);
+}
+
+void TkxShadowItem::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    bool changed = LoadBrush(reader, FColor);
+    changed |= FDirection.Set(reader.ReadFloat());
+    changed |= FDistance.Set(reader.ReadFloat());
+    changed |= FSoftness.Set(reader.ReadFloat());
+    changed |= FOpacity.Set(reader.ReadFloat());
+    ChangedIf(*this, changed);
+}
+
+// ---- Glow ------------------------------------------------------------------------------------
+
+std::unique_ptr<TkxActionItem> TkxGlowItem::Clone() const
+{
+    return std::make_unique<TkxGlowItem>(*this);
+}
+
+void TkxGlowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+{
+    TkxGlowEffect effect;
+    effect.SetGlowColor(FColor.EffectiveColor());
+    effect.SetOpacity(FOpacity.Value);
+    effect.SetSoftness(FSoftness.Value);
+    EffectComposite(bitmap, effect, true);
+}
+
+void TkxGlowItem::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    WriteBrushString(writer, FColor);
+    writer.WriteFloat(FOpacity.Value);
+    writer.WriteFloat(FSoftness.Value);
+}
+
+void TkxGlowItem::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    bool changed = LoadBrush(reader, FColor);
+    changed |= FOpacity.Set(reader.ReadFloat());
+    changed |= FSoftness.Set(reader.ReadFloat());
+    ChangedIf(*this, changed);
+}
+
+// ---- Reflection ------------------------------------------------------------------------------
+
+std::unique_ptr<TkxActionItem> TkxReflectionItem::Clone() const
+{
+    return std::make_unique<TkxReflectionItem>(*this);
+}
+
+void TkxReflectionItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+{
+    TkxReflectionEffect effect;
+    effect.SetOpacity(FOpacity.Value);
+    effect.SetOffset(static_cast<std::int32_t>(Trunc(FOffset.Value)));
+    EffectComposite(bitmap, effect, true);
+}
+
+void TkxReflectionItem::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    writer.WriteFloat(FOpacity.Value);
+    writer.WriteFloat(FOffset.Value);
+}
+
+void TkxReflectionItem::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    bool changed = FOpacity.Set(reader.ReadFloat());
+    changed |= FOffset.Set(reader.ReadFloat());
+    ChangedIf(*this, changed);
+}
+
+// ---- Registry --------------------------------------------------------------------------------
+
+void RegisterStyleClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterItemClass(QStringLiteral("TkxBackgroundItem"),
+                          [] { return std::make_unique<TkxBackgroundItem>(); });
+        RegisterItemClass(QStringLiteral("TkxResizeItem"),
+                          [] { return std::make_unique<TkxResizeItem>(); });
+        RegisterItemClass(QStringLiteral("TkxMaskItem"),
+                          [] { return std::make_unique<TkxMaskItem>(); });
+        RegisterItemClass(QStringLiteral("TkxShapeItem"),
+                          [] { return std::make_unique<TkxShapeItem>(); });
+        RegisterItemClass(QStringLiteral("TkxBevelItem"),
+                          [] { return std::make_unique<TkxBevelItem>(); });
+        RegisterItemClass(QStringLiteral("TkxShadowItem"),
+                          [] { return std::make_unique<TkxShadowItem>(); });
+        RegisterItemClass(QStringLiteral("TkxGlowItem"),
+                          [] { return std::make_unique<TkxGlowItem>(); });
+        RegisterItemClass(QStringLiteral("TkxReflectionItem"),
+                          [] { return std::make_unique<TkxReflectionItem>(); });
+    });
+}

@@ -1,0 +1,54 @@
+// The picture entry: one per source file in the picture list, holding what is particular to
+// that picture: its file, size, rotation, crop, date and metadata.
+//
+// TkxPictureInfo is the plain-value part that a render job copies and that styles and
+// watermarks read (file name, date, size and tag lines for the text macros); TkxWatermarkItem
+// adds the metadata reader, which only the main thread uses.
+//
+// Thread affinity: main thread; a TkxPictureInfo copy may go to any thread.
+#pragma once
+
+#include "img_data.h"
+#include "kx_types.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct TkxPictureInfo {
+    QString FileName;   // full path, as it was added
+    TkxPoint ImageSize; // stored size (before rotation) as the codec reports it; (0, 0)
+                        // when the file cannot be decoded
+    int Angle = 0;      // degrees clockwise: 0, 90, 180 or 270
+    bool CropEnabled = false;
+    TkxRect CropRect;     // in pixels of the rotated, uncropped picture; zero width: not set
+    QDateTime FileDate;   // the EXIF date, else the file's modification time
+    QStringList TagLines; // "Description=value", one per EXIF or IPTC tag
+};
+
+class TkxWatermarkItem : public TkxPictureInfo {
+public:
+    // Builds the entry for a file: its size from the codec (without decoding the pixels), its
+    // date, tag lines and rotation from its metadata. A file without readable metadata still
+    // makes a valid entry (no tag lines, Angle 0, the file's date).
+    explicit TkxWatermarkItem(const QString& fileName);
+    ~TkxWatermarkItem();
+    TkxWatermarkItem(const TkxWatermarkItem&) = delete;
+    TkxWatermarkItem& operator=(const TkxWatermarkItem&) = delete;
+
+    // The metadata reader, kept for the entry's life (information dialog, EXIF copy on output).
+    TimgData& ExifData() { return *FExifData; }
+    const TimgData& ExifData() const { return *FExifData; }
+    // Whether the reader found an EXIF block: the row shows its "Info" button then.
+    bool HasInfo() const { return FHasInfo; }
+
+    // The angle for an EXIF orientation text: "Clockwise 90°" 270, "CounterClockwise 90°" 90,
+    // "Rotated 180°" 180, anything else 0.
+    static int AngleForOrientation(const QString& orientationText);
+
+private:
+    std::unique_ptr<TimgData> FExifData;
+    bool FHasInfo = false;
+};

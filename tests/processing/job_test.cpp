@@ -1,0 +1,262 @@
+// The render job and its protocol: what it renders (turn, crop, chain order, Background last),
+// how it stops and restarts, and that a picture that cannot be read or an item that fails
+// never yields another picture's render.
+#include "image_compare.h"
+#include "kx_color.h"
+#include "processor.h"
+#include "style_items.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picture with distinct quarters, written as PNG.
+QString WritePicture(const TempFolder& tmp, const QString& name, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
+    p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::white);
+    p.end();
+    const QString path = tmp.Path(name);
+    img.save(path);
+    return path;
+}
+
+TkxColor Pixel(const TkxBitmap& b, int x, int y)
+{
+    return b.ScanLine(y)[x];
+}
+
+// An item that counts its Apply calls, can fail, and can take its time.
+class ProbeItem : public TkxActionItem {
+public:
+    explicit ProbeItem(std::shared_ptr<std::atomic<int>> applied, bool fail = false,
+                       int delayMs = 0)
+        : FApplied(std::move(applied))
+        , FFail(fail)
+        , FDelay(delayMs)
+    {
+        SetActiveQuietly(true);
+    }
+    QString ClassName() const override { return "ProbeItem"; }
+    QString Caption() const override { return "Probe"; }
+    bool HasEye() const override { return false; }
+    std::unique_ptr<TkxActionItem> Clone() const override
+    {
+        return std::make_unique<ProbeItem>(*this);
+    }
+    void Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&) override
+    {
+        if (FDelay)
+            QThread::msleep(FDelay);
+        ++*FApplied;
+        if (FFail)
+            throw std::runtime_error("the probe failed on purpose");
+        bitmap.ScanLine(0)[0] = 0xFF010203; // leaves a mark
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> FApplied;
+    bool FFail;
+    int FDelay;
+};
+
+class RenderJob : public ::testing::Test {
+protected:
+    void SetUp() override { Processor.BuildDefaultChain(); }
+
+    TkxActionItem& Style(int i) { return *Processor.Styles()[std::size_t(i)]; }
+
+    // Selects an entry and waits for its preview.
+    void Show(TkxWatermarkItem& entry)
+    {
+        Processor.Select(&entry);
+        Processor.WaitForJob();
+    }
+
+    TempFolder Tmp;
+    TkxProcessor Processor;
+};
+
+} // namespace
+
+TEST_F(RenderJob, WithEverythingOffTheResultIsTheTurnedPicture)
+{
+    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 30, 20));
+    entry.Angle = 90;
+    QSignalSpy ready(&Processor, &TkxProcessor::PreviewReady);
+    Show(entry);
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_TRUE(ready.first().first().toBool()); // the source was read anew
+    const TkxBitmap& work = Processor.WorkBitmap();
+    ASSERT_EQ(work.Width(), 20);
+    ASSERT_EQ(work.Height(), 30);
+    EXPECT_EQ(Pixel(work, 19, 0), 0xFFFF0000u); // red top-left turned to the top right
+    EXPECT_FALSE(Processor.ReloadSource);
+    ASSERT_TRUE(Processor.SourceBitmap());
+    EXPECT_EQ(Processor.SourceBitmap()->Width(), 20);
+}
+
+TEST_F(RenderJob, CropsWithRoundedSourceAndTruncatedSize)
+{
+    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 200, 100));
+    entry.CropEnabled = true;
+    Show(entry); // zero width: the crop becomes the whole picture, rendered uncropped
+    EXPECT_EQ(entry.CropRect, (TkxRect{0, 0, 200, 100}));
+    EXPECT_EQ(Processor.WorkBitmap().Width(), 200);
+
+    entry.CropRect = {10.6f, 0, 100.4f, 50};
+    Processor.StartPreview();
+    Processor.WaitForJob();
+    EXPECT_EQ(Processor.WorkBitmap().Width(), 89);
+    EXPECT_EQ(Processor.WorkBitmap().Height(), 50);
+}
+
+TEST_F(RenderJob, BackgroundIsDrawnLastUnderThePicture)
+{
+    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 100, 100));
+    auto& background = static_cast<TkxBackgroundItem&>(Style(0));
+    background.SetColor(SwatchBrush(0xFF00FFFF));
+    background.SetActive(true);
+    auto& shape = static_cast<TkxShapeItem&>(Style(3));
+    shape.SetIndex(6); // a star: the corners are cut away
+    shape.SetActive(true);
+    Style(7).SetActive(true); // Reflection, after which the background still comes
+    Show(entry);
+    const TkxBitmap& work = Processor.WorkBitmap();
+    EXPECT_EQ(work.Height(), 202);
+    EXPECT_EQ(Pixel(work, 3, 1), 0xFF00FFFFu);   // a cut corner shows the background
+    EXPECT_EQ(Pixel(work, 3, 200), 0xFF00FFFFu); // so does the area the reflection added
+    EXPECT_EQ(Pixel(work, 40, 40), 0xFFFF0000u); // the picture lies on top
+}
+
+TEST_F(RenderJob, APictureThatCannotBeReadIsNeverRenderedFromAnother)
+{
+    TkxWatermarkItem good(WritePicture(Tmp, "good.png", 40, 40));
+    Show(good);
+    ASSERT_EQ(Processor.WorkBitmap().Width(), 40);
+
+    QFile bad(Tmp.Path("bad.jpg"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("this is no picture");
+    bad.close();
+    TkxWatermarkItem broken(Tmp.Path("bad.jpg"));
+    QSignalSpy failed(&Processor, &TkxProcessor::PreviewFailed);
+    Show(broken);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.first().first().toString().contains("bad.jpg"));
+    EXPECT_EQ(Processor.WorkBitmap().Width(), 1); // not the good picture
+    EXPECT_FALSE(Processor.SourceBitmap());
+
+    // A settings change keeps failing for it (the file is tried again), never shows "good".
+    Style(5).SetActive(true);
+    Processor.WaitForJob();
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(Processor.WorkBitmap().Width(), 1);
+}
+
+TEST_F(RenderJob, AFailingItemFailsTheRenderWithItsReason)
+{
+    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 40, 40));
+    auto applied = std::make_shared<std::atomic<int>>(0);
+    Processor.AddWatermark(std::make_unique<ProbeItem>(applied, true));
+    Processor.AddWatermark(std::make_unique<ProbeItem>(applied));
+    QSignalSpy failed(&Processor, &TkxProcessor::PreviewFailed);
+    Show(entry);
+    ASSERT_EQ(failed.count(), 1);
+    const QString reason = failed.first().first().toString();
+    EXPECT_TRUE(reason.contains("Probe")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("on purpose")) << reason.toStdString();
+    EXPECT_EQ(applied->load(), 1); // the item after the failing one was skipped
+
+    QString error;
+    EXPECT_EQ(Processor.RenderForGeneration(entry, &error), TkxRenderOutput::Status::Failed);
+    EXPECT_TRUE(error.contains("on purpose"));
+}
+
+TEST_F(RenderJob, WithoutASelectionNothingStarts)
+{
+    QSignalSpy started(&Processor, &TkxProcessor::PreviewStarted);
+    Processor.StartPreview();
+    Style(5).SetActive(true);
+    Processor.AddWatermark(std::make_unique<ProbeItem>(std::make_shared<std::atomic<int>>()));
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(Processor.PreviewJob(), nullptr);
+}
+
+TEST_F(RenderJob, ARestartStopsTheRunningJobAtItsNextCheckpoint)
+{
+    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 40, 40));
+    Show(entry);
+    auto applied = std::make_shared<std::atomic<int>>(0);
+    // Three slow items: a restart while the first runs must not wait for all three.
+    for (int i = 0; i < 3; ++i)
+        Processor.AddWatermark(std::make_unique<ProbeItem>(applied, false, 150));
+    Processor.WaitForJob();
+    EXPECT_GE(applied->load(), 3); // the last job applied all three
+    applied->store(0);
+
+    QSignalSpy ready(&Processor, &TkxProcessor::PreviewReady);
+    Processor.StartPreview();
+    while (!Processor.PreviewJob()->Started())
+        QThread::msleep(1);
+    QThread::msleep(30);
+    Processor.StartPreview(); // stops the first job after its current item
+    Processor.WaitForJob();
+    EXPECT_EQ(ready.count(), 1); // only the second job's result is shown
+    EXPECT_LE(applied->load(), 1 + 3);
+    EXPECT_FALSE(Processor.ReloadSource);
+}
+
+TEST_F(RenderJob, ManyQuickRestartsEndWithOneConsistentResult)
+{
+    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 300, 200));
+    auto& shadow = static_cast<TkxShadowItem&>(Style(5));
+    shadow.SetActive(true);
+    Processor.Select(&entry);
+    QSignalSpy ready(&Processor, &TkxProcessor::PreviewReady);
+    for (int i = 0; i < 60; ++i) {
+        shadow.SetDirection(float(i * 4));
+        shadow.Changed();
+        if (i % 7 == 0)
+            QCoreApplication::processEvents();
+    }
+    Processor.WaitForJob();
+    ASSERT_GE(ready.count(), 1);
+    // The last result is the last setting's: compare with a render made from scratch.
+    TkxRenderInput input;
+    input.Entry = entry;
+    input.Styles = CloneItems(Processor.Styles());
+    const std::atomic<bool> noStop{false};
+    TkxRenderOutput reference = RenderPicture(input, noStop);
+    ASSERT_EQ(reference.Result, TkxRenderOutput::Status::Finished);
+    EXPECT_TRUE(ImagesMatch("restarts", Processor.WorkBitmap().Image(), reference.Work->Image()));
+}
+
+TEST_F(RenderJob, ReloadSourceFollowsSelectionAndCompletion)
+{
+    TkxWatermarkItem a(WritePicture(Tmp, "a.png", 10, 10));
+    TkxWatermarkItem b(WritePicture(Tmp, "b.png", 20, 10));
+    Show(a);
+    EXPECT_FALSE(Processor.ReloadSource);
+    const auto sourceA = Processor.SourceBitmap();
+    Style(6).SetActive(true); // a setting: no reload
+    Processor.WaitForJob();
+    EXPECT_EQ(Processor.SourceBitmap(), sourceA);
+    Processor.Select(&b); // a new selection: reload
+    EXPECT_TRUE(Processor.ReloadSource);
+    Processor.WaitForJob();
+    EXPECT_EQ(Processor.SourceBitmap()->Width(), 20);
+    Processor.Forget(&b);
+    EXPECT_EQ(Processor.Selected(), nullptr);
+    EXPECT_TRUE(Processor.ReloadSource);
+}

@@ -1,0 +1,280 @@
+// The eight styles on pixels: the worked examples of each kind's geometry, the mask and shape
+// cut-outs, and the control rules of their settings.
+#include "image_compare.h"
+#include "kx_canvas.h"
+#include "kx_color.h"
+#include "style_items.h"
+#include "test_support.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An opaque picture with a distinct colour in each quarter, so that positions can be checked.
+TkxBitmap Quarters(int w, int h)
+{
+    TkxBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.ScanLine(y)[x] = x < w / 2 ? (y < h / 2 ? 0xFFFF0000 : 0xFF0000FF)
+                                         : (y < h / 2 ? 0xFF00FF00 : 0xFFFFFF00);
+    return b;
+}
+
+TkxColor Pixel(const TkxBitmap& b, int x, int y)
+{
+    return b.ScanLine(y)[x];
+}
+
+TkxRect Whole(const TkxBitmap& b)
+{
+    return {0, 0, float(b.Width()), float(b.Height())};
+}
+
+} // namespace
+
+TEST(StyleResize, FitsOrFillsTheTargetBox)
+{
+    struct Case {
+        const char* Name;
+        int W0, H0;
+        bool AutoFit;
+        QSize Size;
+        TkxRect Chain;
+        QPoint Inside;  // a pixel that must hold the picture
+        QPoint Outside; // a pixel that must stay transparent (x < 0: none)
+    };
+    const Case cases[] = {
+        {"letterbox", 1000, 500, false, {256, 256}, {0, 64, 256, 192}, {128, 65}, {128, 62}},
+        {"fill", 1000, 500, true, {256, 256}, {0, 0, 256, 256}, {128, 1}, {-1, -1}},
+        {"small_is_not_enlarged",
+         100,
+         50,
+         false,
+         {256, 256},
+         {78, 103, 178, 153},
+         {79, 104},
+         {77, 103}},
+    };
+    for (const Case& c : cases) {
+        TkxBitmap bitmap = Quarters(c.W0, c.H0);
+        TkxRect chain = Whole(bitmap);
+        TkxResizeItem resize;
+        resize.SetSmart(c.AutoFit);
+        resize.Apply(nullptr, bitmap, chain);
+        EXPECT_EQ(QSize(bitmap.Width(), bitmap.Height()), c.Size) << c.Name;
+        EXPECT_EQ(chain, c.Chain) << c.Name;
+        EXPECT_EQ(AlphaOf(Pixel(bitmap, c.Inside.x(), c.Inside.y())), 255u) << c.Name;
+        if (c.Outside.x() >= 0) {
+            EXPECT_EQ(Pixel(bitmap, c.Outside.x(), c.Outside.y()), 0u) << c.Name;
+        }
+    }
+    // Filling a 2:1 picture into a square crops 128 columns on each side: the middle of the
+    // square is the picture's middle, where the quarters meet.
+    TkxBitmap bitmap = Quarters(1000, 500);
+    TkxRect chain = Whole(bitmap);
+    TkxResizeItem fill;
+    fill.Apply(nullptr, bitmap, chain);
+    EXPECT_EQ(Pixel(bitmap, 120, 60), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(bitmap, 136, 196), 0xFFFFFF00u);
+}
+
+TEST(StyleResize, SettingsFollowTheirControls)
+{
+    TkxResizeItem r;
+    EXPECT_FALSE(r.SetWidth(256));
+    r.SetWidth(0);
+    EXPECT_EQ(r.widthValue(), 1);
+    r.SetHeight(9000);
+    EXPECT_EQ(r.heightValue(), 5000);
+    // The proportion link follows the picture shown: 4000 × 3000.
+    r.SetLinked(true, {4000, 3000});
+    EXPECT_TRUE(r.EditWidth(800, {4000, 3000}));
+    EXPECT_EQ(r.heightValue(), 600);
+    r.EditHeight(300, {4000, 3000});
+    EXPECT_EQ(r.widthValue(), 400);
+    // Before any picture was shown the source is 1 × 1: the link makes both equal.
+    TkxResizeItem fresh;
+    fresh.SetWidth(800);
+    EXPECT_TRUE(fresh.SetLinked(true, {1, 1}));
+    EXPECT_EQ(fresh.heightValue(), 800);
+    EXPECT_FALSE(fresh.SetLinked(false, {1, 1})); // unchecking asks for no new render
+}
+
+TEST(StyleEffects, GrowTheBitmapByTheirExtent)
+{
+    struct Case {
+        const char* Name;
+        std::unique_ptr<TkxActionItem> Item;
+        QSize Size;
+        QPoint PictureAt;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"shadow", std::make_unique<TkxShadowItem>(), {112, 112}, {2, 2}});
+    cases.push_back({"glow", std::make_unique<TkxGlowItem>(), {116, 116}, {8, 8}});
+    cases.push_back({"reflection", std::make_unique<TkxReflectionItem>(), {104, 202}, {2, 0}});
+    cases.push_back({"bevel", std::make_unique<TkxBevelItem>(), {110, 110}, {5, 5}});
+    for (Case& c : cases) {
+        TkxBitmap bitmap = Quarters(100, 100);
+        TkxRect chain = Whole(bitmap);
+        c.Item->Apply(nullptr, bitmap, chain);
+        EXPECT_EQ(QSize(bitmap.Width(), bitmap.Height()), c.Size) << c.Name;
+        EXPECT_EQ(chain, (TkxRect{0, 0, 100, 100})) << c.Name; // not changed
+        if (std::string(c.Name) != "bevel") {
+            // The picture itself is drawn back untouched.
+            const QImage drawn = bitmap.Image().copy(c.PictureAt.x(), c.PictureAt.y(), 100, 100);
+            EXPECT_TRUE(ImagesMatch(c.Name, drawn, Quarters(100, 100).Image())) << c.Name;
+        }
+    }
+}
+
+TEST(StyleEffects, ShadowFallsBelowRightAndGlowAround)
+{
+    TkxBitmap shadow = Quarters(100, 100);
+    TkxRect chain = Whole(shadow);
+    TkxShadowItem item;
+    item.Apply(nullptr, shadow, chain);
+    EXPECT_GT(AlphaOf(Pixel(shadow, 104, 104)), 50u); // below right of the picture
+    EXPECT_EQ(AlphaOf(Pixel(shadow, 0, 0)), 0u);      // above left: nothing
+
+    TkxBitmap glow = Quarters(100, 100);
+    chain = Whole(glow);
+    TkxGlowItem glowItem;
+    glowItem.Apply(nullptr, glow, chain);
+    for (QPoint p : {QPoint(4, 58), QPoint(111, 58), QPoint(58, 4), QPoint(58, 111)}) {
+        const TkxColor c = UnpremultiplyAlpha(Pixel(glow, p.x(), p.y()));
+        EXPECT_GT(AlphaOf(c), 20u) << p.x() << "," << p.y();
+        // Blurred premultiplied values lose precision at low alpha when unpremultiplied.
+        EXPECT_NEAR(int(RedOf(c)), 0xFF, 10);
+        EXPECT_NEAR(int(GreenOf(c)), 0xD7, 10);
+    }
+}
+
+TEST(StyleEffects, SlidersClampLoadedAndSetValues)
+{
+    TkxShadowItem shadow;
+    shadow.SetDirection(300);
+    EXPECT_EQ(shadow.dirValue(), 280);
+    shadow.SetOpacity(1);
+    EXPECT_FLOAT_EQ(shadow.opacValue(), 0.9f);
+    TkxBevelItem bevel;
+    bevel.SetSize(0);
+    EXPECT_EQ(bevel.Size(), 1);
+    bevel.SetSize(20);
+    EXPECT_EQ(bevel.Size(), 15);
+    TkxReflectionItem reflection;
+    reflection.SetOffset(-500);
+    EXPECT_EQ(reflection.Offset(), -180);
+}
+
+class StyleMask : public ::testing::Test {
+protected:
+    // A folder with one mask picture: a horizontal ramp of grey levels 0, 128 and 255.
+    void SetUp() override
+    {
+        QImage mask(3, 1, QImage::Format_RGB32);
+        mask.setPixel(0, 0, qRgb(0, 0, 0));
+        mask.setPixel(1, 0, qRgb(128, 128, 128));
+        mask.setPixel(2, 0, qRgb(255, 255, 255));
+        ASSERT_TRUE(mask.save(Folder.Path("ramp.png")));
+        QFile note(Folder.Path("readme.txt")); // not a picture: not listed
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    }
+    TempFolder Folder;
+};
+
+TEST_F(StyleMask, DarkCoversWithTheColourAndLightShowsThrough)
+{
+    TkxMaskItem mask(Folder.Root());
+    ASSERT_EQ(mask.MaskFiles().size(), 1);
+    EXPECT_EQ(mask.indexValue(), 0);
+    TkxBitmap bitmap(3, 1); // transparent: only the overlay is seen
+    TkxRect chain = Whole(bitmap);
+    mask.Apply(nullptr, bitmap, chain);
+    EXPECT_EQ(AlphaOf(Pixel(bitmap, 0, 0)), 255u); // red 0: the full colour
+    EXPECT_NEAR(int(AlphaOf(Pixel(bitmap, 1, 0))), 127, 1);
+    EXPECT_EQ(AlphaOf(Pixel(bitmap, 2, 0)), 0u); // red 255: nothing
+    EXPECT_NEAR(int(RedOf(UnpremultiplyAlpha(Pixel(bitmap, 0, 0)))), 0xA0, 1);
+
+    // An index outside the list (a folder that changed since the look was saved) does nothing.
+    mask.SetIndex(5);
+    TkxBitmap untouched = Quarters(4, 4);
+    chain = Whole(untouched);
+    mask.Apply(nullptr, untouched, chain);
+    EXPECT_TRUE(ImagesMatch("mask_out_of_range", untouched.Image(), Quarters(4, 4).Image()));
+}
+
+TEST_F(StyleMask, AMaskThatCannotBeReadFailsTheRender)
+{
+    TkxMaskItem mask(Folder.Root());
+    QFile::remove(Folder.Path("ramp.png"));
+    QFile broken(Folder.Path("ramp.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    TkxBitmap bitmap(4, 4);
+    TkxRect chain = Whole(bitmap);
+    EXPECT_THROW(mask.Apply(nullptr, bitmap, chain), std::runtime_error);
+}
+
+TEST(StyleShape, CutsThePictureToItsOutline)
+{
+    TkxBitmap bitmap = Quarters(200, 200);
+    TkxRect chain = Whole(bitmap);
+    TkxShapeItem shape;
+    shape.SetIndex(6); // the star: its points touch the left and right edges only mid-height
+    shape.SetWidth(0);
+    shape.Apply(nullptr, bitmap, chain);
+    EXPECT_EQ(Pixel(bitmap, 2, 2), 0u);            // a corner is outside the star
+    EXPECT_EQ(Pixel(bitmap, 60, 60), 0xFFFF0000u); // inside, the picture in place
+    EXPECT_EQ(Pixel(bitmap, 140, 140), 0xFFFFFF00u);
+
+    // With a stroke the outline is drawn in the stroke colour.
+    TkxBitmap framed = Quarters(200, 200);
+    chain = Whole(framed);
+    TkxShapeItem rounded;
+    rounded.SetWidth(8);
+    rounded.SetColor(SwatchBrush(0xFF00FFFF));
+    rounded.Apply(nullptr, framed, chain);
+    EXPECT_EQ(Pixel(framed, 100, 4), 0xFF00FFFFu);
+    EXPECT_EQ(Pixel(framed, 100, 100), 0xFFFFFF00u);
+
+    // An index without an outline draws nothing: the picture is cleared away.
+    TkxBitmap none = Quarters(50, 50);
+    chain = Whole(none);
+    TkxShapeItem unknown;
+    unknown.SetIndex(9);
+    unknown.Apply(nullptr, none, chain);
+    EXPECT_EQ(Pixel(none, 25, 25), 0u);
+}
+
+TEST(StyleShape, EveryOutlineSpansItsBoundingBox)
+{
+    const QSizeF boxes[kShapeCount] = {{356.525, 350.771}, {356.525, 350.771}, {356.525, 350.771},
+                                       {356.525, 350.771}, {356.525, 350.771}, {356.525, 350.771},
+                                       {623.236, 539.814}, {623.236, 623.236}, {465.544, 465.544}};
+    for (int i = 0; i < kShapeCount; ++i) {
+        const TkxRect b = ShapeOutline(i).Bounds();
+        EXPECT_NEAR(b.Width(), boxes[i].width(), 0.6) << i;
+        EXPECT_NEAR(b.Height(), boxes[i].height(), 0.6) << i;
+    }
+    EXPECT_TRUE(ShapeOutline(9).IsEmpty());
+}
+
+TEST(StyleBackground, FillsTheWholeBitmapWithItsBrush)
+{
+    TkxBitmap bitmap(10, 10);
+    TkxRect chain{2, 2, 5, 5};
+    TkxBackgroundItem background;
+    EXPECT_TRUE(background.Underlay());
+    TkxBrush gradient = SwatchBrush(0);
+    gradient.Style = kxBrushGradient;
+    background.SetColor(gradient);
+    background.Apply(nullptr, bitmap, chain);
+    EXPECT_EQ(AlphaOf(Pixel(bitmap, 0, 0)), 255u);
+    EXPECT_EQ(AlphaOf(Pixel(bitmap, 9, 9)), 255u);
+    EXPECT_LT(RedOf(Pixel(bitmap, 5, 0)), RedOf(Pixel(bitmap, 5, 9))); // black to white
+    EXPECT_EQ(chain, (TkxRect{2, 2, 5, 5}));
+}
