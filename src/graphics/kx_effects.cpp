@@ -1039,16 +1039,20 @@ void TkxReflectionEffect::ProcessEffect(TkxCanvas*, TkxBitmap& bitmap, float)
         }
         const long double fade =
             static_cast<long double>(a - y) / static_cast<long double>(a) * FOpacity;
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t b = AlphaOf(row[x]);
-            if (b == 0)
-                continue;
+        // One extended-precision product per alpha value and row instead of one per pixel:
+        // x87 arithmetic is slow, and a row has thousands of pixels but only 256 alphas.
+        std::uint32_t alphaFor[256];
+        for (std::uint32_t b = 0; b < 256; ++b) {
             const long double alpha = std::trunc(fade * static_cast<long double>(b));
             // Opacity above 1 would ask for more than 255; NaN (a damaged setting) gives 0.
-            const auto newAlpha =
-                static_cast<std::uint32_t>(alpha >= 0 ? std::min(alpha, 255.0L) : 0.0L);
-            row[x] =
-                PremultiplyAlpha((UnpremultiplyAlpha(row[x]) & 0x00FFFFFFu) | (newAlpha << 24));
+            alphaFor[b] = static_cast<std::uint32_t>(alpha >= 0 ? std::min(alpha, 255.0L) : 0.0L);
+        }
+        for (int x = 0; x < w; ++x) {
+            const TkxColor p = row[x];
+            const std::uint32_t b = AlphaOf(p);
+            if (b == 0)
+                continue;
+            row[x] = PremultiplyAlpha((UnpremultiplyAlpha(p) & 0x00FFFFFFu) | (alphaFor[b] << 24));
         }
     }
 }

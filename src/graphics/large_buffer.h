@@ -1,7 +1,8 @@
 // Memory for pictures. A 12-megapixel bitmap is 48 MB; touched 4 KiB page by 4 KiB page, the
 // page faults alone cost more than decoding the JPEG (measured here: 310 ms against 20 ms with
 // transparent huge pages). Large buffers therefore come straight from the kernel, zero-filled,
-// with huge pages requested; small ones from calloc.
+// with huge pages requested, and a few freed ones are kept for reuse; small ones from calloc.
+// Thread-safe: buffers may be made and freed on any thread.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,7 @@ private:
 
     std::uint8_t* FData = nullptr;
     std::size_t FSize = 0;
+    std::size_t FCapacity = 0; // of a mapping, which may be a reused, larger one
     bool FMapped = false;
 };
 

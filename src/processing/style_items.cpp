@@ -314,11 +314,18 @@ void TkxShapeItem::LoadFrom(TkxValueReader& reader)
 TkxPoint EffectComposite(TkxBitmap& bitmap, TkxEffect& effect, bool redraw)
 {
     const float W = float(bitmap.Width()), H = float(bitmap.Height());
-    TkxBitmap original;
-    original.Assign(bitmap);
-
     TkxRect E = effect.GetRect({0, 0, W, H});
     const TkxRect U = UnionRect(E, {0, 0, W, H});
+    const int newWidth = int(Trunc(U.Width())), newHeight = int(Trunc(U.Height()));
+
+    // The picture is kept aside. When the bitmap grows it gets a new, cleared buffer anyway, so
+    // the picture's buffer can simply move over instead of being copied.
+    TkxBitmap original;
+    if (newWidth != bitmap.Width() || newHeight != bitmap.Height())
+        original.Swap(bitmap);
+    else
+        original.Assign(bitmap);
+
     TkxPoint P{0, 0};
     if (E.Left < 0)
         P.X = -RoundHalfEven(U.Left);
@@ -331,7 +338,7 @@ TkxPoint EffectComposite(TkxBitmap& bitmap, TkxEffect& effect, bool redraw)
     effectImage.Canvas().DrawBitmap(original, {0, 0, W, H}, {G.X, G.Y, W + G.X, H + G.Y}, 1, false);
     effect.ProcessEffect(&effectImage.Canvas(), effectImage, 1);
 
-    bitmap.SetSize(int(Trunc(U.Width())), int(Trunc(U.Height())));
+    bitmap.SetSize(newWidth, newHeight);
     TkxCanvas& canvas = bitmap.Canvas();
     canvas.DrawBitmap(effectImage, {0, 0, float(effectImage.Width()), float(effectImage.Height())},
                       E, 1, false);

@@ -1,0 +1,121 @@
+// Picture entries: size from the codec, rotation from the EXIF orientation, tag lines and the
+// date from the metadata, and what a file without (some) metadata gives.
+#include "test_support.h"
+#include "watermark_item.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small JPEG with the given segments inserted right after its start-of-image marker.
+QByteArray JpegWith(const QByteArray& segments)
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "jpeg");
+    QByteArray jpeg = buffer.data();
+    jpeg.insert(2, segments);
+    return jpeg;
+}
+
+QByteArray Segment(char marker, const QByteArray& payload)
+{
+    QByteArray s("\xFF", 1);
+    s += marker;
+    const int length = int(payload.size()) + 2;
+    s += char(length >> 8);
+    s += char(length & 0xFF);
+    return s + payload;
+}
+
+// An EXIF block with one ASCII tag, Make, in IFD0 (little-endian TIFF).
+QByteArray ExifWithMakeOnly()
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff += QByteArray("\x01\0", 2);                         // one entry
+    tiff += QByteArray("\x0F\x01\x02\0\x06\0\0\0\x1A\0\0\0", 12); // Make, ASCII, 6, at 26
+    tiff += QByteArray("\0\0\0\0", 4);                       // no next IFD
+    tiff += QByteArray("Canon\0", 6);
+    return Segment(char(0xE1), QByteArray("Exif\0\0", 6) + tiff);
+}
+
+// A Photoshop IPTC block with one caption (2:120), and no EXIF.
+QByteArray IptcOnly()
+{
+    const QByteArray caption("Harbour at dawn");
+    QByteArray iptc("\x1C\x02\x78", 3);
+    iptc += char(caption.size() >> 8);
+    iptc += char(caption.size() & 0xFF);
+    iptc += caption;
+    if (iptc.size() % 2)
+        iptc += '\0';
+    QByteArray resource("8BIM\x04\x04\0\0", 8);
+    resource += char(0) + QByteArray("\0\0", 2) + char(iptc.size());
+    resource += iptc;
+    return Segment(char(0xED), QByteArray("Photoshop 3.0\0", 14) + resource);
+}
+
+QString Write(const TempFolder& tmp, const QString& name, const QByteArray& bytes)
+{
+    QFile f(tmp.Path(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+
+} // namespace
+
+TEST(PictureEntry, TurnsByTheExifOrientation)
+{
+    const struct {
+        const char* File;
+        int Angle;
+    } cases[] = {{"orientation_1.jpg", 0}, {"orientation_3.jpg", 180}, {"orientation_6.jpg", 90},
+                 {"orientation_8.jpg", 270}, {"orientation_0.jpg", 0}, {"no_metadata_hopper.jpg", 0}};
+    for (const auto& c : cases) {
+        TkxWatermarkItem entry(TestData(c.File));
+        EXPECT_EQ(entry.Angle, c.Angle) << c.File;
+    }
+    EXPECT_EQ(TkxWatermarkItem::AngleForOrientation("Mirror horizontal"), 0);
+}
+
+TEST(PictureEntry, TakesItsSizeTagsAndDateFromTheFile)
+{
+    TkxWatermarkItem entry(TestData("iptc_fujifilm_s1pro.jpg"));
+    EXPECT_EQ(entry.ImageSize, (TkxPoint{600, 400}));
+    EXPECT_TRUE(entry.HasInfo());
+    EXPECT_TRUE(entry.TagLines.contains("Make=FUJIFILM"));
+    EXPECT_TRUE(entry.TagLines.contains("Caption=Communications")); // IPTC after EXIF
+    EXPECT_EQ(entry.FileDate, QDateTime(QDate(2002, 7, 13), QTime(15, 58, 28)));
+}
+
+TEST(PictureEntry, WhatAFileWithLittleOrNoMetadataGives)
+{
+    TempFolder tmp;
+    // EXIF without a date: the zero date, not the file's.
+    TkxWatermarkItem noDate(Write(tmp, "nodate.jpg", JpegWith(ExifWithMakeOnly())));
+    EXPECT_TRUE(noDate.HasInfo());
+    EXPECT_EQ(noDate.TagLines, QStringList{"Make=Canon"});
+    EXPECT_EQ(noDate.FileDate, TimgData::ZeroDateTime());
+
+    // IPTC without EXIF: no tag lines at all, no Info button, the file's date.
+    const QString iptcPath = Write(tmp, "iptc.jpg", JpegWith(IptcOnly()));
+    TkxWatermarkItem iptc(iptcPath);
+    ASSERT_TRUE(iptc.ExifData().HasIptc());
+    EXPECT_FALSE(iptc.HasInfo());
+    EXPECT_TRUE(iptc.TagLines.isEmpty());
+    EXPECT_EQ(iptc.FileDate, QFileInfo(iptcPath).lastModified());
+
+    // Not a picture: still an entry, of size (0, 0).
+    TkxWatermarkItem text(TestData("not_an_image.jpg"));
+    EXPECT_EQ(text.ImageSize, (TkxPoint{0, 0}));
+    EXPECT_EQ(text.Angle, 0);
+    EXPECT_FALSE(text.HasInfo());
+}
