@@ -128,6 +128,11 @@ public:
                      TkxTextAlign hAlign, TkxTextAlign vAlign) override;
 
 private:
+    // Opens a painter with the Fill brush's paint for R (its opacity, a stretched texture's
+    // clip) and hands it to draw; nothing when the brush paints nothing.
+    template <typename Draw>
+    void WithFill(const TkxRect& R, float opacity, Draw draw);
+
     bool FSmoothPictures = true; // until DrawBitmap asks for speed
 };
 

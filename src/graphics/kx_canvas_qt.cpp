@@ -317,6 +317,18 @@ static Paint FillPaint(TkxBrush& fill, const TkxRect& R, float opacity, float st
     }
 }
 
+template <typename Draw> void TkxCanvasQt::WithFill(const TkxRect& R, float opacity, Draw draw)
+{
+    const Paint paint = FillPaint(Fill, R, opacity, StrokeThickness);
+    if (paint.Brush.style() == Qt::NoBrush)
+        return; // nothing to paint with
+    CanvasPainter painter(Bitmap(), Matrix(), FSmoothPictures);
+    painter.setOpacity(paint.Opacity);
+    if (paint.Clipped)
+        painter.setClipRect(paint.Clip);
+    draw(painter, paint.Brush);
+}
+
 // The pen of the Stroke brush for a path whose own bounds are B.
 static QPen StrokePen(TkxBrush& stroke, const TkxCanvas& canvas, const TkxRect& B, float opacity,
                       qreal* textureOpacity)
@@ -425,14 +437,8 @@ void TkxCanvasQt::FillRect(const TkxRect& R, float rx, float ry, TkxCorners corn
         addCorner(kxCornerBottomLeft, {L + rx, B}, {L, B - ry}, {L, B}, {L + rx, B - ry});
         path.closeSubpath();
     }
-    const Paint paint = FillPaint(Fill, R, opacity, StrokeThickness);
-    if (paint.Brush.style() == Qt::NoBrush)
-        return;
-    CanvasPainter painter(Bitmap(), Matrix(), FSmoothPictures);
-    painter.setOpacity(paint.Opacity);
-    if (paint.Clipped)
-        painter.setClipRect(paint.Clip);
-    painter.fillPath(path, paint.Brush);
+    WithFill(R, opacity,
+             [&](QPainter& painter, const QBrush& brush) { painter.fillPath(path, brush); });
 }
 
 // The path's points mapped so that its bounds fill R; empty when there is nothing to draw.
@@ -485,14 +491,8 @@ void TkxCanvasQt::FillPath(const TkxPathData& path, const TkxRect& R, float opac
     const QPainterPath shape = StretchedPath(path, R, &bounds);
     if (shape.isEmpty())
         return;
-    const Paint paint = FillPaint(Fill, R, opacity, StrokeThickness);
-    if (paint.Brush.style() == Qt::NoBrush)
-        return;
-    CanvasPainter painter(Bitmap(), Matrix(), FSmoothPictures);
-    painter.setOpacity(paint.Opacity);
-    if (paint.Clipped)
-        painter.setClipRect(paint.Clip);
-    painter.fillPath(shape, paint.Brush);
+    WithFill(R, opacity,
+             [&](QPainter& painter, const QBrush& brush) { painter.fillPath(shape, brush); });
 }
 
 void TkxCanvasQt::DrawPath(const TkxPathData& path, const TkxRect& R, float opacity)
@@ -528,17 +528,12 @@ void TkxCanvasQt::FillText(const TkxRect& R, const TkxRect&, const QString& text
 {
     if (Fill.Style == kxBrushNone || text.isEmpty())
         return;
-    const Paint paint = FillPaint(Fill, R, opacity, StrokeThickness);
-    if (paint.Brush.style() == Qt::NoBrush)
-        return;
-    CanvasPainter painter(Bitmap(), Matrix(), FSmoothPictures);
     const TextBlock block =
         LayOutText(text, ResolveFont(Font), R, wordWrap, hAlign, vAlign, &Bitmap().Image());
-    painter.setOpacity(paint.Opacity);
-    if (paint.Clipped)
-        painter.setClipRect(paint.Clip);
-    painter.setPen(QPen(paint.Brush, 0));
-    block.Layout->draw(&painter, block.Origin);
+    WithFill(R, opacity, [&](QPainter& painter, const QBrush& brush) {
+        painter.setPen(QPen(brush, 0));
+        block.Layout->draw(&painter, block.Origin);
+    });
 }
 
 void TkxCanvasQt::MeasureText(TkxRect& R, const TkxRect&, const QString& text, bool wordWrap,
