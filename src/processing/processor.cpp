@@ -1,6 +1,7 @@
 #include "processor.h"
 
 #include "style_items.h"
+#include "watermarks.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,6 +11,7 @@ TkxProcessor::TkxProcessor(QObject* parent)
     , FWork(std::make_unique<TkxBitmap>(0, 0))
 {
     RegisterStyleClasses();
+    RegisterWatermarkClasses();
 }
 
 TkxProcessor::~TkxProcessor()

@@ -1,0 +1,397 @@
+#include "watermarks.h"
+
+#include "kx_brush_stream.h"
+#include "kx_canvas.h"
+#include "kx_filter.h"
+#include "macros.h"
+#include "style_items.h"
+
+#include <QBuffer>
+
+#include <array>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+void ChangedIf(TkxActionItem& item, bool changed)
+{
+    if (changed)
+        item.Changed();
+}
+
+bool SameBrush(const TkxBrush& a, const TkxBrush& b)
+{
+    return a.Style == b.Style && a.Color == b.Color && a.Gradient == b.Gradient &&
+           a.Bitmap.Bitmap == b.Bitmap.Bitmap && a.Bitmap.WrapMode == b.Bitmap.WrapMode;
+}
+
+// A brush read the way the brush designer's OK takes one: into a copy, then through the
+// setter; a brush with a picture counts as new, as its picture was decoded anew.
+template <typename Setter>
+bool LoadBrush(TkxValueReader& reader, const TkxBrush& current, Setter set)
+{
+    TkxBrush read = current;
+    ReadBrushString(reader, read);
+    const bool changed = set(read);
+    return changed || read.Style == kxBrushBitmap;
+}
+
+// Takes a brush over as TkxBrush::Assign does, but always with a solid default style: the
+// brush stream leaves out a style equal to the default and reads a missing one as solid, so a
+// brush handed over with a gradient default would come back from a settings file solid.
+TkxBrush TakenOver(const TkxBrush& current, const TkxBrush& source)
+{
+    TkxBrush assigned = current;
+    assigned.Assign(source);
+    if (assigned.DefaultStyle() == kxBrushSolid)
+        return assigned;
+    TkxBrush brush(kxBrushSolid, assigned.DefaultColor());
+    brush.Color = assigned.Color;
+    brush.Style = assigned.Style;
+    brush.Gradient = assigned.Gradient;
+    brush.Bitmap = assigned.Bitmap;
+    brush.Resource = assigned.Resource;
+    return brush;
+}
+
+std::shared_ptr<const TkxBitmap> TransparentPixel()
+{
+    // One for all new items: it is never changed, so sharing it is free.
+    static const std::shared_ptr<const TkxBitmap> pixel = std::make_shared<const TkxBitmap>(1, 1);
+    return pixel;
+}
+
+// Windows-1252 for 0x80 … 0x9F; the five bytes it leaves unassigned stand for themselves.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t CodeUnitOf(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : char16_t(byte);
+}
+
+// -1 for a code unit no byte gives.
+int ByteOf(char16_t unit)
+{
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
+        return unit;
+    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+        if (kHighControls[i] == unit)
+            return int(0x80 + i);
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---- Picture string --------------------------------------------------------------------------
+
+QString PictureBytesToString(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(CodeUnitOf(static_cast<unsigned char>(bytes[i])));
+    return text;
+}
+
+std::optional<QByteArray> PictureStringToBytes(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int byte = ByteOf(text[i].unicode());
+        if (byte < 0)
+            return std::nullopt;
+        bytes[i] = static_cast<char>(byte);
+    }
+    return bytes;
+}
+
+void WritePictureString(TkxValueWriter& writer, const TkxBitmap& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    if (!picture.SaveToStream(buffer, &error))
+        throw TkxStreamError(
+            QStringLiteral("The watermark picture cannot be encoded (%1)").arg(error),
+            writer.Written());
+    writer.WriteWideString(PictureBytesToString(bytes));
+}
+
+std::shared_ptr<const TkxBitmap> ReadPictureString(TkxValueReader& reader)
+{
+    const qsizetype at = reader.Position();
+    const std::optional<QByteArray> bytes = PictureStringToBytes(reader.ReadWideString());
+    if (!bytes)
+        reader.Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), at);
+    QByteArray data = *bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QString error;
+    std::unique_ptr<TkxBitmap> picture = TkxBitmap::CreateFromStream(buffer, &error);
+    // Not every picture reader can tell the size before decoding; a picture above the limit is
+    // refused here as a brush picture would be.
+    if (picture && picture->PixelCount() > MaxImagePixels()) {
+        error = TooLargeReason(picture->Width(), picture->Height());
+        picture.reset();
+    }
+    if (!picture || picture->Width() < 1 || picture->Height() < 1)
+        reader.Fail(QStringLiteral("Invalid watermark picture (%1)").arg(error), at);
+    return picture;
+}
+
+// ---- Shared part -----------------------------------------------------------------------------
+
+void TkxWatermarkBase::ReportRenderResult(const TkxActionItem& rendered)
+{
+    if (const auto* watermark = dynamic_cast<const TkxWatermarkBase*>(&rendered))
+        TakeOffsetLimits(*watermark);
+}
+
+void TkxWatermarkBase::SavePlacement(TkxValueWriter& writer) const
+{
+    writer.WriteInteger(modeValue());
+    writer.WriteFloat(offsetXValue());
+    writer.WriteFloat(offsetYValue());
+    writer.WriteFloat(hspaceValue());
+    writer.WriteFloat(vspaceValue());
+    writer.WriteInteger(alignValue());
+    writer.WriteFloat(areaValue());
+}
+
+bool TkxWatermarkBase::LoadPlacement(TkxValueReader& reader)
+{
+    bool changed = SetMode(reader.ReadInteger());
+    changed |= SetOffsetX(reader.ReadFloat());
+    changed |= SetOffsetY(reader.ReadFloat());
+    changed |= SetHSpace(reader.ReadFloat());
+    changed |= SetVSpace(reader.ReadFloat());
+    changed |= SetAlign(reader.ReadInteger());
+    changed |= SetArea(reader.ReadFloat());
+    return changed;
+}
+
+// ---- Picture watermark -----------------------------------------------------------------------
+
+TkxImageWatermark::TkxImageWatermark()
+    : FPicture(TransparentPixel())
+{
+}
+
+std::unique_ptr<TkxActionItem> TkxImageWatermark::Clone() const
+{
+    return std::make_unique<TkxImageWatermark>(*this);
+}
+
+bool TkxImageWatermark::SetPicture(std::shared_ptr<const TkxBitmap> picture)
+{
+    if (!picture || picture->Width() < 1 || picture->Height() < 1)
+        picture = TransparentPixel();
+    if (picture == FPicture)
+        return false;
+    FPicture = std::move(picture);
+    return true;
+}
+
+TkxPoint TkxImageWatermark::BoxSize() const
+{
+    const std::shared_ptr<const TkxBitmap> picture = pictureValue();
+    const double scale = FScale.Value;
+    return {float(std::trunc(picture->Width() * scale)),
+            float(std::trunc(picture->Height() * scale))};
+}
+
+void TkxImageWatermark::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+{
+    const std::shared_ptr<const TkxBitmap> picture = pictureValue();
+    const TkxPoint box = BoxSize();
+    const TkxRect whole{0, 0, float(picture->Width()), float(picture->Height())};
+    const float opacity = opacityValue();
+    TkxCanvas& canvas = bitmap.Canvas();
+    PlaceWatermark(*this, canvas, float(bitmap.Width()), float(bitmap.Height()), box.X, box.Y,
+                   TkxPivotHalving::RoundHalfEven, [&](const TkxRect& B) {
+                       canvas.DrawBitmap(*picture, whole, B, opacity, false);
+                   });
+}
+
+void TkxImageWatermark::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    WritePictureString(writer, *pictureValue());
+    SavePlacement(writer);
+    writer.WriteFloat(FScale.Value);
+    writer.WriteFloat(opacityValue());
+}
+
+void TkxImageWatermark::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    // A picture read is a new picture, whatever it looks like.
+    bool changed = SetPicture(ReadPictureString(reader));
+    changed |= LoadPlacement(reader);
+    changed |= SetScale(reader.ReadFloat());
+    changed |= SetOpacity(reader.ReadFloat());
+    ChangedIf(*this, changed);
+}
+
+// ---- Text watermark --------------------------------------------------------------------------
+
+TkxTextWatermark::TkxTextWatermark()
+    : FFill(SwatchBrush(0xFFFFFFFF))
+    , FBack(SwatchBrush(0x80000000))
+{
+}
+
+std::unique_ptr<TkxActionItem> TkxTextWatermark::Clone() const
+{
+    return std::make_unique<TkxTextWatermark>(*this);
+}
+
+bool TkxTextWatermark::SetText(const QString& text)
+{
+    if (text == FText)
+        return false;
+    FText = text;
+    return true;
+}
+
+bool TkxTextWatermark::SetFont(const QString& family)
+{
+    if (family == FFont)
+        return false;
+    FFont = family;
+    return true;
+}
+
+bool TkxTextWatermark::SetBold(bool value)
+{
+    if (value == FBold)
+        return false;
+    FBold = value;
+    return true;
+}
+
+bool TkxTextWatermark::SetItalic(bool value)
+{
+    if (value == FItalic)
+        return false;
+    FItalic = value;
+    return true;
+}
+
+bool TkxTextWatermark::SetFill(const TkxBrush& brush)
+{
+    TkxBrush next = TakenOver(FFill, brush);
+    if (next.Style != kxBrushSolid)
+        next.Style = kxBrushSolid; // Color already holds the effective colour
+    const bool changed = !SameBrush(next, FFill);
+    FFill = next;
+    return changed;
+}
+
+bool TkxTextWatermark::SetBack(const TkxBrush& brush)
+{
+    const TkxBrush next = TakenOver(FBack, brush);
+    const bool changed = !SameBrush(next, FBack);
+    FBack = next;
+    return changed;
+}
+
+bool TkxTextWatermark::SetBackVisible(bool value)
+{
+    if (value == FBackVisible)
+        return false;
+    FBackVisible = value;
+    return true;
+}
+
+void TkxTextWatermark::Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect&)
+{
+    const QString text = entry ? ExpandMacros(FText, *entry) : FText;
+    if (text.isEmpty())
+        return;
+    const float size = FSize.Value;
+    const double margin = FMargin.Value;
+    const float radius = FRadius.Value;
+    const float opacity = opacityValue();
+
+    TkxCanvas& canvas = bitmap.Canvas();
+    canvas.Font.Size = size;
+    canvas.Font.Family = FFont;
+    canvas.Font.Style = FBold ? (FItalic ? kxFontBoldItalic : kxFontBold)
+                              : (FItalic ? kxFontItalic : kxFontRegular);
+    TkxRect R{0, 0, 5000, 5000};
+    canvas.MeasureText(R, R, text, true, kxTextAlignNear, kxTextAlignNear);
+    const double w = (double(R.Right) + 2 * margin) - (double(R.Left) - 2 * margin);
+    const double h = (double(R.Bottom) + margin) - (double(R.Top) - margin);
+
+    PlaceWatermark(*this, canvas, float(bitmap.Width()), float(bitmap.Height()), float(w), float(h),
+                   TkxPivotHalving::Truncate, [&](const TkxRect& B) {
+                       if (FBackVisible) {
+                           canvas.Fill = FBack;
+                           canvas.FillRect(B, radius, radius, kxAllCorners, opacity, kxCornerRound);
+                       }
+                       canvas.Fill = FFill;
+                       canvas.Font.Size = size;
+                       // The line's box holds the descent and leading below the letters; moving
+                       // the top down sets the letters in the middle of the background.
+                       TkxRect T = B;
+                       T.Top = float(double(B.Top) + 0.3 * size);
+                       canvas.FillText(T, T, text, false, opacity, kxTextAlignCenter,
+                                       kxTextAlignCenter);
+                   });
+}
+
+void TkxTextWatermark::SaveTo(TkxValueWriter& writer) const
+{
+    TkxActionItem::SaveTo(writer);
+    writer.WriteWideString(FText);
+    SavePlacement(writer);
+    writer.WriteWideString(FFont);
+    writer.WriteFloat(FSize.Value);
+    writer.WriteBoolean(FBold);
+    writer.WriteBoolean(FItalic);
+    writer.WriteFloat(FMargin.Value);
+    writer.WriteFloat(FRadius.Value);
+    writer.WriteFloat(opacityValue());
+    writer.WriteFloat(angleValue());
+    WriteBrushString(writer, FBack);
+    WriteBrushString(writer, FFill);
+}
+
+void TkxTextWatermark::LoadFrom(TkxValueReader& reader)
+{
+    TkxActionItem::LoadFrom(reader);
+    bool changed = SetText(reader.ReadWideString());
+    changed |= LoadPlacement(reader);
+    changed |= SetFont(reader.ReadWideString());
+    changed |= SetSize(reader.ReadFloat());
+    changed |= SetBold(reader.ReadBoolean());
+    changed |= SetItalic(reader.ReadBoolean());
+    changed |= SetMargin(reader.ReadFloat());
+    changed |= SetRadius(reader.ReadFloat());
+    changed |= SetOpacity(reader.ReadFloat());
+    changed |= SetAngle(reader.ReadFloat());
+    changed |= LoadBrush(reader, FBack, [this](const TkxBrush& b) { return SetBack(b); });
+    changed |= LoadBrush(reader, FFill, [this](const TkxBrush& b) { return SetFill(b); });
+    ChangedIf(*this, changed);
+}
+
+// ---- Registry --------------------------------------------------------------------------------
+
+void RegisterWatermarkClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterItemClass(QStringLiteral("TkxImageWatermark"),
+                          [] { return std::make_unique<TkxImageWatermark>(); });
+        RegisterItemClass(QStringLiteral("TkxTextWatermark"),
+                          [] { return std::make_unique<TkxTextWatermark>(); });
+    });
+}
