@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   libexiv2-dev libgif-dev liblcms2-dev libturbojpeg0-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs hyperfine
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs hyperfine libvips-tools
   # headless window tests, screenshots and the fonts tests rely on
   xvfb xauth imagemagick fonts-dejavu-core
 )

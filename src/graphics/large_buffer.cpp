@@ -18,10 +18,11 @@ constexpr std::size_t kMapThreshold = 4u << 20;
 
 // A few freed mappings are kept for the next picture-sized buffer: a render allocates and frees
 // several buffers of the picture's size, and clearing a mapping that is already in memory costs a
-// fraction of faulting fresh pages in (measured here: 5 ms against 20-60 ms for 48 MB). Kept small
-// so that an idle program does not sit on much memory.
-constexpr std::size_t kCacheEntries = 4;
-constexpr std::size_t kCacheBytes = 256u << 20;
+// fraction of faulting fresh pages in (measured here: 5 ms against 20-60 ms for 48 MB). Room for
+// the source, work and encoder buffers of two parallel renders; an idle window gives them back
+// with ReleaseCachedBuffers().
+constexpr std::size_t kCacheEntries = 8;
+constexpr std::size_t kCacheBytes = 512u << 20;
 
 struct Mapping {
     void* Address;
@@ -46,6 +47,18 @@ public:
         FFree.erase(best);
         FTotal -= m.Bytes;
         return m;
+    }
+
+    void Clear()
+    {
+        std::vector<Mapping> release;
+        {
+            const std::lock_guard lock(FLock);
+            release.swap(FFree);
+            FTotal = 0;
+        }
+        for (const Mapping& r : release)
+            munmap(r.Address, r.Bytes);
     }
 
     // Keeps the mapping, or unmaps it (and the oldest ones) when the cache is full.
@@ -84,6 +97,11 @@ MappingCache& Cache()
 }
 
 } // namespace
+
+void ReleaseCachedBuffers()
+{
+    Cache().Clear();
+}
 
 LargeBuffer::LargeBuffer(std::size_t bytes)
 {

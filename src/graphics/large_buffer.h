@@ -34,4 +34,7 @@ private:
     bool FMapped = false;
 };
 
+// Gives the freed buffers kept for reuse back to the system (an idle window calls it).
+void ReleaseCachedBuffers();
+
 } // namespace stampora

@@ -28,9 +28,9 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
     TkxRenderOutput out;
     const TkxActionItem* current = nullptr; // the item being applied, to name it on failure
     try {
-        std::shared_ptr<const TkxBitmap> source = input.Source;
-        if (input.ReloadSource || !source) {
-            auto loaded = std::make_shared<TkxBitmap>();
+        auto work = std::make_unique<TkxBitmap>();
+        if (input.ReloadSource || !input.Source) {
+            auto loaded = std::make_unique<TkxBitmap>();
             QString message;
             if (!loaded->LoadFromFile(input.Entry.FileName, float(input.Entry.Angle), &message)) {
                 out.Result = TkxRenderOutput::Status::Failed;
@@ -41,11 +41,15 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
                 return out;
             }
             out.Warning = message;
-            out.NewSource = loaded;
-            source = loaded;
+            if (input.KeepSource) {
+                work->Assign(*loaded);
+                out.NewSource = std::move(loaded);
+            } else {
+                work = std::move(loaded); // nobody keeps it: no copy
+            }
+        } else {
+            work->Assign(*input.Source);
         }
-        auto work = std::make_unique<TkxBitmap>();
-        work->Assign(*source);
         if (stop.load())
             return out;
 

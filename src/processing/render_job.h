@@ -30,6 +30,9 @@ struct TkxRenderInput {
     TkxPictureInfo Entry;
     // Load the file (turned by Entry.Angle) instead of using Source.
     bool ReloadSource = true;
+    // Hand a reloaded picture back in NewSource (the window keeps it for the next render);
+    // otherwise it becomes the work bitmap without a copy.
+    bool KeepSource = true;
     std::shared_ptr<const TkxBitmap> Source;
     TkxItemList Styles;
     TkxItemList Watermarks;

@@ -1,0 +1,556 @@
+#include "batch_cli.h"
+
+#include "batch.h"
+#include "kx_color.h"
+#include "kx_filter.h"
+#include "processor.h"
+#include "style_items.h"
+#include "watermarks.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <iterator>
+#include <stdexcept>
+
+#ifndef STAMPORA_VERSION
+#define STAMPORA_VERSION "0"
+#endif
+
+namespace {
+
+const char* const kProgram = "stampora-batch";
+
+// ---- Describing a look -------------------------------------------------------------------------
+
+QString Number(float value)
+{
+    return QString::number(double(value), 'g', 6);
+}
+
+QString OnOff(bool on)
+{
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+QString DescribeBrush(const TkxBrush& brush)
+{
+    switch (brush.Style) {
+    case kxBrushNone:
+        return QStringLiteral("none");
+    case kxBrushSolid:
+        return ColorToString(brush.Color);
+    case kxBrushGradient: {
+        const TkxGradient& g = brush.Gradient;
+        QStringList stops;
+        for (const TkxGradientPoint& p : g.Points)
+            stops << QStringLiteral("%1 at %2").arg(ColorToString(p.Color), Number(p.Offset));
+        const QString kind = g.Style == kxRadialGradient ? QStringLiteral("radial gradient")
+                                                         : QStringLiteral("linear gradient");
+        return QStringLiteral("%1 (%2)").arg(kind, stops.join(QStringLiteral(", ")));
+    }
+    case kxBrushBitmap: {
+        const TkxBitmap& b = *brush.Bitmap.Bitmap;
+        const char* wrap = brush.Bitmap.WrapMode == kxWrapTileStretch    ? "stretched"
+                           : brush.Bitmap.WrapMode == kxWrapTileOriginal ? "tiled, mirrored"
+                                                                         : "tiled";
+        return QStringLiteral("picture %1 x %2, %3").arg(b.Width()).arg(b.Height()).arg(wrap);
+    }
+    case kxBrushResource:
+        return QStringLiteral("brush \"%1\"").arg(brush.Resource.ResourceName);
+    case kxBrushVisual:
+        return QStringLiteral("visual");
+    }
+    return QStringLiteral("unknown");
+}
+
+// The settings of a style, as its panel shows them.
+QString DescribeStyleSettings(const TkxActionItem& item)
+{
+    if (const auto* s = dynamic_cast<const TkxBackgroundItem*>(&item))
+        return QStringLiteral("colour %1").arg(DescribeBrush(s->colorValue()));
+    if (const auto* s = dynamic_cast<const TkxResizeItem*>(&item))
+        return QStringLiteral("%1 x %2, Auto Fit %3")
+            .arg(Number(s->widthValue()), Number(s->heightValue()), OnOff(s->smartValue()));
+    if (const auto* s = dynamic_cast<const TkxMaskItem*>(&item)) {
+        const int i = s->indexValue();
+        const QString mask = i >= 0 && i < s->MaskFiles().size()
+                                 ? QFileInfo(s->MaskFiles()[i]).fileName()
+                                 : QStringLiteral("none");
+        return QStringLiteral("colour %1, mask %2 (index %3)")
+            .arg(DescribeBrush(s->colorValue()), mask)
+            .arg(i);
+    }
+    if (const auto* s = dynamic_cast<const TkxShapeItem*>(&item))
+        return QStringLiteral("outline %1, stroke %2 width %3")
+            .arg(s->indexValue())
+            .arg(DescribeBrush(s->colorValue()), Number(s->widthValue()));
+    if (const auto* s = dynamic_cast<const TkxBevelItem*>(&item))
+        return QStringLiteral("direction %1, size %2")
+            .arg(Number(s->Direction()), Number(s->Size()));
+    if (const auto* s = dynamic_cast<const TkxShadowItem*>(&item))
+        return QStringLiteral("colour %1, direction %2, distance %3, opacity %4, softness %5")
+            .arg(DescribeBrush(s->colorValue()), Number(s->dirValue()), Number(s->distValue()),
+                 Number(s->opacValue()), Number(s->softValue()));
+    if (const auto* s = dynamic_cast<const TkxGlowItem*>(&item))
+        return QStringLiteral("colour %1, opacity %2, softness %3")
+            .arg(DescribeBrush(s->colorValue()), Number(s->Opacity()), Number(s->Softness()));
+    if (const auto* s = dynamic_cast<const TkxReflectionItem*>(&item))
+        return QStringLiteral("offset %1, opacity %2")
+            .arg(Number(s->Offset()), Number(s->Opacity()));
+    return {};
+}
+
+const char* const kAnchorNames[] = {"top-left", "top",         "top-right", "left",        "center",
+                                    "right",    "bottom-left", "bottom",    "bottom-right"};
+
+QString DescribePlacement(const TkxPlacement& p)
+{
+    QString where;
+    switch (p.modeValue()) {
+    case kxPlacePosition: {
+        const int a = p.alignValue();
+        where =
+            QStringLiteral("at %1, offset %2, %3, angle %4")
+                .arg(a >= 0 && a < 9 ? QString::fromLatin1(kAnchorNames[a])
+                                     : QStringLiteral("anchor %1").arg(a),
+                     Number(p.offsetXValue()), Number(p.offsetYValue()), Number(p.angleValue()));
+        break;
+    }
+    case kxPlaceTile:
+        where = QStringLiteral("tiled, spacing %1 x %2")
+                    .arg(Number(p.hspaceValue()), Number(p.vspaceValue()));
+        break;
+    case kxPlaceFit:
+        where = QStringLiteral("fitted to the area %1").arg(Number(p.areaValue()));
+        break;
+    default:
+        where = QStringLiteral("mode %1 (draws nothing)").arg(p.modeValue());
+        break;
+    }
+    return QStringLiteral("%1, opacity %2").arg(where, Number(p.opacityValue()));
+}
+
+QString DescribeWatermarkSettings(const TkxActionItem& item)
+{
+    if (const auto* t = dynamic_cast<const TkxTextWatermark*>(&item)) {
+        QString font = QStringLiteral("%1 %2 px").arg(t->fontValue(), Number(t->sizeValue()));
+        if (t->boldValue())
+            font += QStringLiteral(" bold");
+        if (t->italicValue())
+            font += QStringLiteral(" italic");
+        QString text = t->textValue();
+        text.replace(u'\n', QStringLiteral("\\n"));
+        const QString back = t->backVisibleValue()
+                                 ? QStringLiteral("background %1, margin %2, radius %3")
+                                       .arg(DescribeBrush(t->backValue()), Number(t->marginValue()),
+                                            Number(t->radiusValue()))
+                                 : QStringLiteral("no background");
+        return QStringLiteral("\"%1\", %2, colour %3, %4; %5")
+            .arg(text, font, DescribeBrush(t->fillValue()), back, DescribePlacement(*t));
+    }
+    if (const auto* i = dynamic_cast<const TkxImageWatermark*>(&item)) {
+        const TkxBitmap& picture = *i->pictureValue();
+        return QStringLiteral("picture %1 x %2, scale %3; %4")
+            .arg(picture.Width())
+            .arg(picture.Height())
+            .arg(Number(i->scaleValue()), DescribePlacement(*i));
+    }
+    return QStringLiteral("(%1)").arg(item.ClassName());
+}
+
+// ---- Progress
+// ------------------------------------------------------------------------------------
+
+// One line on the terminal, redrawn in place; messages are printed above it.
+class ProgressLine {
+public:
+    ProgressLine(QTextStream& err, bool enabled)
+        : FErr(err)
+        , FEnabled(enabled)
+    {
+    }
+
+    void Draw(int done, int total)
+    {
+        if (!FEnabled || total <= 0)
+            return;
+        constexpr int kWidth = 30;
+        const int filled = int(qint64(done) * kWidth / total);
+        FErr << "\r\x1b[K[" << QString(filled, u'#') << QString(kWidth - filled, u' ') << "] "
+             << done << '/' << total;
+        FErr.flush();
+        FShown = true;
+    }
+
+    void Print(const QString& line)
+    {
+        Clear();
+        FErr << line << '\n';
+        FErr.flush();
+    }
+
+    void Clear()
+    {
+        if (FShown)
+            FErr << "\r\x1b[K";
+        FShown = false;
+    }
+
+private:
+    QTextStream& FErr;
+    bool FEnabled;
+    bool FShown = false;
+};
+
+// ---- Interruption
+// --------------------------------------------------------------------------------
+
+// The generator of the running batch, for Ctrl-C: the run stops taking pictures and removes the
+// empty names it reserved, instead of dying with them on disk. A second Ctrl-C ends at once.
+std::atomic<TkxBatchGenerator*> gRunning{nullptr};
+
+extern "C" void OnInterrupt(int)
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (TkxBatchGenerator* generator = gRunning.load())
+        generator->Cancel(); // an atomic store: safe in a signal handler
+}
+
+// ---- Arguments
+// -----------------------------------------------------------------------------------
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Usage(const QString& message)
+{
+    throw UsageError(message.toStdString());
+}
+
+int IntegerOption(const QCommandLineParser& parser, const QString& name, int min, int max)
+{
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < min || value > max)
+        Usage(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+                  .arg(name)
+                  .arg(min)
+                  .arg(max)
+                  .arg(parser.value(name)));
+    return value;
+}
+
+TkxNaming NamingOption(const QString& text)
+{
+    const QString t = text.toLower();
+    if (t == QStringLiteral("original"))
+        return TkxNaming::OriginalName;
+    if (t == QStringLiteral("index"))
+        return TkxNaming::ImageIndex;
+    if (t == QStringLiteral("date"))
+        return TkxNaming::Date;
+    Usage(QStringLiteral("--naming takes original, index or date, not \"%1\"").arg(text));
+}
+
+TkxOutputFormat FormatOption(const QString& text)
+{
+    const QString t = text.toLower();
+    if (t == QStringLiteral("jpeg") || t == QStringLiteral("jpg"))
+        return TkxOutputFormat::Jpeg;
+    if (t == QStringLiteral("png"))
+        return TkxOutputFormat::Png;
+    if (t == QStringLiteral("bmp"))
+        return TkxOutputFormat::Bmp;
+    if (t == QStringLiteral("gif"))
+        return TkxOutputFormat::Gif;
+    Usage(QStringLiteral("--format takes jpeg, png, bmp or gif, not \"%1\"").arg(text));
+}
+
+// ---- Editing a look from the command line
+// --------------------------------------------------------
+
+const char* const kStyleNames[] = {"background", "resize", "mask", "shape",
+                                   "bevel",      "shadow", "glow", "reflection"};
+
+int AnchorOption(const QString& text)
+{
+    for (int i = 0; i < 9; ++i) {
+        if (text.compare(QLatin1String(kAnchorNames[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    Usage(QStringLiteral("--anchor takes top-left, top, top-right, left, center, right, "
+                         "bottom-left, bottom or bottom-right, not \"%1\"")
+              .arg(text));
+}
+
+// Switches on the styles named, then appends the watermarks given, so that a look can be made
+// (and saved with --save-settings) without the window.
+void EditLook(TkxProcessor& processor, const QCommandLineParser& parser)
+{
+    for (const QString& names : parser.values(QStringLiteral("style"))) {
+        for (const QString& name : names.split(u',', Qt::SkipEmptyParts)) {
+            const auto* at = std::find_if(
+                std::begin(kStyleNames), std::end(kStyleNames), [&](const char* known) {
+                    return name.trimmed().compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
+                });
+            if (at == std::end(kStyleNames) ||
+                std::size_t(at - std::begin(kStyleNames)) >= processor.Styles().size())
+                Usage(QStringLiteral("--style takes background, resize, mask, shape, bevel, "
+                                     "shadow, glow or reflection, not \"%1\"")
+                          .arg(name));
+            processor.Styles()[std::size_t(at - std::begin(kStyleNames))]->SetActive(true);
+        }
+    }
+
+    const bool anchored = parser.isSet(QStringLiteral("anchor"));
+    const int anchor = anchored ? AnchorOption(parser.value(QStringLiteral("anchor"))) : 0;
+    int textSize = 0;
+    if (parser.isSet(QStringLiteral("text-size")))
+        textSize = IntegerOption(parser, QStringLiteral("text-size"), 6, 256);
+    for (const QString& text : parser.values(QStringLiteral("text"))) {
+        auto watermark = std::make_unique<TkxTextWatermark>();
+        watermark->SetText(text);
+        if (textSize > 0)
+            watermark->SetSize(float(textSize));
+        if (anchored)
+            watermark->SetAlign(anchor);
+        processor.AddWatermark(std::move(watermark));
+    }
+    for (const QString& file : parser.values(QStringLiteral("logo"))) {
+        auto picture = std::make_shared<TkxBitmap>();
+        QString error;
+        if (!picture->LoadFromFile(file, 0, &error))
+            Usage(error.isEmpty() ? QStringLiteral("%1: the picture cannot be read").arg(file)
+                                  : error);
+        auto watermark = std::make_unique<TkxImageWatermark>();
+        watermark->SetPicture(std::move(picture));
+        if (anchored)
+            watermark->SetAlign(anchor);
+        processor.AddWatermark(std::move(watermark));
+    }
+}
+
+} // namespace
+
+QString DescribeLook(const TkxProcessor& processor)
+{
+    QString text;
+    QTextStream out(&text);
+    out << "Styles:\n";
+    for (const auto& style : processor.Styles()) {
+        out << "  " << style->Caption().leftJustified(18) << ' '
+            << OnOff(style->Active()).leftJustified(5) << DescribeStyleSettings(*style) << '\n';
+    }
+    out << "Watermarks:";
+    if (processor.Watermarks().empty())
+        out << " none";
+    out << '\n';
+    int n = 0;
+    for (const auto& watermark : processor.Watermarks()) {
+        out << "  " << ++n << ". " << watermark->Caption() << ": "
+            << DescribeWatermarkSettings(*watermark) << '\n';
+    }
+    out.flush();
+    return text;
+}
+
+QStringList ExpandBatchInputs(const QStringList& inputs)
+{
+    const QStringList patterns =
+        CreateDefaultFilter()->GetFileTypes().split(u';', Qt::SkipEmptyParts);
+    QStringList files;
+    for (const QString& input : inputs) {
+        const QFileInfo info(input);
+        if (!info.isDir()) {
+            files << input;
+            continue;
+        }
+        const QDir folder(input);
+        const QStringList names =
+            folder.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name);
+        for (const QString& name : names)
+            files << folder.filePath(name);
+    }
+    return files;
+}
+
+int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
+{
+    QTextStream& err = console.Err;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a processed copy of every picture: the styles and watermarks of a "
+                       "look file, saved under new names (never over an existing file) with the "
+                       "pictures' EXIF and IPTC metadata."));
+    parser.addPositionalArgument(
+        QStringLiteral("INPUT"),
+        QStringLiteral("Picture files, or folders (their pictures, by name, not recursive)."),
+        QStringLiteral("INPUT..."));
+    const auto option = [&](QStringList names, const char* help, const char* value = nullptr) {
+        parser.addOption(
+            value ? QCommandLineOption(names, QString::fromUtf8(help), QString::fromUtf8(value))
+                  : QCommandLineOption(names, QString::fromUtf8(help)));
+    };
+    option({"s", "settings"}, "Look file to apply (default: all styles off, no watermarks).",
+           "FILE");
+    option({"o", "output"}, "Destination folder, created with its parents.", "DIR");
+    option({"same-folder"}, "Write each output into its own source's folder.");
+    option({"prefix"}, "Text put before each output name.", "TEXT");
+    option({"suffix"}, "Text put after each output name.", "TEXT");
+    option({"n", "naming"},
+           "original (the source's name), index (the position in the list, from 0) or date "
+           "(the file's modification time). Default: original.",
+           "NAMING");
+    option({"date-format"}, "Qt date-time pattern for date names (default: yyyy-MM-dd hh-mm-ss).",
+           "PATTERN");
+    option({"f", "format"}, "jpeg, png, bmp or gif (default: jpeg).", "FORMAT");
+    option({"q", "quality"}, "JPEG quality, 0 to 100 (default: 80).", "N");
+    option({"no-metadata"}, "Do not copy EXIF and IPTC into JPEG outputs.");
+    option({"j", "jobs"}, "Pictures rendered in parallel (default: the number of processors).",
+           "N");
+    option({"save-settings"}, "Write the look (as loaded, or the untouched one) to FILE and exit.",
+           "FILE");
+    option({"describe"}, "Print the look in readable form and exit.");
+    option({"quiet"}, "No progress display.");
+    // Building a look without the window: on top of the loaded one, for a run or for
+    // --save-settings.
+    option({"style"},
+           "Switch a style on with its settings (background, resize, mask, shape, bevel, "
+           "shadow, glow, reflection; repeat or separate by commas).",
+           "NAME");
+    option({"text"},
+           "Add a text watermark (macros such as %filename% or %EXIF_Model% expand per "
+           "picture; repeatable).",
+           "TEXT");
+    option({"text-size"}, "Size of the added text watermarks in pixels, 6 to 256.", "N");
+    option({"logo"}, "Add a picture watermark (repeatable).", "FILE");
+    option({"anchor"},
+           "Where the added watermarks go: top-left, top, top-right, left, center, right, "
+           "bottom-left, bottom or bottom-right.",
+           "POSITION");
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+
+    try {
+        if (!parser.parse(arguments))
+            Usage(parser.errorText());
+        if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+            console.Out << parser.helpText();
+            return kBatchExitOk;
+        }
+        if (parser.isSet(version)) {
+            console.Out << kProgram << ' ' << STAMPORA_VERSION << '\n';
+            return kBatchExitOk;
+        }
+
+        TkxProcessor processor;
+        processor.BuildDefaultChain();
+        if (parser.isSet(QStringLiteral("settings"))) {
+            const TkxLookLoadResult look =
+                processor.LoadLook(parser.value(QStringLiteral("settings")));
+            if (!look.Complete) {
+                err << kProgram << ": " << look.Error << '\n';
+                return kBatchExitUsage;
+            }
+        }
+        EditLook(processor, parser);
+        const bool save = parser.isSet(QStringLiteral("save-settings"));
+        const bool describe = parser.isSet(QStringLiteral("describe"));
+        if (save || describe) {
+            if (describe)
+                console.Out << DescribeLook(processor);
+            if (save) {
+                try {
+                    processor.SaveLook(parser.value(QStringLiteral("save-settings")));
+                } catch (const std::exception& e) {
+                    err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n';
+                    return kBatchExitFailures;
+                }
+            }
+            return kBatchExitOk;
+        }
+
+        TkxBatchOptions options;
+        const bool output = parser.isSet(QStringLiteral("output"));
+        options.SameFolder = parser.isSet(QStringLiteral("same-folder"));
+        if (output && options.SameFolder)
+            Usage(QStringLiteral("--output and --same-folder exclude each other"));
+        options.DestFolder = parser.value(QStringLiteral("output"));
+        options.Prefix = parser.value(QStringLiteral("prefix"));
+        options.Suffix = parser.value(QStringLiteral("suffix"));
+        if (parser.isSet(QStringLiteral("naming")))
+            options.Naming = NamingOption(parser.value(QStringLiteral("naming")));
+        if (parser.isSet(QStringLiteral("date-format")))
+            options.DateFormat = parser.value(QStringLiteral("date-format"));
+        if (parser.isSet(QStringLiteral("format")))
+            options.Format = FormatOption(parser.value(QStringLiteral("format")));
+        if (parser.isSet(QStringLiteral("quality")))
+            options.Quality = IntegerOption(parser, QStringLiteral("quality"), 0, 100);
+        options.SaveExif = !parser.isSet(QStringLiteral("no-metadata"));
+        int jobs = std::max(1, QThread::idealThreadCount());
+        if (parser.isSet(QStringLiteral("jobs")))
+            jobs = IntegerOption(parser, QStringLiteral("jobs"), 1, 256);
+        const QString invalid = ValidateBatchOptions(options);
+        if (!invalid.isEmpty())
+            Usage(invalid);
+        if (parser.positionalArguments().isEmpty())
+            Usage(QStringLiteral("no input pictures"));
+
+        const QStringList files = ExpandBatchInputs(parser.positionalArguments());
+        if (files.isEmpty()) {
+            err << kProgram << ": the input folders hold no pictures\n";
+            return kBatchExitFailures;
+        }
+
+        TkxBatchGenerator generator(options);
+        const bool quiet = parser.isSet(QStringLiteral("quiet"));
+        ProgressLine progress(err, console.Terminal && !quiet);
+        generator.OnProgress = [&](const TkxBatchResult& result, int done, int total) {
+            switch (result.Result) {
+            case TkxBatchResult::Status::Written:
+                if (!result.Message.isEmpty())
+                    progress.Print(QStringLiteral("%1: warning: %2").arg(kProgram, result.Message));
+                break;
+            case TkxBatchResult::Status::MetadataLost:
+            case TkxBatchResult::Status::Failed:
+                progress.Print(QStringLiteral("%1: %2").arg(kProgram, result.Message));
+                break;
+            case TkxBatchResult::Status::Cancelled:
+                break;
+            }
+            progress.Draw(done, total);
+        };
+        progress.Draw(0, int(files.size()));
+
+        gRunning.store(&generator);
+        const auto oldInt = std::signal(SIGINT, OnInterrupt);
+        const auto oldTerm = std::signal(SIGTERM, OnInterrupt);
+        const TkxBatchRun run =
+            generator.Run(files, processor.Styles(), processor.Watermarks(), jobs);
+        std::signal(SIGINT, oldInt);
+        std::signal(SIGTERM, oldTerm);
+        gRunning.store(nullptr);
+        progress.Clear();
+
+        if (!run.Error.isEmpty()) {
+            err << kProgram << ": " << run.Error << '\n';
+            return kBatchExitFailures;
+        }
+        if (!quiet || !run.Complete())
+            err << kProgram << ": " << run.Summary() << '\n';
+        if (run.Cancelled > 0)
+            return kBatchExitCancelled;
+        return run.Complete() ? kBatchExitOk : kBatchExitFailures;
+    } catch (const UsageError& e) {
+        err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n'
+            << "Try '" << kProgram << " --help' for more information.\n";
+        return kBatchExitUsage;
+    }
+}

@@ -1,0 +1,54 @@
+// main() of stampora-batch: a GUI application on the offscreen platform (text needs fonts, no
+// display is needed), then the command.
+#include "batch_cli.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QtMessageHandler gQtHandler = nullptr;
+
+// A batch run from cron or over ssh has no session, and Qt says so on every start; the
+// complaint is harmless here (nothing of ours lives in the runtime folder) and only buries the
+// report of the pictures.
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (gQtHandler)
+        gQtHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gQtHandler = qInstallMessageHandler(FilterQtMessages);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt would take its own options out of the command line (-style, -platform, -reverse...),
+    // and --style is ours: it sees only the program name, the command gets every argument.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("stampora-batch"));
+    // The per-picture report already says which file is damaged and why; the image reader's own
+    // complaints would only repeat it, out of order.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    TkxBatchConsole console{out, err, ::isatty(STDERR_FILENO) == 1};
+    const int status = RunBatchCommand(arguments, console);
+    out.flush();
+    err.flush();
+    return status;
+}

@@ -1,0 +1,541 @@
+#include "batch.h"
+
+#include "kx_filter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Far more alternatives than any folder holds; past this something is wrong (a file system
+// that reports every name as taken), and the picture fails instead of looping.
+constexpr int kMaxNameAlternatives = 1000000;
+
+QString Named(const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Where the extension of a path starts (its last "."), or -1 when its file name has none.
+qsizetype ExtensionStart(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > path.lastIndexOf(u'/') ? dot : -1;
+}
+
+TkxBatchResult::Status StatusOf(TkxSaveOutcome::Status status)
+{
+    switch (status) {
+    case TkxSaveOutcome::Status::Written:
+        return TkxBatchResult::Status::Written;
+    case TkxSaveOutcome::Status::MetadataLost:
+        return TkxBatchResult::Status::MetadataLost;
+    case TkxSaveOutcome::Status::Failed:
+        break;
+    }
+    return TkxBatchResult::Status::Failed;
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    *error = Named(path, QStringLiteral("cannot write the file (%1)").arg(file.errorString()));
+    file.cancelWriting();
+    return false;
+}
+
+} // namespace
+
+// ---- Naming ------------------------------------------------------------------------------------
+
+QString ValidateBatchOptions(const TkxBatchOptions& options)
+{
+    if (!options.SameFolder && options.DestFolder.isEmpty())
+        return QStringLiteral("Please select destination folder.");
+    // The outputs would take the sources' own names beside them: only the counter would keep
+    // them apart, which is not what anyone asking for "the same folder" means.
+    if (options.SameFolder && options.Prefix.isEmpty() && options.Suffix.isEmpty() &&
+        options.Naming == TkxNaming::OriginalName)
+        return QStringLiteral("Please type prefix or suffix.");
+    if (options.Format == TkxOutputFormat::None)
+        return QStringLiteral("Please select output format.");
+    return {};
+}
+
+QString OutputExtension(TkxOutputFormat format)
+{
+    switch (format) {
+    case TkxOutputFormat::Jpeg:
+        return QStringLiteral(".jpg");
+    case TkxOutputFormat::Png:
+        return QStringLiteral(".png");
+    case TkxOutputFormat::Bmp:
+        return QStringLiteral(".bmp");
+    case TkxOutputFormat::Gif:
+        return QStringLiteral(".gif");
+    case TkxOutputFormat::None:
+        break;
+    }
+    return {};
+}
+
+QString OutputSaveParams(TkxOutputFormat format, int quality)
+{
+    if (format != TkxOutputFormat::Jpeg)
+        return {};
+    return QStringLiteral("Quality=%1 ").arg(std::clamp(quality, 0, 100));
+}
+
+QString WithTrailingSlash(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/'))
+        return folder;
+    return folder + u'/';
+}
+
+QString OutputFolder(const TkxBatchOptions& options, const QString& sourceFile)
+{
+    if (options.SameFolder)
+        return WithTrailingSlash(QFileInfo(sourceFile).absolutePath());
+    return WithTrailingSlash(options.DestFolder);
+}
+
+QString OutputBaseName(TkxNaming naming, const QString& sourceFile, int index,
+                       const QString& dateFormat, const QDateTime& modified)
+{
+    switch (naming) {
+    case TkxNaming::OriginalName: {
+        const QString name = QFileInfo(sourceFile).fileName();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return dot < 0 ? name : name.left(dot);
+    }
+    case TkxNaming::ImageIndex:
+        return QString::number(index);
+    case TkxNaming::Date: {
+        QString text = QLocale().toString(modified, dateFormat);
+        // Quotes and commas trip up the shells and lists the names end up in; slashes would
+        // make folders.
+        for (QChar& c : text) {
+            if (c == u'"' || c == u'\'' || c == u',' || c == u'/' || c == u'\\')
+                c = u'-';
+        }
+        return text;
+    }
+    }
+    return {};
+}
+
+QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index)
+{
+    QDateTime modified;
+    if (options.Naming == TkxNaming::Date)
+        modified = QFileInfo(sourceFile).lastModified();
+    return OutputFolder(options, sourceFile) + options.Prefix +
+           OutputBaseName(options.Naming, sourceFile, index, options.DateFormat, modified) +
+           options.Suffix + OutputExtension(options.Format);
+}
+
+QString NumberedOutputName(const QString& firstName, int n)
+{
+    const qsizetype dot = ExtensionStart(firstName);
+    const QString stem = dot < 0 ? firstName : firstName.left(dot);
+    const QString extension = dot < 0 ? QString() : firstName.mid(dot);
+    return stem + u'-' + QString::number(n) + extension;
+}
+
+QString ReserveOutputName(const QString& firstName, QString* error)
+{
+    QString name = firstName;
+    for (int n = 1; n <= kMaxNameAlternatives; ++n) {
+        // O_EXCL makes "is it free?" and "it is mine" one step: nobody else, in this process or
+        // another, can take the name between the two, and an existing file or link (even a
+        // dangling one) is never opened.
+        const QByteArray path = QFile::encodeName(name);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            const int code = errno;
+            if (error)
+                *error = Named(name, QStringLiteral("cannot create the file (%1)")
+                                         .arg(QString::fromLocal8Bit(std::strerror(code))));
+            return {};
+        }
+        name = NumberedOutputName(firstName, n);
+    }
+    if (error)
+        *error = Named(firstName, QStringLiteral("no free name is left for the output"));
+    return {};
+}
+
+// ---- Saving ------------------------------------------------------------------------------------
+
+QByteArray MakeExifThumbnail(const TkxBitmap& picture)
+{
+    const QImage& image = picture.Image();
+    if (image.isNull() || picture.Width() < 1 || picture.Height() < 1)
+        return {};
+    QSize size = image.size();
+    if (size.width() > 160 || size.height() > 120)
+        size = size.scaled(160, 120, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    // Smoothing a whole 12-megapixel picture down to 160 × 120 costs far more than the rest of
+    // the metadata copy; sampling it to four times the size first and smoothing that is cheap,
+    // and at thumbnail size the two cannot be told apart.
+    QImage small;
+    if (image.width() > 4 * size.width() && image.height() > 4 * size.height()) {
+        const QImage sampled =
+            image.scaled(size * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        small = sampled.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        small = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    small = small.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (small.isNull())
+        return {};
+    TkxBitmap thumb(small.width(), small.height());
+    for (int y = 0; y < thumb.Height(); ++y)
+        std::memcpy(thumb.ScanLine(y), small.constScanLine(y), std::size_t(thumb.Width()) * 4);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!CreateDefaultFilter()->SaveToStream(buffer, thumb, QStringLiteral("jpg"),
+                                             QStringLiteral("Quality=75")))
+        return {};
+    return buffer.data();
+}
+
+TkxSaveOutcome SaveBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
+                                const QString& output, const TkxBatchOptions& options)
+{
+    TkxSaveOutcome outcome;
+    const QString params = OutputSaveParams(options.Format, options.Quality);
+    TimgData& metadata = entry.ExifData();
+    // IPTC and the comment count too: a caption or a by-line without any EXIF beside it is
+    // still the author's, and dropping it was a fault of the old generation.
+    const bool copyMetadata =
+        options.Format == TkxOutputFormat::Jpeg && options.SaveExif && metadata.HasMetadata();
+    if (!copyMetadata) {
+        if (!picture.SaveToFile(output, params, &outcome.Message)) {
+            if (outcome.Message.isEmpty())
+                outcome.Message = Named(output, QStringLiteral("cannot write the picture"));
+            return outcome;
+        }
+        outcome.Message.clear(); // nothing to warn about on success
+        outcome.Result = TkxSaveOutcome::Status::Written;
+        return outcome;
+    }
+
+    // The encoded picture stays in memory for the metadata writer, which writes the file once;
+    // saving it first only to read it back would cost a write and a read of every output.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
+    if (!codec->SaveToStream(buffer, picture, QStringLiteral("jpg"), params)) {
+        outcome.Message = Named(output, codec->LastError());
+        return outcome;
+    }
+    const QByteArray& jpeg = buffer.data();
+    QByteArray thumbnail;
+    if (metadata.HasExif()) {
+        metadata.SetExifText(QStringLiteral("Software"), QStringLiteral("Dravolen Stampora"));
+        // Never the source's own thumbnail: it shows the picture before the styles and
+        // watermarks, and viewers that show thumbnails would show that.
+        thumbnail = MakeExifThumbnail(picture);
+    }
+    if (metadata.WriteExifJpeg(jpeg, output, true, picture.Height(), picture.Width(), thumbnail)) {
+        outcome.Result = TkxSaveOutcome::Status::Written;
+        return outcome;
+    }
+    // The picture itself is fine: it is written, and the loss of its metadata reported.
+    const QString reason = metadata.LastError();
+    if (!WriteBytes(output, jpeg, &outcome.Message))
+        return outcome;
+    outcome.Result = TkxSaveOutcome::Status::MetadataLost;
+    outcome.Message =
+        (reason.isEmpty() ? Named(output, QStringLiteral("cannot write metadata")) : reason) +
+        QStringLiteral(" (the picture was written without its metadata)");
+    return outcome;
+}
+
+// ---- Runs
+// ----------------------------------------------------------------------------------------
+
+QString TkxBatchRun::Summary() const
+{
+    QStringList parts;
+    parts << QStringLiteral("%1 written").arg(Written);
+    if (MetadataLost)
+        parts << QStringLiteral("%1 without metadata").arg(MetadataLost);
+    if (Failed)
+        parts << QStringLiteral("%1 failed").arg(Failed);
+    if (Cancelled)
+        parts << QStringLiteral("%1 cancelled").arg(Cancelled);
+    return parts.join(QStringLiteral(", "));
+}
+
+TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styles,
+                                const TkxItemList& watermarks, const std::atomic<bool>& stop)
+{
+    TkxRenderInput input;
+    input.Entry = entry;
+    input.ReloadSource = true;
+    input.KeepSource = false; // each picture is rendered once
+    input.Styles = CloneItems(styles);
+    input.Watermarks = CloneItems(watermarks);
+    TkxRenderOutput out = RenderPicture(input, stop);
+    TkxBatchRender render;
+    render.Result = out.Result;
+    render.Error = out.Error;
+    render.Warning = out.Warning;
+    render.Owned = std::move(out.Work);
+    return render;
+}
+
+TkxBatchGenerator::TkxBatchGenerator(TkxBatchOptions options)
+    : FOptions(std::move(options))
+{
+    FOptions.DestFolder = WithTrailingSlash(FOptions.DestFolder);
+}
+
+QString TkxBatchGenerator::Prepare()
+{
+    const QString invalid = ValidateBatchOptions(FOptions);
+    if (!invalid.isEmpty())
+        return invalid;
+    if (!FOptions.SameFolder && !QDir().mkpath(FOptions.DestFolder))
+        return Named(FOptions.DestFolder, QStringLiteral("cannot create the folder"));
+    return {};
+}
+
+bool TkxBatchGenerator::Reserve(TkxBatchResult& result)
+{
+    QString error;
+    result.Output =
+        ReserveOutputName(FirstOutputName(FOptions, result.Source, result.Index), &error);
+    if (result.Output.isEmpty()) {
+        result.Result = TkxBatchResult::Status::Failed;
+        result.Message = error;
+        return false;
+    }
+    return true;
+}
+
+void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
+                               const TkxBatchRender& render)
+{
+    const TkxBitmap* picture = render.Picture();
+    if (render.Result == TkxRenderOutput::Status::Stopped) {
+        result.Result = TkxBatchResult::Status::Cancelled;
+        return;
+    }
+    if (render.Result != TkxRenderOutput::Status::Finished || !picture) {
+        // Nothing goes out for a picture that did not render whole: no other picture in its
+        // place, and never one without the watermark that failed to draw.
+        result.Result = TkxBatchResult::Status::Failed;
+        result.Message = render.Error.isEmpty()
+                             ? Named(result.Source, QStringLiteral("the render failed"))
+                             : render.Error;
+        return;
+    }
+    const TkxSaveOutcome saved = SaveBatchPicture(*picture, entry, result.Output, FOptions);
+    result.Result = StatusOf(saved.Result);
+    result.Message =
+        saved.Result == TkxSaveOutcome::Status::Written ? render.Warning : saved.Message;
+}
+
+TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
+{
+    TkxBatchRun run;
+    for (TkxBatchResult& result : results) {
+        switch (result.Result) {
+        case TkxBatchResult::Status::Written:
+            ++run.Written;
+            continue;
+        case TkxBatchResult::Status::MetadataLost:
+            ++run.MetadataLost;
+            continue;
+        case TkxBatchResult::Status::Failed:
+            ++run.Failed;
+            break;
+        case TkxBatchResult::Status::Cancelled:
+            ++run.Cancelled;
+            if (result.Message.isEmpty())
+                result.Message = Named(result.Source, QStringLiteral("cancelled"));
+            break;
+        }
+        // Released only now that every name of the run is taken, so that which names the
+        // others got never depends on when this one failed. Only the empty file reserved
+        // goes: anything with content was not ours to remove.
+        if (!result.Output.isEmpty()) {
+            const QFileInfo reserved(result.Output);
+            if (reserved.isFile() && !reserved.isSymLink() && reserved.size() == 0)
+                QFile::remove(result.Output);
+            result.Output.clear();
+        }
+    }
+    run.Results = std::move(results);
+    return run;
+}
+
+TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxWatermarkItem*>& entries,
+                                   const TkxBatchRenderer& renderer)
+{
+    TkxBatchRun refused;
+    refused.Error = Prepare();
+    if (!refused.Error.isEmpty())
+        return refused;
+    const int total = int(entries.size());
+    std::vector<TkxBatchResult> results(entries.size());
+    for (int i = 0; i < total; ++i) {
+        TkxBatchResult& result = results[std::size_t(i)];
+        result.Index = i;
+        result.Source = entries[std::size_t(i)]->FileName;
+    }
+    for (int i = 0; i < total && !FCancel.load(); ++i) {
+        TkxBatchResult& result = results[std::size_t(i)];
+        TkxWatermarkItem& entry = *entries[std::size_t(i)];
+        if (Reserve(result)) {
+            try {
+                Finish(result, entry, renderer(entry, FCancel));
+            } catch (const std::exception& e) {
+                result.Result = TkxBatchResult::Status::Failed;
+                result.Message = Named(result.Source, QString::fromUtf8(e.what()));
+            }
+        }
+        if (OnProgress)
+            OnProgress(result, i + 1, total);
+    }
+    return Conclude(std::move(results));
+}
+
+TkxBatchRun TkxBatchGenerator::Run(const QStringList& files, const TkxItemList& styles,
+                                   const TkxItemList& watermarks, int jobs)
+{
+    TkxBatchRun refused;
+    refused.Error = Prepare();
+    if (!refused.Error.isEmpty())
+        return refused;
+    const int total = int(files.size());
+    std::vector<TkxBatchResult> results(std::size_t(files.size()));
+    for (int i = 0; i < total; ++i) {
+        results[std::size_t(i)].Index = i;
+        results[std::size_t(i)].Source = files[i];
+    }
+    const int workers = std::clamp(jobs, 1, std::max(1, total));
+
+    // Each worker renders from item lists of its own, cloned here where the items live: no
+    // worker ever reads an item another thread may touch.
+    struct ItemLists {
+        TkxItemList Styles;
+        TkxItemList Watermarks;
+    };
+    std::vector<ItemLists> lists(static_cast<std::size_t>(workers));
+    for (ItemLists& own : lists) {
+        own.Styles = CloneItems(styles);
+        own.Watermarks = CloneItems(watermarks);
+    }
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    int next = 0;            // the next input to dispatch
+    int running = workers;   // workers that have not returned
+    std::deque<int> endedAt; // inputs that ended, not yet reported
+
+    const auto work = [&](ItemLists& own) {
+        for (;;) {
+            int index;
+            bool reserved;
+            {
+                // Dispatch and reservation are one step under the lock: names are taken in
+                // input order whatever the timing of the renders.
+                const std::lock_guard lock(mutex);
+                if (next >= total || FCancel.load())
+                    break;
+                index = next++;
+                reserved = Reserve(results[std::size_t(index)]);
+            }
+            TkxBatchResult& result = results[std::size_t(index)];
+            if (reserved) {
+                try {
+                    TkxWatermarkItem entry(result.Source);
+                    Finish(result, entry,
+                           RenderWithClones(entry, own.Styles, own.Watermarks, FCancel));
+                } catch (const std::bad_alloc&) {
+                    result.Result = TkxBatchResult::Status::Failed;
+                    result.Message = Named(result.Source, QStringLiteral("not enough memory"));
+                } catch (const std::exception& e) {
+                    result.Result = TkxBatchResult::Status::Failed;
+                    result.Message = Named(result.Source, QString::fromUtf8(e.what()));
+                }
+            }
+            {
+                const std::lock_guard lock(mutex);
+                endedAt.push_back(index);
+            }
+            ended.notify_one();
+        }
+        {
+            const std::lock_guard lock(mutex);
+            --running;
+        }
+        ended.notify_one();
+    };
+
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(workers));
+    for (ItemLists& own : lists) {
+        try {
+            threads.emplace_back(work, std::ref(own));
+        } catch (const std::system_error&) {
+            const std::lock_guard lock(mutex);
+            --running; // fewer workers: the others take its share
+        }
+    }
+    if (threads.empty()) {
+        // Not one thread to spare: the calling thread does the work, and reports after.
+        running = 1;
+        work(lists.front());
+    }
+
+    int done = 0;
+    for (;;) {
+        std::deque<int> batch;
+        bool finished;
+        {
+            std::unique_lock lock(mutex);
+            ended.wait(lock, [&] { return !endedAt.empty() || running == 0; });
+            batch.swap(endedAt);
+            finished = running == 0;
+        }
+        // Reported outside the lock: a slow progress display never holds up a worker.
+        for (const int index : batch) {
+            ++done;
+            if (OnProgress)
+                OnProgress(results[std::size_t(index)], done, total);
+        }
+        if (finished)
+            break;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return Conclude(std::move(results));
+}

@@ -1,0 +1,224 @@
+// Batch generation: a processed copy of every picture of a list, written under a name made from
+// the generation options, never over a file that exists, with the source's EXIF and IPTC carried
+// into JPEG outputs.
+//
+// The window's generation panel and the stampora-batch command drive the same class. Naming, the
+// reservation of output names, saving and the metadata copy are shared; only the renderer
+// differs:
+//   - Run(files, styles, watermarks, jobs): the command. Worker threads build the picture
+//     entries and render them with RenderPicture, each picture on its own clones of the items.
+//   - Run(entries, renderer): the window. One picture at a time on the calling thread through a
+//     callback (TkxProcessor::RenderForGeneration, which processes events while it waits), with
+//     the entries the picture list owns (their turns and crops):
+//
+//       TkxBatchGenerator generator(options);
+//       generator.OnProgress = [&](const TkxBatchResult& r, int done, int total) { ... };
+//       // Cancel: generator.Cancel(), and processor.StopJob() to end the render under way.
+//       const TkxBatchRun run = generator.Run(entries, [&](TkxWatermarkItem& entry, auto&) {
+//           TkxBatchRender render;
+//           render.Result = processor.RenderForGeneration(entry, &render.Error);
+//           render.Borrowed = &processor.WorkBitmap();
+//           return render;
+//       });
+//
+// Output names never depend on timing: a name is reserved (created empty and exclusively) when
+// its picture is dispatched, in input order, and a picture that fails keeps its reservation
+// until the whole run has ended. A run with several workers therefore writes the same files
+// under the same names as a run with one.
+//
+// Thread affinity: a TkxBatchGenerator belongs to the thread that calls Run (OnProgress is
+// called there); Cancel may be called from any thread. The naming functions are free of state
+// and may be called from any thread.
+#pragma once
+
+#include "kx_bitmap.h"
+#include "render_job.h"
+#include "watermark_item.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// ---- Options (the generation panel; not part of a look file) ---------------------------------
+
+enum class TkxOutputFormat { None, Jpeg, Png, Bmp, Gif };
+enum class TkxNaming { OriginalName, ImageIndex, Date };
+
+struct TkxBatchOptions {
+    // "Original destination.": every output goes into its own source's folder. Otherwise "To
+    // The": every output goes into DestFolder (created with its parents when missing).
+    bool SameFolder = false;
+    QString DestFolder;
+    // Used exactly as typed.
+    QString Prefix;
+    QString Suffix;
+    TkxNaming Naming = TkxNaming::OriginalName;
+    // A QLocale date-time pattern, for TkxNaming::Date.
+    QString DateFormat = QStringLiteral("yyyy-MM-dd hh-mm-ss");
+    // None stands for a format list with nothing selected.
+    TkxOutputFormat Format = TkxOutputFormat::Jpeg;
+    int Quality = 80; // JPEG, 0 … 100
+    // "Save Exif, ITPC": JPEG outputs keep the source's EXIF, IPTC and comment.
+    bool SaveExif = true;
+};
+
+// ---- Naming (shared, any thread) -------------------------------------------------------------
+
+// Why the options cannot be used, word for word as the panel says it; empty when they can.
+QString ValidateBatchOptions(const TkxBatchOptions& options);
+
+// ".jpg", ".png", ".bmp", ".gif"; empty for None.
+QString OutputExtension(TkxOutputFormat format);
+
+// The codec's save parameters: "Quality=N " (with its trailing blank) for JPEG, N clamped to
+// 0 … 100; empty for the other formats.
+QString OutputSaveParams(TkxOutputFormat format, int quality);
+
+// A folder name as outputs are joined to it: with a trailing "/" (an empty name stays empty).
+QString WithTrailingSlash(const QString& folder);
+
+// The folder a source's output goes into, with its trailing "/": DestFolder, or with SameFolder
+// the source's own folder.
+QString OutputFolder(const TkxBatchOptions& options, const QString& sourceFile);
+
+// The base of an output name. Original Name: the file name without its folder and without
+// everything from its last "." (a name without a "." stays whole). Image Index: index in
+// decimal. Date: modified (the file's last modification) in the pattern, with every double
+// quote, apostrophe, comma, "/" and "\" turned into "-".
+QString OutputBaseName(TkxNaming naming, const QString& sourceFile, int index,
+                       const QString& dateFormat, const QDateTime& modified);
+
+// The first choice of output name: folder + prefix + base + suffix + extension (the date is
+// read from the source file).
+QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index);
+
+// The n-th alternative to a first name (n >= 1): everything from its last "." replaced by
+// "-n" and the extension ("a.jpg", 2 -> "a-2.jpg").
+QString NumberedOutputName(const QString& firstName, int n);
+
+// Takes the first free name of firstName, firstName's "-1", "-2"... alternatives and reserves
+// it by creating it, empty, exclusively: two runs, two workers or another program can never
+// get the same name, and no existing file (or link) is ever replaced. Returns the reserved name,
+// or an empty text with the reason in *error (a folder that cannot be written, a name too long).
+QString ReserveOutputName(const QString& firstName, QString* error);
+
+// ---- Saving (shared) ---------------------------------------------------------------------------
+
+// How saving one picture went.
+struct TkxSaveOutcome {
+    enum class Status { Written, MetadataLost, Failed };
+    Status Result = Status::Failed;
+    QString Message; // the file and the reason; empty when written as asked
+};
+
+// Writes a finished picture to output (a reserved name, replaced through a temporary file) in
+// the options' format and quality. For JPEG with SaveExif, when the source has metadata:
+// its EXIF with "Software" rewritten (where present), Orientation 1, the pixel size of the
+// output, a new thumbnail of the output in place of the source's; its IPTC and comment. A
+// metadata rewrite that fails still writes the pixels (MetadataLost, with the reason). The
+// entry's reader is changed ("Software"): the caller owns it for this thread.
+TkxSaveOutcome SaveBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
+                                const QString& output, const TkxBatchOptions& options);
+
+// The EXIF thumbnail of an output: the picture fitted into 160 × 120 (never enlarged), as a JPEG
+// at quality 75.
+QByteArray MakeExifThumbnail(const TkxBitmap& picture);
+
+// ---- Runs
+// ----------------------------------------------------------------------------------------
+
+// What became of one picture.
+struct TkxBatchResult {
+    enum class Status {
+        Written,      // the output holds the picture (Message: a warning, e.g. a damaged source)
+        MetadataLost, // written, but its metadata could not be copied (Message says why)
+        Failed,       // not written: unreadable, a render or save that failed (Message says why)
+        Cancelled,    // not written: the run was cancelled first
+    };
+    int Index = 0;  // position in the input list
+    QString Source; // the source file, as given
+    QString Output; // the file written; empty when nothing was written
+    Status Result = Status::Cancelled;
+    QString Message;
+};
+
+struct TkxBatchRun {
+    // Why the run could not start (invalid options, a destination that cannot be created);
+    // nothing was written then and Results is empty.
+    QString Error;
+    std::vector<TkxBatchResult> Results; // one per input, in input order
+    int Written = 0;                     // Written
+    int MetadataLost = 0;                // MetadataLost
+    int Failed = 0;                      // Failed
+    int Cancelled = 0;                   // Cancelled
+
+    // Every picture written as asked.
+    bool Complete() const { return Error.isEmpty() && Written == int(Results.size()); }
+    // "12 written, 1 without metadata, 2 failed" (the parts that are not 0; always "written").
+    QString Summary() const;
+};
+
+// What a renderer hands back for one picture.
+struct TkxBatchRender {
+    TkxRenderOutput::Status Result = TkxRenderOutput::Status::Failed;
+    QString Error;   // why it failed
+    QString Warning; // finished from a damaged but decodable file
+    // The finished picture: Owned, or Borrowed (valid until the renderer is called again).
+    std::unique_ptr<TkxBitmap> Owned;
+    const TkxBitmap* Borrowed = nullptr;
+
+    const TkxBitmap* Picture() const { return Owned ? Owned.get() : Borrowed; }
+};
+
+// Renders one entry on the calling thread; stop is the run's cancel flag.
+using TkxBatchRenderer =
+    std::function<TkxBatchRender(TkxWatermarkItem& entry, const std::atomic<bool>& stop)>;
+
+class TkxBatchGenerator {
+public:
+    explicit TkxBatchGenerator(TkxBatchOptions options);
+
+    const TkxBatchOptions& Options() const { return FOptions; }
+
+    // The command: renders the files on `jobs` worker threads (at least 1, at most one per
+    // file), each picture from the file (turned by its EXIF orientation) with clones of every
+    // active style and watermark. The items are cloned here, on the calling thread, which waits
+    // for the run (calling OnProgress as pictures end).
+    TkxBatchRun Run(const QStringList& files, const TkxItemList& styles,
+                    const TkxItemList& watermarks, int jobs);
+
+    // The window: renders the entries one at a time through renderer, on the calling thread.
+    TkxBatchRun Run(const std::vector<TkxWatermarkItem*>& entries,
+                    const TkxBatchRenderer& renderer);
+
+    // Called on the thread that called Run after each picture, in the order they end: the
+    // result, how many have ended and how many there are.
+    std::function<void(const TkxBatchResult& result, int done, int total)> OnProgress;
+
+    // Asks the run to stop: pictures not yet started are left out, a render in progress is
+    // stopped at its next checkpoint. Any thread.
+    void Cancel() { FCancel.store(true); }
+    bool CancelRequested() const { return FCancel.load(); }
+
+private:
+    QString Prepare();
+    // Reserves the output name of input index (in input order) and fills the result's Output.
+    bool Reserve(TkxBatchResult& result);
+    // Saves a render and fills in the result.
+    void Finish(TkxBatchResult& result, TkxWatermarkItem& entry, const TkxBatchRender& render);
+    TkxBatchRun Conclude(std::vector<TkxBatchResult> results);
+
+    TkxBatchOptions FOptions;
+    std::atomic<bool> FCancel{false};
+};
+
+// The renderer of the command: RenderPicture, reloading the entry's file, with fresh clones of
+// the given items for this picture alone (so that nothing one render learns reaches another).
+// Any thread, but one thread at a time per item list: each worker has lists of its own.
+TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styles,
+                                const TkxItemList& watermarks, const std::atomic<bool>& stop);

@@ -1,0 +1,230 @@
+// stampora-batch as a user runs it: a look made and saved by the command, a run on real camera
+// pictures (with a file that is no picture and one cut short among them) whose outputs keep
+// their metadata as it must be, folders as inputs, the options, and every usage error.
+#include "batch_cli.h"
+#include "img_data.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Outcome {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+};
+
+Outcome RunCommand(QStringList arguments)
+{
+    Outcome outcome;
+    QTextStream out(&outcome.Out);
+    QTextStream err(&outcome.Err);
+    TkxBatchConsole console{out, err, false};
+    arguments.prepend("stampora-batch");
+    outcome.Exit = RunBatchCommand(arguments, console);
+    out.flush();
+    err.flush();
+    return outcome;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString WritePicture(const QString& path, QColor color)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(color);
+    EXPECT_TRUE(img.save(path));
+    return path;
+}
+
+QString Iptc(TimgData& data, const QString& description)
+{
+    data.ParseIptc();
+    for (int i = 0; i < data.IptcTagCount(); ++i) {
+        if (data.IptcTag(i).Description == description)
+            return data.IptcTag(i).Value;
+    }
+    return {};
+}
+
+QString Truth(const QString& file, const QString& column)
+{
+    const QString value = GroundTruth(file).value(column);
+    return value == "-" ? QString() : value;
+}
+
+} // namespace
+
+TEST(BatchCommand, EndToEndOnCameraPictures)
+{
+    TempFolder tmp;
+    // The look is made and saved by the command itself, then applied from the file.
+    const QString look = tmp.Path("look.wmks");
+    const Outcome saved = RunCommand({"--style", "shadow", "--text", "%filename%", "--anchor",
+                                      "bottom-right", "--save-settings", look});
+    ASSERT_EQ(saved.Exit, 0) << saved.Err.toStdString();
+    const Outcome described = RunCommand({"-s", look, "--describe"});
+    EXPECT_EQ(described.Exit, 0);
+    EXPECT_TRUE(described.Out.contains(QRegularExpression("Shadow Effect +on")))
+        << described.Out.toStdString();
+    EXPECT_TRUE(described.Out.contains("Text Watermark: \"%filename%\""))
+        << described.Out.toStdString();
+
+    const QStringList pictures{"iptc_fujifilm_s1pro.jpg", "orientation_6.jpg",
+                               "adobergb_canon_eos_7d.jpg", "gps_sony_dsc-hx5v.jpg",
+                               "truncated_noise.jpg"};
+    QStringList arguments{"-s", look, "-o", tmp.Path("out"), "-j", "2"};
+    for (const QString& name : pictures)
+        arguments << TestData(name);
+    arguments.insert(arguments.size() - 2, TestData("not_an_image.jpg"));
+    const Outcome run = RunCommand(arguments);
+
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_TRUE(run.Err.contains(TestData("not_an_image.jpg"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("5 written, 1 failed")) << run.Err.toStdString();
+    QStringList expected = pictures;
+    expected.sort();
+    EXPECT_EQ(QDir(tmp.Path("out")).entryList(QDir::Files, QDir::Name), expected);
+
+    for (const QString& name : pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QString output = tmp.Path("out/" + name);
+        QImageReader reader(output);
+        const QSize size = reader.size();
+        ASSERT_TRUE(size.isValid());
+        TimgData source;
+        source.ReadFile(TestData(name));
+        TimgData written;
+        written.ReadFile(output);
+        ASSERT_EQ(written.HasExif(), Truth(name, "exif") == "yes");
+        if (!written.HasExif())
+            continue;
+
+        for (const char* tag :
+             {"Make", "Model", "DateTimeOriginal", "GPSLatitude", "GPSLongitude", "GPSAltitude"})
+            EXPECT_EQ(written.ExifTagByName(tag), source.ExifTagByName(tag)) << tag;
+        EXPECT_EQ(written.ExifTagByName("Make"), Truth(name, "make"));
+        EXPECT_EQ(written.ExifTagByName("DateTimeOriginal"), Truth(name, "datetime_original"));
+        EXPECT_EQ(!written.ExifTagByName("GPSLatitude").isEmpty(),
+                  !Truth(name, "gps_lat").isEmpty());
+        EXPECT_EQ(Iptc(written, "Caption"), Truth(name, "iptc_caption"));
+        EXPECT_EQ(Iptc(written, "Byline"), Truth(name, "iptc_byline"));
+
+        // The pixels were turned upright, the shadow made the picture larger: the tags say so.
+        EXPECT_EQ(written.Orientation(), 1);
+        if (!written.ExifTagByName("PixelXDimension").isEmpty()) {
+            EXPECT_EQ(written.ExifTagByName("PixelXDimension").toInt(), size.width());
+            EXPECT_EQ(written.ExifTagByName("PixelYDimension").toInt(), size.height());
+        }
+        EXPECT_EQ(written.ExifTagByName("Software"),
+                  Truth(name, "software").isEmpty() ? QString("") : QString("Dravolen Stampora"));
+
+        // Never the source's thumbnail; a new one has the output's proportions.
+        const QByteArray thumbnail = TimgData::ExifThumbnail(ReadAll(output));
+        EXPECT_NE(thumbnail, TimgData::ExifThumbnail(ReadAll(TestData(name))));
+        if (!thumbnail.isEmpty()) {
+            const QImage thumb = QImage::fromData(thumbnail, "JPEG");
+            ASSERT_FALSE(thumb.isNull());
+            EXPECT_NEAR(double(thumb.width()) / thumb.height(),
+                        double(size.width()) / size.height(), 0.03);
+        }
+    }
+    // Turned upright: the portrait is stored as a landscape with Orientation 6.
+    const QSize upright = QImageReader(tmp.Path("out/orientation_6.jpg")).size();
+    EXPECT_GT(upright.width(), upright.height());
+
+    // Again into the same folder: nothing is replaced, every output gets the next free name.
+    const QByteArray first = ReadAll(tmp.Path("out/gps_sony_dsc-hx5v.jpg"));
+    const Outcome again = RunCommand(
+        {"-s", look, "-o", tmp.Path("out"), "--quiet", TestData("gps_sony_dsc-hx5v.jpg")});
+    EXPECT_EQ(again.Exit, 0) << again.Err.toStdString();
+    EXPECT_EQ(again.Err, "");
+    EXPECT_EQ(ReadAll(tmp.Path("out/gps_sony_dsc-hx5v.jpg")), first);
+    EXPECT_TRUE(QFileInfo::exists(tmp.Path("out/gps_sony_dsc-hx5v-1.jpg")));
+}
+
+TEST(BatchCommand, FoldersNamingFormatsAndMetadataOptions)
+{
+    TempFolder tmp;
+    WritePicture(tmp.Path("in/b.JPG"), Qt::red);
+    WritePicture(tmp.Path("in/a.png"), Qt::blue);
+    WritePicture(tmp.Path("in/sub/c.png"), Qt::green);                          // not recursive
+    QFile::copy(TestData("iptc_fujifilm_s1pro.jpg"), tmp.Path("in/notes.txt")); // not by type
+
+    const Outcome indexed = RunCommand({tmp.Path("in"), "-o", tmp.Path("out"), "-n", "index", "-f",
+                                        "png", "--prefix", "x_", "--suffix", "_y", "-j", "1"});
+    EXPECT_EQ(indexed.Exit, 0) << indexed.Err.toStdString();
+    EXPECT_EQ(QDir(tmp.Path("out")).entryList(QDir::Files, QDir::Name),
+              (QStringList{"x_0_y.png", "x_1_y.png"}));
+    // By name: a.png is 0.
+    EXPECT_EQ(QImage(tmp.Path("out/x_0_y.png")).pixelColor(5, 5), QColor(Qt::blue));
+
+    // Beside the sources, and no metadata when told so.
+    QFile::copy(TestData("iptc_fujifilm_s1pro.jpg"), tmp.Path("in/sub/photo.jpg"));
+    const Outcome beside = RunCommand({"--same-folder", "--suffix", "_wm", "--no-metadata", "-q",
+                                       "60", tmp.Path("in/sub/photo.jpg")});
+    EXPECT_EQ(beside.Exit, 0) << beside.Err.toStdString();
+    TimgData stripped;
+    stripped.ReadFile(tmp.Path("in/sub/photo_wm.jpg"));
+    EXPECT_FALSE(stripped.HasMetadata());
+}
+
+TEST(BatchCommand, UsageErrorsExitWithTwo)
+{
+    TempFolder tmp;
+    const QString picture = TestData("no_metadata_hopper.jpg");
+    const QString out = tmp.Path("out");
+    // A look file cut short in the middle of its records.
+    const QByteArray look = ReadAll(TestData("looks/all_styles.wmks"));
+    ASSERT_GT(look.size(), 40);
+    QFile cut(tmp.Path("cut.wmks"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(look.left(look.size() / 2));
+    cut.close();
+
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        const char* Message;
+    } rows[] = {
+        {"no destination", {picture}, "Please select destination folder."},
+        {"same folder, same names", {"--same-folder", picture}, "Please type prefix or suffix."},
+        {"both destinations", {"--same-folder", "--prefix", "p", "-o", out, picture}, "--output"},
+        {"no input", {"-o", out}, "no input pictures"},
+        {"quality", {"-o", out, "-q", "101", picture}, "--quality"},
+        {"jobs", {"-o", out, "-j", "0", picture}, "--jobs"},
+        {"format", {"-o", out, "-f", "tiff", picture}, "--format"},
+        {"naming", {"-o", out, "-n", "random", picture}, "--naming"},
+        {"style", {"--style", "sparkle", "--describe"}, "--style"},
+        {"unknown option", {"--colour", "red", picture}, "colour"},
+        {"look cut short", {"-s", tmp.Path("cut.wmks"), "-o", out, picture}, "at byte"},
+        {"no look file", {"-s", tmp.Path("none.wmks"), "--describe"}, "none.wmks"},
+    };
+    for (const auto& row : rows) {
+        const Outcome outcome = RunCommand(row.Arguments);
+        EXPECT_EQ(outcome.Exit, 2) << row.Name;
+        EXPECT_TRUE(outcome.Err.contains(row.Message))
+            << row.Name << ": " << outcome.Err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out)); // nothing was written by any of them
+
+    const Outcome help = RunCommand({"--help"});
+    EXPECT_EQ(help.Exit, 0);
+    EXPECT_TRUE(help.Out.contains("--same-folder"));
+    EXPECT_EQ(RunCommand({"--version"}).Exit, 0);
+}

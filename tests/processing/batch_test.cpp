@@ -1,0 +1,557 @@
+// Batch generation: output names (base, prefix and suffix, the never-overwrite counter and its
+// atomic reservation), the panel's validation, the metadata that goes into outputs, and whole
+// runs: with one worker or several (the same files under the same names, byte for byte), and
+// through the window's renderer (the processor), with a failure and a cancel in the middle.
+#include "batch.h"
+#include "processor.h"
+#include "style_items.h"
+#include "test_support.h"
+#include "watermarks.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        << path.toStdString();
+    return path;
+}
+
+// A small picture that differs with seed, so that outputs mixed up between inputs show.
+QString WritePicture(const QString& path, int seed, int w = 96, int h = 64)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(img.rect(), QColor::fromHsv((seed * 47) % 360, 200, 220));
+    p.fillRect(seed % (w / 2), 0, w / 4, h, Qt::black);
+    p.end();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_TRUE(img.save(path)) << path.toStdString();
+    return path;
+}
+
+// The names in a folder, by name.
+QStringList Listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A JPEG with a Photoshop IPTC block (one caption) and neither EXIF nor a comment.
+QByteArray JpegWithIptcOnly(const QByteArray& caption)
+{
+    QImage img(32, 24, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "jpeg");
+    QByteArray jpeg = buffer.data();
+
+    QByteArray iptc("\x1C\x02\x78", 3); // 2:120, the caption
+    iptc += char(caption.size() >> 8);
+    iptc += char(caption.size() & 0xFF);
+    iptc += caption;
+    if (iptc.size() % 2)
+        iptc += '\0';
+    QByteArray resource("8BIM\x04\x04\0\0", 8);
+    resource += QByteArray("\0\0", 2) + char(iptc.size() >> 8) + char(iptc.size() & 0xFF);
+    resource += iptc;
+    const QByteArray payload = QByteArray("Photoshop 3.0\0", 14) + resource;
+    QByteArray segment("\xFF\xED", 2);
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xFF);
+    jpeg.insert(2, segment + payload);
+    return jpeg;
+}
+
+std::uint32_t Crc32(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char c : bytes) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// The n bytes of v, low byte first (or high byte first).
+QByteArray BytesOf(qint64 v, int n, bool bigEndian = false)
+{
+    QByteArray bytes;
+    for (int i = 0; i < n; ++i)
+        bytes += char(v >> (8 * (bigEndian ? n - 1 - i : i)));
+    return bytes;
+}
+
+// A PNG whose EXIF block (an eXIf chunk: Make, and a description of 70 000 characters) is
+// larger than a JPEG segment can ever hold.
+QByteArray PngWithHugeExif()
+{
+    QImage img(16, 12, QImage::Format_RGB32);
+    img.fill(Qt::darkYellow);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "png");
+    QByteArray png = buffer.data();
+
+    const QByteArray description = QByteArray(70000, 'x') + '\0';
+    const QByteArray make("Canon\0", 6);
+    const qsizetype dataAt = 8 + 2 + 2 * 12 + 4;
+    QByteArray tiff = QByteArray("II*\0", 4) + BytesOf(8, 4) + BytesOf(2, 2);
+    tiff += BytesOf(0x10E, 2) + BytesOf(2, 2) + BytesOf(description.size(), 4) + BytesOf(dataAt, 4);
+    tiff += BytesOf(0x10F, 2) + BytesOf(2, 2) + BytesOf(make.size(), 4) +
+            BytesOf(dataAt + description.size(), 4);
+    tiff += BytesOf(0, 4) + description + make;
+    const QByteArray typeAndData = "eXIf" + tiff;
+    const QByteArray chunk =
+        BytesOf(tiff.size(), 4, true) + typeAndData + BytesOf(Crc32(typeAndData), 4, true);
+    png.insert(8 + 25, chunk); // after the signature and IHDR
+    return png;
+}
+
+QString IptcValue(TimgData& data, const QString& description)
+{
+    data.ParseIptc();
+    for (int i = 0; i < data.IptcTagCount(); ++i) {
+        if (data.IptcTag(i).Description == description)
+            return data.IptcTag(i).Value;
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- Naming
+// --------------------------------------------------------------------------------------
+
+TEST(BatchNaming, BaseNames)
+{
+    const QDateTime when(QDate(2002, 7, 13), QTime(15, 58, 28));
+    const struct {
+        const char* Name;
+        TkxNaming Naming;
+        const char* Source;
+        int Index;
+        const char* Pattern;
+        const char* Expected;
+    } rows[] = {
+        {"last dot only", TkxNaming::OriginalName, "/p/holiday.beach.png", 0, "", "holiday.beach"},
+        {"no dot stays whole", TkxNaming::OriginalName, "/p/holiday", 0, "", "holiday"},
+        {"dot in the folder", TkxNaming::OriginalName, "/p.q/holiday", 0, "", "holiday"},
+        {"index from 0", TkxNaming::ImageIndex, "/p/a.jpg", 0, "", "0"},
+        {"index unpadded", TkxNaming::ImageIndex, "/p/a.jpg", 10, "", "10"},
+        {"date", TkxNaming::Date, "/p/a.jpg", 0, "yyyy-MM-dd hh.mm.ss", "2002-07-13 15.58.28"},
+        {"date: slashes, quotes, commas", TkxNaming::Date, "/p/a.jpg", 0,
+         R"(dd/MM\yyyy "hh" mm,ss'')", "13-07-2002 -15- 58-28-"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(OutputBaseName(row.Naming, row.Source, row.Index, row.Pattern, when),
+                  QString::fromUtf8(row.Expected))
+            << row.Name;
+    }
+}
+
+TEST(BatchNaming, FullNamesAndSaveParameters)
+{
+    TkxBatchOptions options;
+    options.DestFolder = "/out";
+    options.Prefix = "wm_";
+    EXPECT_EQ(FirstOutputName(options, "/in/holiday.beach.png", 3), "/out/wm_holiday.beach.jpg");
+    EXPECT_EQ(FirstOutputName(options, "/in/holiday", 3), "/out/wm_holiday.jpg");
+    options.Prefix.clear();
+    options.Suffix = " (web)"; // exactly as typed
+    options.Format = TkxOutputFormat::Png;
+    EXPECT_EQ(FirstOutputName(options, "/in/a.jpg", 0), "/out/a (web).png");
+    options.SameFolder = true;
+    options.Naming = TkxNaming::ImageIndex;
+    options.Format = TkxOutputFormat::Gif;
+    EXPECT_EQ(FirstOutputName(options, "/in/deeper/a.jpg", 7), "/in/deeper/7 (web).gif");
+
+    EXPECT_EQ(WithTrailingSlash("/out"), "/out/");
+    EXPECT_EQ(WithTrailingSlash("/out/"), "/out/");
+    EXPECT_EQ(OutputExtension(TkxOutputFormat::Bmp), ".bmp");
+    EXPECT_EQ(OutputSaveParams(TkxOutputFormat::Jpeg, 80), "Quality=80 ");
+    EXPECT_EQ(OutputSaveParams(TkxOutputFormat::Jpeg, 0), "Quality=0 ");
+    EXPECT_EQ(OutputSaveParams(TkxOutputFormat::Jpeg, 140), "Quality=100 ");
+    EXPECT_EQ(OutputSaveParams(TkxOutputFormat::Png, 80), "");
+
+    // The date is the file's modification time.
+    TempFolder tmp;
+    const QString source = WritePicture(tmp.Path("d.png"), 1);
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2011, 4, 2), QTime(18, 30, 10)),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    TkxBatchOptions dated;
+    dated.DestFolder = "/out";
+    dated.Naming = TkxNaming::Date;
+    dated.DateFormat = "yyyyMMdd-hhmmss";
+    EXPECT_EQ(FirstOutputName(dated, source, 0), "/out/20110402-183010.jpg");
+}
+
+TEST(BatchNaming, ValidationMessages)
+{
+    const auto with = [](auto change) {
+        TkxBatchOptions o;
+        o.DestFolder = "/out";
+        change(o);
+        return ValidateBatchOptions(o);
+    };
+    EXPECT_EQ(with([](TkxBatchOptions&) {}), "");
+    EXPECT_EQ(with([](TkxBatchOptions& o) { o.DestFolder.clear(); }),
+              "Please select destination folder.");
+    EXPECT_EQ(with([](TkxBatchOptions& o) { o.SameFolder = true; }),
+              "Please type prefix or suffix.");
+    // The same folder is fine with a prefix, a suffix, or names that are not the sources'.
+    EXPECT_EQ(with([](TkxBatchOptions& o) {
+                  o.SameFolder = true;
+                  o.Suffix = "_s";
+              }),
+              "");
+    EXPECT_EQ(with([](TkxBatchOptions& o) {
+                  o.SameFolder = true;
+                  o.Naming = TkxNaming::ImageIndex;
+              }),
+              "");
+    EXPECT_EQ(with([](TkxBatchOptions& o) { o.Format = TkxOutputFormat::None; }),
+              "Please select output format.");
+}
+
+TEST(BatchNaming, NeverOverwritesAndCountsOn)
+{
+    TempFolder tmp;
+    const QString first = tmp.Path("a.jpg");
+    WriteFile(first, "mine");
+    QString error;
+    EXPECT_EQ(ReserveOutputName(first, &error), tmp.Path("a-1.jpg"));
+    EXPECT_EQ(ReserveOutputName(first, &error), tmp.Path("a-2.jpg"));
+    EXPECT_EQ(ReadAll(first), "mine");
+    EXPECT_EQ(QFileInfo(tmp.Path("a-1.jpg")).size(), 0); // reserved: created empty
+
+    // x.jpg and x-1.jpg taken: x-2.jpg, never x-1-1.jpg.
+    WriteFile(tmp.Path("x.jpg"), "x");
+    WriteFile(tmp.Path("x-1.jpg"), "x1");
+    EXPECT_EQ(ReserveOutputName(tmp.Path("x.jpg"), &error), tmp.Path("x-2.jpg"));
+
+    // A link that points nowhere is a name in use, and what it points at is not created.
+    ASSERT_TRUE(QFile::link(tmp.Path("nowhere/target.jpg"), tmp.Path("l.jpg")));
+    EXPECT_EQ(ReserveOutputName(tmp.Path("l.jpg"), &error), tmp.Path("l-1.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(tmp.Path("nowhere")));
+
+    // A folder that does not exist: no name, and why.
+    EXPECT_EQ(ReserveOutputName(tmp.Path("missing/b.jpg"), &error), "");
+    EXPECT_TRUE(error.contains("missing/b.jpg")) << error.toStdString();
+}
+
+TEST(BatchNaming, ConcurrentReservationsNeverShareAName)
+{
+    TempFolder tmp;
+    const QString first = tmp.Path("same.jpg");
+    constexpr int kThreads = 4, kEach = 40;
+    std::vector<QStringList> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                QString error;
+                got[std::size_t(t)] << ReserveOutputName(first, &error);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    QSet<QString> distinct;
+    for (const QStringList& names : got) {
+        for (const QString& name : names) {
+            EXPECT_FALSE(name.isEmpty());
+            distinct.insert(name);
+        }
+    }
+    EXPECT_EQ(distinct.size(), kThreads * kEach);
+    EXPECT_EQ(Listing(tmp.Root()).size(), kThreads * kEach);
+}
+
+// ---- Metadata
+// ------------------------------------------------------------------------------------
+
+TEST(BatchMetadata, WhatGoesIntoEachOutput)
+{
+    TempFolder tmp;
+    const QString iptcOnly =
+        WriteFile(tmp.Path("in/iptc.jpg"), JpegWithIptcOnly("Harbour at dawn"));
+    const QString exif = TestData("gps_sony_dsc-hx5v.jpg");
+    const struct {
+        const char* Name;
+        QString Source;
+        TkxOutputFormat Format;
+        bool SaveExif;
+        bool Exif;
+        bool Iptc;
+    } rows[] = {
+        // A caption without EXIF beside it is kept, and no EXIF is made up for it.
+        {"IPTC without EXIF", iptcOnly, TkxOutputFormat::Jpeg, true, false, true},
+        {"EXIF", exif, TkxOutputFormat::Jpeg, true, true, false},
+        {"not asked", exif, TkxOutputFormat::Jpeg, false, false, false},
+        {"PNG copies none", exif, TkxOutputFormat::Png, true, false, false},
+        {"GIF copies none", iptcOnly, TkxOutputFormat::Gif, true, false, false},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        TkxBatchOptions options;
+        options.Format = row.Format;
+        options.SaveExif = row.SaveExif;
+        TkxWatermarkItem entry(row.Source);
+        TkxBitmap picture(40, 30);
+        picture.Clear(0xFF336699);
+        const QString output =
+            tmp.Path(QString("out%1%2").arg(n++).arg(OutputExtension(row.Format)));
+        const TkxSaveOutcome saved = SaveBatchPicture(picture, entry, output, options);
+        ASSERT_EQ(saved.Result, TkxSaveOutcome::Status::Written)
+            << row.Name << ": " << saved.Message.toStdString();
+        TimgData written;
+        written.ReadFile(output);
+        EXPECT_EQ(written.HasExif(), row.Exif) << row.Name;
+        EXPECT_EQ(written.HasIptc(), row.Iptc) << row.Name;
+        if (row.Iptc) {
+            EXPECT_EQ(IptcValue(written, "Caption"), "Harbour at dawn") << row.Name;
+        }
+        if (row.Exif) {
+            EXPECT_EQ(written.ExifTagByName("Make"), "SONY") << row.Name;
+            EXPECT_EQ(written.ExifTagByName("PixelXDimension"), "40") << row.Name;
+        }
+    }
+}
+
+// Metadata that cannot go into a JPEG does not cost the picture: it is written, and the loss
+// is reported rather than passed over.
+TEST(BatchMetadata, MetadataThatCannotBeWrittenIsReported)
+{
+    TempFolder tmp;
+    const QString source = WriteFile(tmp.Path("in/huge.png"), PngWithHugeExif());
+    TkxWatermarkItem entry(source);
+    ASSERT_TRUE(entry.ExifData().HasExif());
+    TkxBatchOptions options;
+    options.DestFolder = tmp.Path("out");
+    TkxBatchGenerator generator(options);
+    TkxProcessor processor;
+    processor.BuildDefaultChain();
+    const TkxBatchRun run = generator.Run({source}, processor.Styles(), processor.Watermarks(), 1);
+    ASSERT_EQ(run.Results.size(), 1u);
+    const TkxBatchResult& result = run.Results[0];
+    EXPECT_EQ(result.Result, TkxBatchResult::Status::MetadataLost);
+    EXPECT_EQ(run.Summary(), "0 written, 1 without metadata");
+    EXPECT_FALSE(run.Complete());
+    EXPECT_EQ(result.Output, tmp.Path("out/huge.jpg"));
+    EXPECT_TRUE(result.Message.contains(tmp.Path("out/huge.jpg"))) << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.contains("without its metadata")) << result.Message.toStdString();
+    EXPECT_EQ(QImage(result.Output).size(), QSize(16, 12));
+}
+
+TEST(BatchMetadata, ThumbnailIsTheOutputFitted)
+{
+    TkxBitmap wide(1200, 300);
+    wide.Clear(0xFFFF0000);
+    const QImage thumb = QImage::fromData(MakeExifThumbnail(wide), "JPEG");
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.size(), QSize(160, 40));
+    EXPECT_GT(qRed(thumb.pixel(80, 20)), 240);
+    // A picture smaller than a thumbnail is its own thumbnail, never enlarged.
+    EXPECT_EQ(QImage::fromData(MakeExifThumbnail(TkxBitmap(30, 20)), "JPEG").size(), QSize(30, 20));
+}
+
+// ---- Runs
+// ----------------------------------------------------------------------------------------
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Processor.BuildDefaultChain();
+        // A style that changes every pixel and the size, and both kinds of watermark (text is
+        // drawn on the workers' threads too), so that a mix-up would show.
+        Processor.Styles()[5]->SetActive(true); // Shadow
+        auto text = std::make_unique<TkxTextWatermark>();
+        text->SetText("%filename%");
+        text->SetSize(12);
+        Processor.AddWatermark(std::move(text));
+        auto logo = std::make_unique<TkxImageWatermark>();
+        auto picture = std::make_shared<TkxBitmap>(20, 10);
+        picture->Clear(0x80FF0000);
+        logo->SetPicture(picture);
+        logo->SetAlign(8);
+        Processor.AddWatermark(std::move(logo));
+        // Several sources with one name, and a file that is not a picture between them: the
+        // counter runs across the failure, whose name stays taken to the end of the run.
+        Files << WritePicture(Tmp.Path("in/a/p.png"), 1) << WritePicture(Tmp.Path("in/b/p.png"), 2)
+              << WriteFile(Tmp.Path("in/c/p.png"), "not a picture")
+              << WritePicture(Tmp.Path("in/d/p.png"), 3);
+        for (int i = 0; i < 6; ++i)
+            Files << WritePicture(Tmp.Path(QString("in/q%1.png").arg(i)), 10 + i, 60 + 7 * i);
+    }
+
+    TkxBatchOptions Into(const QString& name) const
+    {
+        TkxBatchOptions options;
+        options.DestFolder = Tmp.Path(name);
+        return options;
+    }
+
+    TkxProcessor Processor;
+    TempFolder Tmp;
+    QStringList Files;
+};
+
+TEST_F(BatchRun, ParallelWritesWhatSerialWrites)
+{
+    TkxBatchGenerator serial(Into("serial"));
+    const TkxBatchRun one = serial.Run(Files, Processor.Styles(), Processor.Watermarks(), 1);
+    TkxBatchGenerator parallel(Into("parallel/deeper")); // created with its parents
+    std::vector<int> progress;
+    parallel.OnProgress = [&](const TkxBatchResult&, int done, int total) {
+        EXPECT_EQ(total, Files.size());
+        progress.push_back(done);
+    };
+    const TkxBatchRun three = parallel.Run(Files, Processor.Styles(), Processor.Watermarks(), 3);
+
+    ASSERT_EQ(one.Results.size(), std::size_t(Files.size()));
+    EXPECT_EQ(one.Written, Files.size() - 1);
+    EXPECT_EQ(one.Failed, 1);
+    EXPECT_EQ(one.Summary(), "9 written, 1 failed");
+    EXPECT_EQ(three.Summary(), one.Summary());
+    EXPECT_EQ(progress.size(), std::size_t(Files.size()));
+    EXPECT_EQ(progress.back(), Files.size());
+
+    // Input order decides the names; the failure's name (p-2) is never reused.
+    const QStringList expected{"p-1.jpg", "p-3.jpg", "p.jpg",  "q0.jpg", "q1.jpg",
+                               "q2.jpg",  "q3.jpg",  "q4.jpg", "q5.jpg"};
+    EXPECT_EQ(Listing(Tmp.Path("serial")), expected);
+    ASSERT_EQ(Listing(Tmp.Path("parallel/deeper")), expected);
+    for (const QString& name : expected) {
+        const QByteArray bytes = ReadAll(Tmp.Path("serial/" + name));
+        EXPECT_GT(bytes.size(), 0) << name.toStdString();
+        EXPECT_EQ(bytes, ReadAll(Tmp.Path("parallel/deeper/" + name))) << name.toStdString();
+    }
+    const TkxBatchResult& failed = three.Results[2];
+    EXPECT_EQ(failed.Result, TkxBatchResult::Status::Failed);
+    EXPECT_EQ(failed.Source, Files[2]);
+    EXPECT_TRUE(failed.Output.isEmpty());
+    EXPECT_TRUE(failed.Message.contains(Files[2])) << failed.Message.toStdString();
+    EXPECT_EQ(three.Results[3].Output, Tmp.Path("parallel/deeper/p-3.jpg"));
+}
+
+TEST_F(BatchRun, IndexNamesCountFromZero)
+{
+    TkxBatchOptions options = Into("index");
+    options.Naming = TkxNaming::ImageIndex;
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven << Files[3 + i % 7];
+    TkxBatchGenerator generator(options);
+    const TkxBatchRun run = generator.Run(eleven, Processor.Styles(), Processor.Watermarks(), 2);
+    EXPECT_TRUE(run.Complete()) << run.Summary().toStdString();
+    QStringList expected;
+    for (int i = 0; i < 11; ++i)
+        expected << QString("%1.jpg").arg(i);
+    expected.sort();
+    EXPECT_EQ(Listing(Tmp.Path("index")), expected);
+}
+
+TEST_F(BatchRun, SameFolderPutsEachOutputBesideItsSource)
+{
+    TkxBatchOptions options;
+    options.SameFolder = true;
+    options.Prefix = "wm_";
+    options.Format = TkxOutputFormat::Png;
+    TkxBatchGenerator generator(options);
+    const TkxBatchRun run = generator.Run({Files[0], Files[1], Files[4]}, Processor.Styles(),
+                                          Processor.Watermarks(), 2);
+    EXPECT_TRUE(run.Complete()) << run.Summary().toStdString();
+    EXPECT_EQ(Listing(Tmp.Path("in/a")), (QStringList{"p.png", "wm_p.png"}));
+    EXPECT_EQ(Listing(Tmp.Path("in/b")), (QStringList{"p.png", "wm_p.png"}));
+    EXPECT_TRUE(QFileInfo::exists(Tmp.Path("in/wm_q0.png")));
+}
+
+TEST_F(BatchRun, RefusesOptionsThePanelRefuses)
+{
+    TkxBatchOptions options;
+    options.SameFolder = true;
+    TkxBatchGenerator generator(options);
+    const TkxBatchRun run = generator.Run(Files, Processor.Styles(), Processor.Watermarks(), 1);
+    EXPECT_EQ(run.Error, "Please type prefix or suffix.");
+    EXPECT_TRUE(run.Results.empty());
+    EXPECT_EQ(Listing(Tmp.Path("in/a")), QStringList{"p.png"});
+}
+
+// The window's way: one picture at a time through the processor's generation render. It must
+// write what the command writes, and a failure or a cancel leaves nothing behind.
+TEST_F(BatchRun, WindowRendererWritesWhatTheCommandWrites)
+{
+    std::vector<std::unique_ptr<TkxWatermarkItem>> owned;
+    std::vector<TkxWatermarkItem*> entries;
+    for (const QString& file : Files) {
+        owned.push_back(std::make_unique<TkxWatermarkItem>(file));
+        entries.push_back(owned.back().get());
+    }
+    TkxBatchGenerator window(Into("window"));
+    const auto renderer = [&](TkxWatermarkItem& entry, const std::atomic<bool>&) {
+        TkxBatchRender render;
+        render.Result = Processor.RenderForGeneration(entry, &render.Error);
+        render.Borrowed = &Processor.WorkBitmap();
+        return render;
+    };
+    const TkxBatchRun run = window.Run(entries, renderer);
+    EXPECT_EQ(run.Summary(), "9 written, 1 failed");
+
+    TkxBatchGenerator command(Into("command"));
+    command.Run(Files, Processor.Styles(), Processor.Watermarks(), 2);
+    const QStringList names = Listing(Tmp.Path("command"));
+    ASSERT_EQ(Listing(Tmp.Path("window")), names);
+    for (const QString& name : names)
+        EXPECT_EQ(ReadAll(Tmp.Path("window/" + name)), ReadAll(Tmp.Path("command/" + name)))
+            << name.toStdString();
+
+    // Cancelled while the fifth picture renders: four written, the rest left out, and no
+    // reserved name left behind.
+    TkxBatchGenerator cancelled(Into("cancelled"));
+    int calls = 0;
+    const auto cancelling = [&](TkxWatermarkItem& entry, const std::atomic<bool>& stop) {
+        if (++calls == 5) {
+            cancelled.Cancel();
+            EXPECT_TRUE(stop.load());
+            TkxBatchRender render;
+            render.Result = TkxRenderOutput::Status::Stopped;
+            return render;
+        }
+        return renderer(entry, stop);
+    };
+    std::vector<int> progress;
+    cancelled.OnProgress = [&](const TkxBatchResult&, int done, int) {
+        progress.push_back(done);
+    };
+    const TkxBatchRun stopped = cancelled.Run(entries, cancelling);
+    EXPECT_EQ(stopped.Summary(), "3 written, 1 failed, 6 cancelled");
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Listing(Tmp.Path("cancelled")), (QStringList{"p-1.jpg", "p-3.jpg", "p.jpg"}));
+}
