@@ -1,0 +1,49 @@
+// The settings panel of every chain item: the eight styles and the two watermark kinds. A panel
+// shows its item's settings in controls (src/toolkit) and writes a user's edit through the
+// item's setters (which apply the control rules), then calls the item's Changed, which restarts
+// the preview. Values set by the program (a loaded look) reach the controls through Refresh().
+//
+// Thread affinity: main thread.
+#pragma once
+
+#include "action_item.h"
+#include "kx_bitmap.h"
+#include "kx_brush.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// The kinds of brush a colour setting offers in the brush designer.
+enum TkxBrushKind { kxKindSolid = 1, kxKindGradient = 2, kxKindBitmap = 4 };
+using TkxBrushKinds = int;
+
+// What a panel needs from the window around it.
+struct TkxPanelContext {
+    // The size of the picture shown in the preview (its source, turned), for the Resize link;
+    // (1, 1) before any picture was shown.
+    std::function<TkxPoint()> SourceSize;
+    // Opens the brush designer on brush offering kinds; true (brush changed) when confirmed.
+    std::function<bool(QWidget* parent, TkxBrush& brush, TkxBrushKinds kinds)> EditBrush;
+    // Opens the watermark picture editor on picture; the edited picture, or null when cancelled.
+    std::function<std::shared_ptr<const TkxBitmap>(QWidget* parent,
+                                                   std::shared_ptr<const TkxBitmap> picture)>
+        EditPicture;
+    // The "EXIF,IPTC Tag" entry of the macro picker: the chosen tag's description (the text
+    // between "%EXIF_" and "%"), or empty when nothing was chosen or no picture is selected.
+    std::function<QString(QWidget* parent)> PickTag;
+};
+
+class TkxSettingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // Shows the item's current values again (after a load, or the offset limits of a render).
+    virtual void Refresh() = 0;
+};
+
+// The panel for item's kind (by ClassName), owned by parent.
+TkxSettingsPanel* CreateSettingsPanel(TkxActionItem& item, const TkxPanelContext& context,
+                                      QWidget* parent);
