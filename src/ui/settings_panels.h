@@ -34,6 +34,8 @@ struct TkxPanelContext {
     // The "EXIF,IPTC Tag" entry of the macro picker: the chosen tag's description (the text
     // between "%EXIF_" and "%"), or empty when nothing was chosen or no picture is selected.
     std::function<QString(QWidget* parent)> PickTag;
+    // The Resize panel calls this before the item's Changed: the preview goes back to 100 %.
+    std::function<void()> ResetZoom;
 };
 
 class TkxSettingsPanel : public QWidget {
