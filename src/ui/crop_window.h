@@ -10,6 +10,8 @@
 
 #include "processor.h"
 
+class TPreviewView;
+
 #include <QWidget>
 
 class TfrmCrop : public QWidget {
@@ -27,3 +29,7 @@ signals:
     // preview and shows it at 100 %).
     void CropChanged();
 };
+
+// The rotate buttons of the preview: turns the selected picture a quarter (−1 left, +1 right),
+// reads its source again, restarts the preview and fits the turned picture.
+void RotateSelectedPicture(TkxProcessor& processor, TPreviewView& view, int quarterTurns);
