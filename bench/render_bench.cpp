@@ -100,8 +100,34 @@ void BM_SettingChangeAllStyles12MP(benchmark::State& state)
     BM_SettingChange12MP(state, true);
 }
 
+// What the user waits for after releasing a Shadow slider: the window's protocol through the
+// processor (Changed → StartPreview → a job on its thread → PreviewReady on the main thread),
+// the picture already loaded.
+void BM_PreviewAfterShadowChange12MP(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    for (const auto& style : f.Processor.Styles())
+        style->SetActive(false);
+    auto* shadow = static_cast<TkxShadowItem*>(f.Processor.Styles()[5].get());
+    shadow->SetActive(true);
+    TkxWatermarkItem entry(f.Picture);
+    f.Processor.Select(&entry);
+    f.Processor.WaitForJob();
+    float distance = 5;
+    for (auto _ : state) {
+        distance = distance == 5 ? 10 : 5;
+        shadow->SetDistance(distance);
+        shadow->Changed();
+        f.Processor.WaitForJob();
+        if (!f.Processor.PreviewError().isEmpty())
+            state.SkipWithError(f.Processor.PreviewError().toStdString().c_str());
+    }
+    f.Processor.Forget(&entry);
+}
+
 } // namespace
 
+BENCHMARK(BM_PreviewAfterShadowChange12MP)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FullChainFromFile12MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SettingChangeNoStyles12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SettingChangeAllStyles12MP)->Unit(benchmark::kMillisecond)->Iterations(3);
