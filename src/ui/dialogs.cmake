@@ -1,0 +1,9 @@
+# The information dialog, the watermark picture editor and the brush designer.
+list(APPEND STAMPORA_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs.h
+  # The brush designer.
+  ${CMAKE_CURRENT_LIST_DIR}/brush_dialog.cpp
+  # The information dialog and the picture editor.
+  ${CMAKE_CURRENT_LIST_DIR}/bitmap_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/info_dialog.cpp
+)
