@@ -1,8 +1,371 @@
-// Stand-in until the chain area is written.
 #include "chain_panel.h"
 
-TChainPanel::TChainPanel(TkxProcessor&, TkxPanelContext, QWidget* parent) : QWidget(parent) {}
-TChainPanel::~TChainPanel() = default;
-void TChainPanel::RefreshAll() {}
-int TChainPanel::CurrentTab() const { return 0; }
-void TChainPanel::SelectTab(int) {}
+#include "watermarks.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// One item of the chain: a header (the eye of a style, or the title and close button of a
+// watermark) above the item's settings panel, on a rounded card.
+class TItemRow : public QWidget {
+public:
+    TItemRow(TkxActionItem& item, const TkxPanelContext& context, QWidget* parent)
+        : QWidget(parent)
+        , FItem(item)
+    {
+        setObjectName(QStringLiteral("row") + item.ClassName());
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(4, 3, 4, 3);
+        layout->setSpacing(0);
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(2, 0, 0, 0);
+        header->setSpacing(4);
+        if (item.HasEye()) {
+            FEye = new QCheckBox(item.Caption(), this);
+            FEye->setObjectName(QStringLiteral("eyeCheck"));
+            QFont bold = FEye->font();
+            bold.setBold(true);
+            FEye->setFont(bold);
+            FEye->setChecked(item.Active());
+            // clicked is the user's; a refresh's setChecked does not raise it.
+            connect(FEye, &QCheckBox::clicked, this, [this](bool on) {
+                FItem.SetActive(on);
+                RefreshEye();
+            });
+            header->addWidget(FEye);
+            header->addStretch(1);
+        } else {
+            auto* title = new QLabel(item.Caption(), this);
+            title->setObjectName(QStringLiteral("labelTitle"));
+            QFont bold = title->font();
+            bold.setBold(true);
+            title->setFont(bold);
+            header->addWidget(title);
+            header->addStretch(1);
+            FClose = new QToolButton(this);
+            FClose->setObjectName(QStringLiteral("btnClose"));
+            FClose->setText(QString(QChar(0x00D7)));
+            FClose->setToolTip(QStringLiteral("Remove"));
+            FClose->setAccessibleName(FClose->toolTip());
+            FClose->setAutoRaise(true);
+            FClose->setFixedSize(18, 18);
+            header->addWidget(FClose);
+        }
+        layout->addLayout(header);
+        FPanel = CreateSettingsPanel(item, context, this);
+        layout->addWidget(FPanel);
+        RefreshEye();
+    }
+
+    TkxActionItem& Item() const { return FItem; }
+    TkxSettingsPanel* Panel() const { return FPanel; }
+    QToolButton* CloseButton() const { return FClose; }
+
+    // A style's panel can be used only while its eye is checked.
+    void RefreshEye()
+    {
+        if (!FEye)
+            return;
+        FEye->setChecked(FItem.Active());
+        FPanel->setEnabled(FItem.Active());
+    }
+    void Refresh()
+    {
+        RefreshEye();
+        FPanel->Refresh();
+    }
+    // The item is gone (or going): nothing of this row may reach it any more, not even an
+    // edit that a lost focus would commit while the row is hidden.
+    void Detach()
+    {
+        for (QObject* child : findChildren<QObject*>())
+            child->blockSignals(true);
+        blockSignals(true);
+    }
+
+    void SetSelected(bool selected)
+    {
+        if (FSelected == selected)
+            return;
+        FSelected = selected;
+        update();
+    }
+    std::function<void()> OnPressed;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPalette& pal = palette();
+        p.setBrush(pal.color(QPalette::Base));
+        p.setPen(QPen(FSelected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid),
+                      FSelected ? 1.5 : 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (OnPressed)
+            OnPressed();
+        QWidget::mousePressEvent(event);
+    }
+
+private:
+    TkxActionItem& FItem;
+    QCheckBox* FEye = nullptr;
+    QToolButton* FClose = nullptr;
+    TkxSettingsPanel* FPanel = nullptr;
+    bool FSelected = false;
+};
+
+// A vertical list of rows that scrolls; the rows take its width.
+QScrollArea* MakeRowList(const QString& name, QWidget* parent, QVBoxLayout*& rows)
+{
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(name);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(area);
+    rows = new QVBoxLayout(content);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(4);
+    rows->addStretch(1);
+    area->setWidget(content);
+    return area;
+}
+
+} // namespace
+
+struct TChainPanel::TPrivate {
+    TChainPanel* Self = nullptr;
+    TkxProcessor& Processor;
+    TkxPanelContext Context;
+    QTabWidget* Tabs = nullptr;
+    QScrollArea* StyleArea = nullptr;
+    QScrollArea* WatermarkArea = nullptr;
+    QVBoxLayout* StyleRows = nullptr;
+    QVBoxLayout* WatermarkRows = nullptr;
+    std::vector<TItemRow*> Styles;
+    std::vector<TItemRow*> Watermarks;
+    TItemRow* Selected = nullptr;
+
+    TPrivate(TkxProcessor& processor, TkxPanelContext context)
+        : Processor(processor)
+        , Context(std::move(context))
+    {
+    }
+
+    TItemRow* Find(const TkxActionItem* item) const
+    {
+        for (const auto* list : {&Styles, &Watermarks}) {
+            for (TItemRow* row : *list) {
+                if (&row->Item() == item)
+                    return row;
+            }
+        }
+        return nullptr;
+    }
+
+    // Brings rows in line with items: rows of items that are gone go, new items get a row,
+    // and the rows take the items' order.
+    void SyncList(const TkxItemList& items, std::vector<TItemRow*>& rows, QVBoxLayout* layout)
+    {
+        std::vector<TItemRow*> ordered;
+        ordered.reserve(items.size());
+        for (const auto& item : items) {
+            const auto it = std::find_if(rows.begin(), rows.end(),
+                                         [&](TItemRow* r) { return &r->Item() == item.get(); });
+            if (it != rows.end()) {
+                ordered.push_back(*it);
+                rows.erase(it);
+            } else {
+                ordered.push_back(MakeRow(*item));
+            }
+        }
+        for (TItemRow* gone : rows) {
+            if (gone == Selected)
+                Selected = nullptr;
+            gone->Detach();
+            layout->removeWidget(gone);
+            gone->hide();
+            gone->deleteLater(); // it may be the sender of the click that removed it
+        }
+        for (TItemRow* row : ordered)
+            layout->removeWidget(row);
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            layout->insertWidget(int(i), ordered[i]);
+            ordered[i]->show();
+        }
+        rows = std::move(ordered);
+    }
+
+    TItemRow* MakeRow(TkxActionItem& item)
+    {
+        auto* row = new TItemRow(item, Context, nullptr);
+        if (QToolButton* close = row->CloseButton()) {
+            TkxActionItem* target = &item;
+            QObject::connect(close, &QToolButton::clicked, Self,
+                             [this, target] { Processor.RemoveWatermark(target); });
+        }
+        if (!item.HasEye())
+            row->OnPressed = [this, row] {
+                Select(row);
+            };
+        return row;
+    }
+
+    void Sync()
+    {
+        SyncList(Processor.Styles(), Styles, StyleRows);
+        SyncList(Processor.Watermarks(), Watermarks, WatermarkRows);
+        // "Clear" and a loaded look switch styles without the eyes being clicked.
+        for (TItemRow* row : Styles)
+            row->RefreshEye();
+    }
+
+    void Select(TItemRow* row)
+    {
+        if (Selected)
+            Selected->SetSelected(false);
+        Selected = row;
+        if (row)
+            row->SetSelected(true);
+    }
+
+    void AddWatermark(std::unique_ptr<TkxActionItem> item)
+    {
+        TkxActionItem* added = Processor.AddWatermark(std::move(item));
+        Sync(); // the processor reported it already; this keeps the row certain
+        Tabs->setCurrentIndex(1);
+        TItemRow* row = Find(added);
+        Select(row);
+        if (row) {
+            // Scrolled to once the list has laid the new row out.
+            QPointer<TItemRow> target(row);
+            QPointer<QScrollArea> area(WatermarkArea);
+            QMetaObject::invokeMethod(
+                Self,
+                [target, area] {
+                    if (target && area)
+                        area->ensureWidgetVisible(target, 0, 8);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+};
+
+TChainPanel::TChainPanel(TkxProcessor& processor, TkxPanelContext context, QWidget* parent)
+    : QWidget(parent)
+    , d(std::make_unique<TPrivate>(processor, std::move(context)))
+{
+    d->Self = this;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    d->Tabs = new QTabWidget(this);
+    d->Tabs->setObjectName(QStringLiteral("editTabs"));
+    layout->addWidget(d->Tabs);
+
+    d->StyleArea = MakeRowList(QStringLiteral("actionList"), d->Tabs, d->StyleRows);
+    d->Tabs->addTab(d->StyleArea, QStringLiteral("Styles"));
+
+    auto* watermarkPage = new QWidget(d->Tabs);
+    auto* page = new QVBoxLayout(watermarkPage);
+    page->setContentsMargins(0, 4, 0, 0);
+    page->setSpacing(4);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 0, 4, 0);
+    auto* addText = new QPushButton(QStringLiteral("Add Text"), watermarkPage);
+    addText->setObjectName(QStringLiteral("btnAddText"));
+    auto* addImage = new QPushButton(QStringLiteral("Add Image"), watermarkPage);
+    addImage->setObjectName(QStringLiteral("btnAddImage"));
+    buttons->addWidget(addText);
+    buttons->addWidget(addImage);
+    page->addLayout(buttons);
+    d->WatermarkArea =
+        MakeRowList(QStringLiteral("watermarksList"), watermarkPage, d->WatermarkRows);
+    page->addWidget(d->WatermarkArea, 1);
+    d->Tabs->addTab(watermarkPage, QStringLiteral("Watermarks"));
+
+    auto* clear = new QPushButton(QStringLiteral("Clear"), d->Tabs);
+    clear->setObjectName(QStringLiteral("btnClearStyle"));
+    clear->setToolTip(QStringLiteral("Switch every style off and remove every watermark"));
+    clear->setFlat(true);
+    d->Tabs->setCornerWidget(clear, Qt::TopRightCorner);
+
+    connect(addText, &QPushButton::clicked, this,
+            [this] { d->AddWatermark(std::make_unique<TkxTextWatermark>()); });
+    connect(addImage, &QPushButton::clicked, this,
+            [this] { d->AddWatermark(std::make_unique<TkxImageWatermark>()); });
+    connect(clear, &QPushButton::clicked, this, [this] { d->Processor.ClearChain(); });
+    connect(&processor, &TkxProcessor::ItemsChanged, this, [this] { d->Sync(); });
+    // A finished render has given the watermarks new offset limits.
+    connect(&processor, &TkxProcessor::PreviewReady, this, [this] {
+        for (TItemRow* row : d->Watermarks)
+            row->Panel()->Refresh();
+    });
+
+    d->Sync();
+    d->Tabs->setCurrentIndex(0);
+}
+
+TChainPanel::~TChainPanel()
+{
+    // The rows go with this widget; none of them may reach an item on the way out.
+    for (const auto* list : {&d->Styles, &d->Watermarks}) {
+        for (TItemRow* row : *list)
+            row->Detach();
+    }
+}
+
+void TChainPanel::RefreshAll()
+{
+    d->Sync();
+    for (const auto* list : {&d->Styles, &d->Watermarks}) {
+        for (TItemRow* row : *list)
+            row->Refresh();
+    }
+}
+
+int TChainPanel::CurrentTab() const
+{
+    return d->Tabs->currentIndex();
+}
+
+void TChainPanel::SelectTab(int index)
+{
+    d->Tabs->setCurrentIndex(index);
+}
+
+QWidget* TChainPanel::RowOf(const TkxActionItem* item) const
+{
+    return d->Find(item);
+}
+
+TkxSettingsPanel* TChainPanel::PanelOf(const TkxActionItem* item) const
+{
+    TItemRow* row = d->Find(item);
+    return row ? row->Panel() : nullptr;
+}
+
+TkxActionItem* TChainPanel::SelectedWatermark() const
+{
+    return d->Selected ? &d->Selected->Item() : nullptr;
+}

@@ -4,6 +4,10 @@
 // each a header with its title and a close button), and the small "Clear" button at the top
 // right (every style off, every watermark removed).
 //
+// The rows follow the processor's lists: a watermark added, removed or loaded there gets or
+// loses its row when the processor reports the change (ItemsChanged). After a finished preview
+// the watermark panels show the offset limits that render found.
+//
 // Thread affinity: main thread.
 #pragma once
 
@@ -11,6 +15,8 @@
 #include "settings_panels.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class TChainPanel : public QWidget {
     Q_OBJECT
@@ -23,4 +29,15 @@ public:
     // 0 "Styles", 1 "Watermarks".
     int CurrentTab() const;
     void SelectTab(int index);
+
+    // The row (header and settings panel) of an item of the processor's lists, and its panel;
+    // null for an item that has none.
+    QWidget* RowOf(const TkxActionItem* item) const;
+    TkxSettingsPanel* PanelOf(const TkxActionItem* item) const;
+    // The watermark selected in the "Watermarks" tab (the one added last, or clicked), or null.
+    TkxActionItem* SelectedWatermark() const;
+
+private:
+    struct TPrivate;
+    std::unique_ptr<TPrivate> d;
 };

@@ -2,17 +2,41 @@
 // with a selection rectangle whose position and size set the picture's crop rectangle. Both
 // directions map through the size of the turned picture.
 //
-// Coordinate spaces: picture pixels of the turned, uncropped picture (CropRect); window units of
-// the picture box, the picture fitted (shrink-only) and centred in the window's inner area.
+// Coordinate spaces:
+// - picture pixels of the turned, uncropped picture (the processor's SourceBitmap, and the
+//   entry's CropRect);
+// - window units: the window's inner area is the window less margins of 30 left, 50 top, 30
+//   right and 30 bottom; the picture box is the turned picture fitted into it (shrinking only)
+//   and centred;
+// - box units: the picture box's local coordinates, in which the selection lives. A picture
+//   pixel x lies at x × (box width / picture width), y likewise with the heights, in both
+//   directions, so that a selection drawn over the left half of the box is the left half of the
+//   picture whatever the picture's size or angle.
+//
+// The window follows the processor by itself: every finished or failed preview render lays it
+// out for the selected picture and, when it is shown, loads its picture (Refresh(true)).
+//
+// What the caller (the window) must do:
+// - "Crop" on the preview: ToggleShown();
+// - on CropChanged: processor.StartPreview(), then view.SetZoom(1.0) (the cropped picture is
+//   shown at 100 %);
+// - when the selected picture goes without another being selected (the list became empty):
+//   Refresh(false), which empties the window (or hide it).
 //
 // Thread affinity: main thread.
 #pragma once
 
+#include "kx_types.h"
 #include "processor.h"
 
-class TPreviewView;
-
+#include <QImage>
+#include <QSizeF>
 #include <QWidget>
+
+#include <memory>
+
+class TPreviewView;
+class TkxSelectionRect;
 
 class TfrmCrop : public QWidget {
     Q_OBJECT
@@ -24,10 +48,60 @@ public:
     // (after every preview render).
     void Refresh(bool reload);
 
+    // The "Crop" button: with a picture selected, shows the window (switching the picture's
+    // crop on and restarting the preview, whose end refreshes the window) or hides it (the crop
+    // stays).
+    void ToggleShown();
+
+    // The margins of the inner area.
+    static constexpr int MarginLeft = 30;
+    static constexpr int MarginTop = 50;
+    static constexpr int MarginRight = 30;
+    static constexpr int MarginBottom = 30;
+
+    // The picture box of a turned picture of the given size in an inner area.
+    static QRect PictureBox(QSizeF picture, const QRect& inner);
+    // Picture pixels to box units and back, through the sizes of the picture and the box.
+    static QRectF CropToSelection(const TkxRect& crop, QSizeF picture, QSizeF box);
+    static TkxRect SelectionToCrop(const QRectF& selection, QSizeF picture, QSizeF box);
+
+    // The picture box in window units (empty while nothing is shown) and the selection over it.
+    QRect PictureBoxGeometry() const;
+    TkxSelectionRect* Selection() const { return FSelection; }
+
 signals:
     // The user moved or sized the selection: the entry's crop changed (the window restarts the
     // preview and shows it at 100 %).
     void CropChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    class TPictureBox;
+
+    QRect Inner() const;
+    // The size of the turned picture: the processor's source, else the entry's stored size
+    // turned by its angle; empty when there is none.
+    QSizeF TurnedSize() const;
+    void Layout();
+    void LoadPicture();
+    void OnSelectionChanged(const QRectF& selection);
+
+    TkxProcessor& FProcessor;
+    TPictureBox* FBox = nullptr;
+    TkxSelectionRect* FSelection = nullptr;
+    std::weak_ptr<const TkxBitmap> FShownSource; // the source FBox's picture was made from
+    QSize FShownSize;
+    bool FPictureStale = true;
+    bool FPlaced = false; // centred on the screen at its first showing
+    bool FMoving = false;
+    QPoint FMoveOffset;
 };
 
 // The rotate buttons of the preview: turns the selected picture a quarter (−1 left, +1 right),

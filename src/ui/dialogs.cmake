@@ -3,7 +3,10 @@ list(APPEND STAMPORA_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialogs.h
   # The brush designer.
   ${CMAKE_CURRENT_LIST_DIR}/brush_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/brush_dialog.h
   # The information dialog and the picture editor.
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bitmap_editor.h
   ${CMAKE_CURRENT_LIST_DIR}/info_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/info_dialog.h
 )

@@ -1,5 +1,143 @@
-// Stand-in until the information dialog is written.
+#include "info_dialog.h"
+
 #include "dialogs.h"
 
-void ShowPictureInfo(QWidget*, TkxWatermarkItem&) {}
-QString SelectPictureTag(QWidget*, TkxWatermarkItem&) { return {}; }
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmInfo::TfrmInfo(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmInfo"));
+    setWindowTitle(QStringLiteral("Information"));
+    setMinimumSize(300, 200);
+    resize(382, 431);
+
+    auto* title = new QLabel(QStringLiteral("Image Information"), this);
+    title->setObjectName(QStringLiteral("HudWindow1"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 11.0 / 9.0);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+
+    FInfoList = new QTreeWidget(this);
+    FInfoList->setObjectName(QStringLiteral("InfoList"));
+    FInfoList->setColumnCount(2);
+    FInfoList->setHeaderHidden(true);
+    FInfoList->setRootIsDecorated(false);
+    FInfoList->setUniformRowHeights(true);
+    FInfoList->setAlternatingRowColors(true);
+    FInfoList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FInfoList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FInfoList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FInfoList->setTextElideMode(Qt::ElideRight);
+    FInfoList->setWordWrap(false);
+    FInfoList->header()->setStretchLastSection(true);
+    FInfoList->setColumnWidth(0, 150);
+    connect(FInfoList, &QTreeWidget::itemDoubleClicked, this, &TfrmInfo::InfoListDoubleClicked);
+
+    // A picture without tags would otherwise show a blank white box that looks broken.
+    FEmpty = new QLabel(QStringLiteral("No EXIF or IPTC tags"), FInfoList->viewport());
+    FEmpty->setAlignment(Qt::AlignCenter);
+    FEmpty->setEnabled(false);
+    auto* emptyLayout = new QVBoxLayout(FInfoList->viewport());
+    emptyLayout->addWidget(FEmpty);
+
+    FSelect = new QPushButton(QStringLiteral("Select"), this);
+    FSelect->setObjectName(QStringLiteral("btnSelect"));
+    FSelect->setMinimumWidth(91);
+    FSelect->setVisible(false);
+    connect(FSelect, &QPushButton::clicked, this, &QDialog::accept); // btnSelectClick
+
+    FClose = new QPushButton(QStringLiteral("Close"), this);
+    FClose->setMinimumWidth(91);
+    FClose->setAutoDefault(false);
+    connect(FClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(FSelect);
+    buttons->addWidget(FClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addWidget(FInfoList, 1);
+    layout->addLayout(buttons);
+
+    FEmpty->setVisible(true);
+}
+
+void TfrmInfo::FillInfoDialog(const TkxWatermarkItem& entry)
+{
+    FInfoList->clear();
+    if (entry.ExifData().HasMetadata()) {
+        for (const QString& line : entry.TagLines) {
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals < 0)
+                AddInfoRow(line, QString());
+            else
+                AddInfoRow(line.left(equals), line.mid(equals + 1));
+        }
+    }
+    FEmpty->setVisible(FInfoList->topLevelItemCount() == 0);
+}
+
+void TfrmInfo::AddInfoRow(const QString& name, const QString& value)
+{
+    auto* row = new QTreeWidgetItem(FInfoList, {name, value});
+    // Long values (comments, maker data) are cut at the edge; the tool tip shows them whole.
+    row->setToolTip(0, name);
+    row->setToolTip(1, value);
+    FEmpty->setVisible(false);
+}
+
+void TfrmInfo::SetSelectMode(bool on)
+{
+    FSelect->setVisible(on);
+    FSelect->setDefault(on);
+    FClose->setText(on ? QStringLiteral("Cancel") : QStringLiteral("Close"));
+}
+
+bool TfrmInfo::SelectMode() const
+{
+    return !FSelect->isHidden();
+}
+
+QString TfrmInfo::ChosenTag() const
+{
+    if (result() != QDialog::Accepted)
+        return {};
+    const QList<QTreeWidgetItem*> selected = FInfoList->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text(0);
+}
+
+// A double click selects only while the dialog was opened to choose a tag; when it only shows
+// the tags, a double click must not close it.
+void TfrmInfo::InfoListDoubleClicked()
+{
+    if (SelectMode())
+        accept();
+}
+
+void ShowPictureInfo(QWidget* parent, TkxWatermarkItem& entry)
+{
+    TfrmInfo dialog(parent);
+    dialog.FillInfoDialog(entry);
+    dialog.exec();
+}
+
+QString SelectPictureTag(QWidget* parent, TkxWatermarkItem& entry)
+{
+    TfrmInfo dialog(parent);
+    dialog.FillInfoDialog(entry);
+    dialog.SetSelectMode(true);
+    dialog.exec();
+    return dialog.ChosenTag();
+}

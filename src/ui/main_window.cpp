@@ -1,1 +1,940 @@
-// (being written)
+#include "main_window.h"
+
+#include "chain_panel.h"
+#include "crop_window.h"
+#include "generation_panel.h"
+#include "icons.h"
+#include "kx_filter.h"
+#include "overlays.h"
+#include "picture_list.h"
+#include "preview_view.h"
+#include "settings_panels.h"
+#include "standin_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+#ifndef STAMPORA_VERSION
+#define STAMPORA_VERSION "0.0.0"
+#endif
+
+namespace {
+
+const QString kLookFilter = QStringLiteral("Tessivar Files (*.wmks)");
+const QString kLookExtension = QStringLiteral("wmks");
+
+// The initial window, and the least that still shows the three areas usably.
+constexpr int kInitialWidth = 996;
+constexpr int kInitialHeight = 632;
+constexpr int kMinimumWidth = 720;
+constexpr int kMinimumHeight = 415;
+constexpr int kListWidth = 224;
+constexpr int kListMinimum = 140;
+constexpr int kChainWidth = 260;
+constexpr int kChainMinimum = 250;
+
+// Local files of a drag, in order (other URLs are not files we can read).
+QStringList LocalPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+QString FileTypesFilter()
+{
+    QString types = CreateDefaultFilter()->GetFileTypes();
+    types.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return QStringLiteral("All Images (%1)").arg(types);
+}
+
+// The manual: installed beside the program, or the source tree's when run from a build.
+QString ManualFile()
+{
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/stampora/README.md");
+    if (QFileInfo::exists(installed))
+        return QFileInfo(installed).canonicalFilePath();
+#ifdef STAMPORA_SOURCE_DIR
+    const QString source = QStringLiteral(STAMPORA_SOURCE_DIR "/README.md");
+    if (QFileInfo::exists(source))
+        return source;
+#endif
+    return {};
+}
+
+} // namespace
+
+TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
+    : QMainWindow(parent)
+    , FWindowOptions(std::move(options))
+    , FProcessor(std::make_unique<TkxProcessor>())
+{
+    setObjectName(QStringLiteral("frmWatermark"));
+    setWindowTitle(QStringLiteral("Stampora"));
+    setWindowIcon(StamporaIcon(QStringLiteral("app")));
+    setAcceptDrops(true);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kInitialWidth, kInitialHeight);
+
+    FProcessor->BuildDefaultChain();
+
+    auto* root = new QWidget(this);
+    root->setObjectName(QStringLiteral("root"));
+    auto* rootLayout = new QVBoxLayout(root);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->setSpacing(0);
+    rootLayout->addWidget(BuildToolbar());
+
+    // The centre: picture list | preview | chain area.
+    FCentral = new QWidget(root);
+    FCentral->setObjectName(QStringLiteral("layerThumb"));
+    auto* centralLayout = new QHBoxLayout(FCentral);
+    centralLayout->setContentsMargins(4, 4, 4, 4);
+    FSplitter = new QSplitter(Qt::Horizontal, FCentral);
+    FSplitter->setObjectName(QStringLiteral("splitter"));
+    FSplitter->setChildrenCollapsible(false);
+    FSplitter->setHandleWidth(6);
+    centralLayout->addWidget(FSplitter);
+
+    FList = new TPictureList(FSplitter);
+    FList->setObjectName(QStringLiteral("thumbList"));
+    FList->setMinimumWidth(kListMinimum);
+    FPreview = new TPreviewView(*FProcessor, FSplitter);
+    FPreview->setObjectName(QStringLiteral("previewLayout"));
+    FPreview->setMinimumWidth(160);
+
+    TkxPanelContext context;
+    context.SourceSize = [this] {
+        const auto& source = FProcessor->SourceBitmap();
+        return source ? TkxPoint{float(source->Width()), float(source->Height())} : TkxPoint{1, 1};
+    };
+    context.EditBrush = [](QWidget* owner, TkxBrush& brush, TkxBrushKinds) {
+        return EditBrushColor(owner, brush);
+    };
+    context.EditPicture = [](QWidget* owner, std::shared_ptr<const TkxBitmap>) {
+        return PickWatermarkPicture(owner);
+    };
+    context.PickTag = [this](QWidget* owner) -> QString {
+        const TkxWatermarkItem* entry = FProcessor->Selected();
+        return entry ? PickPictureTag(owner, entry->ExifData()) : QString();
+    };
+    context.ResetZoom = [this] {
+        if (FPreview)
+            FPreview->SetZoom(1.0f);
+    };
+    FChain = new TChainPanel(*FProcessor, std::move(context), FSplitter);
+    FChain->setObjectName(QStringLiteral("styleLayout"));
+    FChain->setMinimumWidth(kChainMinimum);
+
+    FSplitter->addWidget(FList);
+    FSplitter->addWidget(FPreview);
+    FSplitter->addWidget(FChain);
+    FSplitter->setStretchFactor(0, 0);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setStretchFactor(2, 0);
+    FSplitter->setSizes({kListWidth, kInitialWidth - kListWidth - kChainWidth, kChainWidth});
+    rootLayout->addWidget(FCentral, 1);
+    setCentralWidget(root);
+
+    // The status bar: the busy indicator at its left, then what the preview shows or why not.
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("layoutStatus"));
+    FBusy = new QProgressBar(status);
+    FBusy->setObjectName(QStringLiteral("UpdateIndicator"));
+    FBusy->setRange(0, 0);
+    FBusy->setTextVisible(false);
+    FBusy->setMaximumWidth(72);
+    FBusy->setMaximumHeight(status->fontMetrics().height() * 2 / 3);
+    FBusy->setToolTip(tr("Rendering the preview"));
+    FBusy->hide();
+    FStatusText = new QLabel(status);
+    FStatusText->setObjectName(QStringLiteral("statusText"));
+    FStatusText->setTextFormat(Qt::PlainText);
+    FStatusText->setContentsMargins(6, 0, 6, 0);
+    status->addWidget(FBusy);
+    status->addWidget(FStatusText, 1);
+    setStatusBar(status);
+
+    // The crop window: a small tool window of its own, shown by "Crop".
+    FCrop = new TfrmCrop(*FProcessor, this);
+    FCrop->setWindowFlag(Qt::Tool, true);
+    FCrop->hide();
+
+    // The layers, in the order they stack.
+    FDropTarget = new TDropTarget(this);
+    FDropTarget->CanAccept = [](const QMimeData* mime) {
+        return CanDropPaths(mime);
+    };
+    FDropTarget->Dropped = [this](const QMimeData* mime) {
+        DropPaths(mime);
+    };
+    FOptions = new TGenerationPanel(this);
+    FProgress = new TProgressOverlay(this);
+    FAbout = new TAboutOverlay(QStringLiteral(STAMPORA_VERSION), this);
+    const bool animated = FWindowOptions.Animations;
+    FDropTarget->SetAnimated(animated);
+    FOptions->SetAnimated(animated);
+    FProgress->SetAnimated(animated);
+    FAbout->SetAnimated(animated);
+
+    // The drop target follows the centre of the window once its layout has placed it.
+    FCentral->installEventFilter(this);
+
+    ConnectParts();
+    RestoreSettings();
+    ApplyEnabling();
+    PlaceLayers();
+}
+
+TfrmWatermark::~TfrmWatermark()
+{
+    // The parts hold the processor; they go first, after the job has ended.
+    FProcessor->StopJob();
+    delete FCrop;
+    delete takeCentralWidget();
+}
+
+// ---- Building ----------------------------------------------------------------------------------
+
+QAction* TfrmWatermark::MakeAction(const QString& name, const QString& caption, const QString& icon,
+                                   const QKeySequence& shortcut, void (TfrmWatermark::*handler)())
+{
+    auto* action = new QAction(StamporaIcon(icon), caption, this);
+    action->setObjectName(name);
+    action->setIconText(caption); // a tool button would drop the "..." otherwise
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setToolTip(
+            QStringLiteral("%1 (%2)").arg(QString(caption).remove(QStringLiteral("...")),
+                                          shortcut.toString(QKeySequence::NativeText)));
+    }
+    connect(action, &QAction::triggered, this, handler);
+    addAction(action); // shortcuts work wherever the focus is in the window
+    return action;
+}
+
+QWidget* TfrmWatermark::BuildToolbar()
+{
+    FAddFolder = MakeAction(QStringLiteral("btnAddFolder"), QStringLiteral("Folder..."),
+                            QStringLiteral("folder"), QKeySequence(tr("Ctrl+Shift+O")),
+                            &TfrmWatermark::AddFolderClick);
+    FAddFile =
+        MakeAction(QStringLiteral("btnAddFile"), QStringLiteral("Files..."),
+                   QStringLiteral("files"), QKeySequence::Open, &TfrmWatermark::AddFileClick);
+    FRemove =
+        MakeAction(QStringLiteral("btnRemove"), QStringLiteral("Remove"), QStringLiteral("remove"),
+                   QKeySequence::Delete, &TfrmWatermark::RemoveClick);
+    FClear =
+        MakeAction(QStringLiteral("btnClear"), QStringLiteral("Clear"), QStringLiteral("clear"),
+                   QKeySequence(tr("Ctrl+Shift+Del")), &TfrmWatermark::ClearClick);
+    FGenerate = MakeAction(QStringLiteral("btnGenerate"), QStringLiteral("Generate"),
+                           QStringLiteral("generate"), QKeySequence(tr("Ctrl+G")),
+                           &TfrmWatermark::GenerateClick);
+    FLoad = MakeAction(QStringLiteral("btnLoad"), QStringLiteral("Load..."), QStringLiteral("load"),
+                       QKeySequence(tr("Ctrl+L")), &TfrmWatermark::LoadClick);
+    FLoad->setToolTip(
+        tr("Load Settings (%1)").arg(FLoad->shortcut().toString(QKeySequence::NativeText)));
+    FSave = MakeAction(QStringLiteral("btnSave"), QStringLiteral("Save..."), QStringLiteral("save"),
+                       QKeySequence::Save, &TfrmWatermark::SaveClick);
+    FSave->setToolTip(
+        tr("Save Settings (%1)").arg(FSave->shortcut().toString(QKeySequence::NativeText)));
+    FHelp =
+        MakeAction(QStringLiteral("btnHelp"), QStringLiteral("Manual"), QStringLiteral("manual"),
+                   QKeySequence::HelpContents, &TfrmWatermark::HelpClick);
+    FAboutAction = MakeAction(QStringLiteral("btnAbout"), QStringLiteral("About..."),
+                              QStringLiteral("about"), QKeySequence(), &TfrmWatermark::AboutClick);
+    FAboutAction->setToolTip(tr("About Stampora"));
+
+    // Commands without a button of their own.
+    auto* fullScreen = new QAction(tr("Full Screen"), this);
+    fullScreen->setObjectName(QStringLiteral("actionFullScreen"));
+    fullScreen->setShortcut(QKeySequence::FullScreen);
+    if (!fullScreen->shortcuts().contains(QKeySequence(Qt::Key_F11)))
+        fullScreen->setShortcuts(fullScreen->shortcuts() << QKeySequence(Qt::Key_F11));
+    connect(fullScreen, &QAction::triggered, this,
+            [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
+    addAction(fullScreen);
+    auto* quit = new QAction(tr("Quit"), this);
+    quit->setObjectName(QStringLiteral("actionQuit"));
+    quit->setShortcut(QKeySequence(tr("Ctrl+Q")));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
+    auto* fit = new QAction(tr("Fit"), this);
+    fit->setObjectName(QStringLiteral("actionFit"));
+    fit->setShortcut(QKeySequence(tr("Ctrl+0")));
+    connect(fit, &QAction::triggered, this, [this] { FPreview->Fit(); });
+    addAction(fit);
+    auto* original = new QAction(tr("1:1"), this);
+    original->setObjectName(QStringLiteral("actionOriginalSize"));
+    original->setShortcut(QKeySequence(tr("Ctrl+1")));
+    connect(original, &QAction::triggered, this, [this] { FPreview->OriginalSize(); });
+    addAction(original);
+
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("layoutToolbar"));
+    auto* grid = new QGridLayout(bar);
+    grid->setContentsMargins(6, 3, 6, 3);
+    grid->setHorizontalSpacing(2);
+    const auto group = [bar](std::initializer_list<QAction*> actions) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        for (QAction* action : actions) {
+            auto* button = new QToolButton(bar);
+            button->setObjectName(QStringLiteral("tool_") + action->objectName());
+            button->setDefaultAction(action);
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setIconSize(QSize(32, 32));
+            button->setAutoRaise(true);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setMinimumWidth(
+                button->fontMetrics().horizontalAdvance(QStringLiteral("Generate")) + 16);
+            row->addWidget(button);
+        }
+        return row;
+    };
+    // Left, centre and right; the two outer columns stretch alike so "Generate" stays centred.
+    grid->addLayout(group({FAddFolder, FAddFile, FRemove, FClear}), 0, 0, Qt::AlignLeft);
+    grid->addLayout(group({FGenerate}), 0, 1, Qt::AlignCenter);
+    grid->addLayout(group({FLoad, FSave, FHelp, FAboutAction}), 0, 2, Qt::AlignRight);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    return bar;
+}
+
+void TfrmWatermark::ConnectParts()
+{
+    connect(FList, &TPictureList::SelectionChanged, this, &TfrmWatermark::SelectionChanged);
+    connect(FList, &TPictureList::FilesDropped, this, &TfrmWatermark::AfterAdding);
+    connect(FList, &TPictureList::InfoRequested, this, &TfrmWatermark::ShowPictureInfo);
+    connect(FList, &TPictureList::CountChanged, this, [this](int) { ApplyEnabling(); });
+
+    connect(FPreview, &TPreviewView::CropClicked, this, &TfrmWatermark::CropClicked);
+    connect(FPreview, &TPreviewView::RotateLeftClicked, this,
+            [this] { RotateSelectedPicture(*FProcessor, *FPreview, -1); });
+    connect(FPreview, &TPreviewView::RotateRightClicked, this,
+            [this] { RotateSelectedPicture(*FProcessor, *FPreview, +1); });
+    connect(FCrop, &TfrmCrop::CropChanged, this, [this] {
+        FProcessor->StartPreview();
+        FPreview->SetZoom(1.0f);
+    });
+
+    connect(FProcessor.get(), &TkxProcessor::PreviewStarted, this, [this] {
+        if (!Generating())
+            FBusy->show();
+    });
+    connect(FProcessor.get(), &TkxProcessor::PreviewReady, this, [this](bool) {
+        FBusy->hide();
+        if (FCrop->isVisible())
+            FCrop->Refresh(true);
+        // What the render found (offset limits) shows in the panels.
+        FChain->RefreshAll();
+        UpdateStatus();
+    });
+    connect(FProcessor.get(), &TkxProcessor::PreviewFailed, this, [this](const QString&) {
+        FBusy->hide();
+        UpdateStatus();
+    });
+
+    connect(FOptions, &TGenerationPanel::StartClicked, this, &TfrmWatermark::StartClick);
+    connect(FProgress, &TProgressOverlay::CancelRequested, this, &TfrmWatermark::CancelGeneration);
+    connect(FAbout, &TAboutOverlay::OkClicked, this, &TfrmWatermark::OkAboutClick);
+}
+
+// ---- Enabling and layers -----------------------------------------------------------------------
+
+void TfrmWatermark::ApplyEnabling()
+{
+    const bool idle = !Generating();
+    const bool pictures = FList->Count() > 0;
+    FAddFolder->setEnabled(idle);
+    FAddFile->setEnabled(idle);
+    FRemove->setEnabled(idle && pictures);
+    FClear->setEnabled(idle && pictures);
+    FGenerate->setEnabled(idle && pictures);
+    FLoad->setEnabled(idle && FLookCommands);
+    FSave->setEnabled(idle && FLookCommands);
+    FCentral->setEnabled(pictures);
+    FDropTarget->setVisible(!pictures);
+    if (!pictures) {
+        FDropTarget->raise();
+        FBusy->hide();
+    }
+}
+
+void TfrmWatermark::PlaceLayers()
+{
+    // The drop target is centred on the picture area; the other layers cover the window.
+    const QRect centre(FCentral->mapTo(this, QPoint(0, 0)), FCentral->size());
+    FDropTarget->move(centre.center().x() - FDropTarget->width() / 2,
+                      centre.center().y() - FDropTarget->height() / 2);
+    for (QWidget* layer : {static_cast<QWidget*>(FOptions), static_cast<QWidget*>(FProgress),
+                           static_cast<QWidget*>(FAbout)})
+        layer->setGeometry(rect());
+}
+
+bool TfrmWatermark::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FCentral && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        PlaceLayers();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmWatermark::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    PlaceLayers();
+}
+
+// ---- Pictures ----------------------------------------------------------------------------------
+
+void TfrmWatermark::AddFolderClick()
+{
+    QString folder;
+    if (Dialogs.PickPictureFolder) {
+        folder = Dialogs.PickPictureFolder(this);
+    } else {
+        const auto settings = OpenSettings();
+        folder = QFileDialog::getExistingDirectory(
+            this, tr("Add Folder"), settings->value(QStringLiteral("paths/pictures")).toString());
+        if (!folder.isEmpty())
+            settings->setValue(QStringLiteral("paths/pictures"), folder);
+    }
+    if (folder.isEmpty())
+        return;
+    FList->AddFolder(folder);
+    AfterAdding();
+}
+
+void TfrmWatermark::AddFileClick()
+{
+    QStringList files;
+    if (Dialogs.PickPictureFiles) {
+        files = Dialogs.PickPictureFiles(this);
+    } else {
+        const auto settings = OpenSettings();
+        QFileDialog dialog(this, tr("Add Files"),
+                           settings->value(QStringLiteral("paths/pictures")).toString(),
+                           FileTypesFilter());
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setOption(QFileDialog::ReadOnly, true);
+        if (dialog.exec() == QDialog::Accepted) {
+            files = dialog.selectedFiles();
+            settings->setValue(QStringLiteral("paths/pictures"), dialog.directory().absolutePath());
+        }
+    }
+    if (files.isEmpty())
+        return;
+    FList->AddFiles(files);
+    AfterAdding();
+}
+
+void TfrmWatermark::AddPaths(const QStringList& paths)
+{
+    if (Generating())
+        return;
+    QStringList files;
+    // In the order given; a folder's files go where the folder stood.
+    const auto flush = [&] {
+        if (!files.isEmpty())
+            FList->AddFiles(files);
+        files.clear();
+    };
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir()) {
+            flush();
+            FList->AddFolder(path);
+        } else {
+            files << path;
+        }
+    }
+    flush();
+    AfterAdding();
+}
+
+void TfrmWatermark::AfterAdding()
+{
+    if (FList->SelectedIndex() < 0 && FList->Count() > 0)
+        FList->SetSelectedIndex(0);
+    if (FList->Count() > 0)
+        FLookCommands = true;
+    ApplyEnabling();
+}
+
+void TfrmWatermark::SelectionChanged()
+{
+    // A run renders with no picture selected; it selects the remembered one when it ends.
+    if (Generating())
+        return;
+    TkxWatermarkItem* entry = FList->Selected();
+    if (!entry) {
+        // Nothing waits here (events processed now could select again): every way an entry
+        // goes away has already ended the job that rendered it (Forget).
+        FProcessor->Select(nullptr);
+        FCrop->hide();
+        FBusy->hide();
+        UpdateStatus();
+        return;
+    }
+    FPreview->SetPanOffset(QPointF(0, 0));
+    FPreview->FitOnNextLayout();
+    FProcessor->Select(entry);
+    if (FCrop->isVisible())
+        FCrop->Refresh(false);
+    UpdateStatus();
+}
+
+void TfrmWatermark::RemoveClick()
+{
+    TkxWatermarkItem* entry = FList->Selected();
+    if (!entry || Generating())
+        return;
+    FProcessor->Forget(entry);
+    FList->RemoveSelected();
+    if (FList->Count() == 0) {
+        FLookCommands = false;
+        FCrop->hide();
+    }
+    ApplyEnabling();
+}
+
+void TfrmWatermark::ClearClick()
+{
+    TkxWatermarkItem* entry = FList->Selected();
+    if (!entry || Generating())
+        return;
+    FProcessor->Forget(entry);
+    FCrop->hide();
+    FList->Clear();
+    // "Load..." and "Save..." stay as they are.
+    ApplyEnabling();
+}
+
+bool TfrmWatermark::CanDropPaths(const QMimeData* data)
+{
+    const QStringList paths = LocalPaths(data);
+    if (paths.isEmpty())
+        return false;
+    // Only the first name is looked at, as a file manager's drag is one kind of thing.
+    const QFileInfo first(paths.first());
+    if (first.isDir())
+        return true;
+    return first.isFile() && TPictureList::IsSupported(first.fileName());
+}
+
+void TfrmWatermark::DropPaths(const QMimeData* mime)
+{
+    AddPaths(LocalPaths(mime));
+}
+
+QMessageBox* TfrmWatermark::OpenMessage() const
+{
+    return FMessage.data();
+}
+
+void TfrmWatermark::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!Generating() && CanDropPaths(event->mimeData())) {
+        event->acceptProposedAction();
+        if (FDropTarget->isVisible())
+            FDropTarget->SetDragActive(true);
+    } else {
+        event->ignore();
+    }
+}
+
+void TfrmWatermark::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!Generating() && CanDropPaths(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TfrmWatermark::dragLeaveEvent(QDragLeaveEvent*)
+{
+    FDropTarget->SetDragActive(false);
+}
+
+void TfrmWatermark::dropEvent(QDropEvent* event)
+{
+    FDropTarget->SetDragActive(false);
+    if (Generating() || !CanDropPaths(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    DropPaths(event->mimeData());
+}
+
+// ---- Preview, crop, information ----------------------------------------------------------------
+
+void TfrmWatermark::CropClicked()
+{
+    TkxWatermarkItem* entry = FProcessor->Selected();
+    if (!entry)
+        return;
+    if (FCrop->isVisible()) {
+        FCrop->hide(); // the crop stays
+        return;
+    }
+    entry->CropEnabled = true;
+    FCrop->show();
+    FCrop->raise();
+    FCrop->Refresh(true);
+    FProcessor->StartPreview();
+}
+
+void TfrmWatermark::ShowPictureInfo()
+{
+    const TkxWatermarkItem* entry = FList->Selected();
+    if (!entry)
+        return;
+    const QString name = QFileInfo(entry->FileName).fileName();
+    ShowMessage(QMessageBox::Information, tr("Image Information"),
+                tr("%1 holds %n tag(s).", nullptr, int(entry->TagLines.size())).arg(name),
+                entry->TagLines.join(QLatin1Char('\n')));
+}
+
+void TfrmWatermark::UpdateStatus()
+{
+    const TkxWatermarkItem* entry = FProcessor->Selected();
+    if (!entry) {
+        FStatusText->clear();
+        return;
+    }
+    if (!FProcessor->PreviewError().isEmpty()) {
+        FStatusText->setText(FProcessor->PreviewError());
+        return;
+    }
+    const TkxBitmap& work = FProcessor->WorkBitmap();
+    FStatusText->setText(tr("%1  ·  %2 × %3")
+                             .arg(QFileInfo(entry->FileName).fileName())
+                             .arg(work.Width())
+                             .arg(work.Height()));
+}
+
+// ---- Messages ----------------------------------------------------------------------------------
+
+void TfrmWatermark::ShowMessage(int icon, const QString& title, const QString& text,
+                                const QString& details)
+{
+    if (FMessage)
+        FMessage->close();
+    // Window-modal and non-blocking: the window keeps running while it is read.
+    auto* box = new QMessageBox(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        box->setDetailedText(details);
+    FMessage = box;
+    box->open();
+}
+
+// ---- Looks -------------------------------------------------------------------------------------
+
+QString TfrmWatermark::WithLookExtension(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + kLookExtension;
+}
+
+void TfrmWatermark::SaveClick()
+{
+    QString path;
+    if (Dialogs.PickLookToSave) {
+        path = Dialogs.PickLookToSave(this);
+    } else {
+        const auto settings = OpenSettings();
+        QFileDialog dialog(this, tr("Save Settings"),
+                           settings->value(QStringLiteral("paths/looks")).toString(), kLookFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(kLookExtension);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            path = dialog.selectedFiles().first();
+            settings->setValue(QStringLiteral("paths/looks"), dialog.directory().absolutePath());
+        }
+    }
+    if (path.isEmpty())
+        return;
+    SaveLookTo(WithLookExtension(path));
+}
+
+bool TfrmWatermark::SaveLookTo(const QString& path)
+{
+    try {
+        FProcessor->SaveLook(path);
+    } catch (const std::exception& e) {
+        ShowMessage(QMessageBox::Warning, tr("Save Settings"),
+                    tr("The settings could not be saved.\n\n%1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    statusBar()->showMessage(tr("Settings saved to %1").arg(QDir::toNativeSeparators(path)), 5000);
+    return true;
+}
+
+void TfrmWatermark::LoadClick()
+{
+    QString path;
+    if (Dialogs.PickLookToLoad) {
+        path = Dialogs.PickLookToLoad(this);
+    } else {
+        const auto settings = OpenSettings();
+        QFileDialog dialog(this, tr("Load Settings"),
+                           settings->value(QStringLiteral("paths/looks")).toString(), kLookFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(kLookExtension);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            path = dialog.selectedFiles().first();
+            settings->setValue(QStringLiteral("paths/looks"), dialog.directory().absolutePath());
+        }
+    }
+    if (path.isEmpty())
+        return;
+    LoadLookFrom(path);
+}
+
+TkxLookLoadResult TfrmWatermark::LoadLookFrom(const QString& path)
+{
+    const TkxLookLoadResult result = FProcessor->LoadLook(path);
+    FChain->RefreshAll();
+    if (!result.Complete) {
+        const bool nothing = result.StylesLoaded == 0 && result.WatermarksLoaded == 0;
+        ShowMessage(QMessageBox::Warning, tr("Load Settings"),
+                    nothing ? tr("The settings could not be loaded.\n\n%1").arg(result.Error)
+                            : tr("The settings were loaded only in part: what was read before "
+                                 "the fault stays applied.\n\n%1")
+                                  .arg(result.Error));
+    } else {
+        statusBar()->showMessage(tr("Settings loaded from %1").arg(QDir::toNativeSeparators(path)),
+                                 5000);
+    }
+    return result;
+}
+
+// ---- Generation --------------------------------------------------------------------------------
+
+void TfrmWatermark::GenerateClick()
+{
+    if (Generating() || FList->Count() == 0)
+        return;
+    FOptions->Open();
+}
+
+void TfrmWatermark::StartClick()
+{
+    if (Generating())
+        return;
+    TkxBatchOptions options = FOptions->Options();
+    const QString invalid = ValidateBatchOptions(options);
+    if (!invalid.isEmpty()) {
+        FOptions->ShowHint(invalid);
+        return;
+    }
+    FOptions->ClearHint();
+    TkxWatermarkItem* selected = FList->Selected();
+    if (!selected)
+        return;
+
+    // "Original destination." is the folder of the selected picture, for every picture.
+    if (options.SameFolder) {
+        options.DestFolder = QFileInfo(selected->FileName).absolutePath();
+        options.SameFolder = false;
+    }
+    options.DestFolder = WithTrailingSlash(options.DestFolder);
+    if (!QDir().mkpath(options.DestFolder)) {
+        FOptions->ShowHint(tr("The folder %1 cannot be created.")
+                               .arg(QDir::toNativeSeparators(options.DestFolder)));
+        return;
+    }
+    FOptions->SlideOut();
+    if (FList->Count() == 0)
+        return;
+
+    // Generation renders on the same bitmaps as the preview: the preview job ends first, and
+    // with no picture selected nothing can start another one during the run.
+    FProcessor->StopJob();
+    const int remembered = FList->SelectedIndex();
+    FList->SetSelectedIndex(-1);
+
+    std::vector<TkxWatermarkItem*> entries;
+    for (int i = 0; i < FList->Count(); ++i)
+        entries.push_back(FList->At(i));
+
+    TkxBatchGenerator generator(options);
+    FGenerator = &generator;
+    ApplyEnabling();
+    FBusy->hide();
+    FProgress->ResetCancel();
+    FProgress->SetText(QStringLiteral("generate..."));
+    FProgress->SetProgress(0, int(entries.size()));
+    FProgress->FadeIn();
+
+    generator.OnProgress = [this](const TkxBatchResult&, int done, int total) {
+        FProgress->SetProgress(done, total);
+    };
+    FLastRun = generator.Run(entries, [&](TkxWatermarkItem& entry, const std::atomic<bool>&) {
+        const auto at = std::find(entries.begin(), entries.end(), &entry);
+        const int index = int(at - entries.begin());
+        FProgress->SetText(
+            QStringLiteral("Generating file %1...")
+                .arg(QDir::toNativeSeparators(FirstOutputName(options, entry.FileName, index))));
+        TkxBatchRender render;
+        render.Result = FProcessor->RenderForGeneration(entry, &render.Error);
+        render.Borrowed = &FProcessor->WorkBitmap();
+        return render;
+    });
+    FGenerator = nullptr;
+
+    FProgress->FadeOut();
+    ApplyEnabling();
+    ReportRun(options);
+    // Selecting it again reads it anew and renders its preview.
+    if (remembered >= 0 && remembered < FList->Count()) {
+        if (FList->SelectedIndex() == remembered)
+            SelectionChanged();
+        else
+            FList->SetSelectedIndex(remembered);
+    }
+    if (FCloseWhenDone)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfrmWatermark::CancelGeneration()
+{
+    if (!FGenerator)
+        return;
+    FGenerator->Cancel();
+    FProcessor->StopJob();
+}
+
+void TfrmWatermark::ReportRun(const TkxBatchOptions& options)
+{
+    const TkxBatchRun& run = FLastRun;
+    const QString folder = QDir::toNativeSeparators(options.DestFolder);
+    if (!run.Error.isEmpty()) {
+        FLastSummary = tr("Nothing was generated: %1").arg(run.Error);
+        ShowMessage(QMessageBox::Warning, tr("Generate"), FLastSummary);
+        return;
+    }
+    QStringList problems;
+    for (const TkxBatchResult& result : run.Results) {
+        const QString name = QDir::toNativeSeparators(result.Source);
+        switch (result.Result) {
+        case TkxBatchResult::Status::Failed:
+            problems << tr("%1 failed: %2").arg(name, result.Message);
+            break;
+        case TkxBatchResult::Status::MetadataLost:
+            problems << tr("%1 was written without its metadata: %2").arg(name, result.Message);
+            break;
+        case TkxBatchResult::Status::Written:
+        case TkxBatchResult::Status::Cancelled:
+            break;
+        }
+    }
+    QString text = tr("Generation finished: %1.").arg(run.Summary());
+    if (run.Written + run.MetadataLost > 0)
+        text += QLatin1Char('\n') + tr("The pictures were written into %1.").arg(folder);
+    if (!problems.isEmpty())
+        text += QStringLiteral("\n\n") + problems.join(QLatin1Char('\n'));
+    FLastSummary = text;
+    statusBar()->showMessage(tr("Generation finished: %1").arg(run.Summary()), 8000);
+    ShowMessage(problems.isEmpty() && run.Cancelled == 0 ? QMessageBox::Information
+                                                         : QMessageBox::Warning,
+                tr("Generate"), text);
+}
+
+// ---- About, manual -----------------------------------------------------------------------------
+
+void TfrmWatermark::AboutClick()
+{
+    FAbout->FadeIn();
+}
+
+void TfrmWatermark::OkAboutClick()
+{
+    FAbout->FadeOut();
+}
+
+void TfrmWatermark::HelpClick()
+{
+    const QString manual = ManualFile();
+    if (manual.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        statusBar()->showMessage(
+            manual.isEmpty()
+                ? tr("The manual was not found beside the program.")
+                : tr("No program could open the manual %1.").arg(QDir::toNativeSeparators(manual)),
+            8000);
+}
+
+// ---- Settings and closing ----------------------------------------------------------------------
+
+std::unique_ptr<QSettings> TfrmWatermark::OpenSettings() const
+{
+    if (!FWindowOptions.SettingsFile.isEmpty())
+        return std::make_unique<QSettings>(FWindowOptions.SettingsFile, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("Stampora"), QStringLiteral("Stampora"));
+}
+
+void TfrmWatermark::RestoreSettings()
+{
+    const auto settings = OpenSettings();
+    const QByteArray geometry = settings->value(QStringLiteral("window/geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray splitter = settings->value(QStringLiteral("window/splitter")).toByteArray();
+    if (!splitter.isEmpty())
+        FSplitter->restoreState(splitter);
+}
+
+void TfrmWatermark::StoreSettings()
+{
+    const auto settings = OpenSettings();
+    settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("window/splitter"), FSplitter->saveState());
+}
+
+void TfrmWatermark::closeEvent(QCloseEvent* event)
+{
+    if (Generating()) {
+        // The run ends after the picture in hand; the window closes then.
+        FCloseWhenDone = true;
+        CancelGeneration();
+        event->ignore();
+        return;
+    }
+    StoreSettings();
+    FCrop->hide();
+    FProcessor->StopJob();
+    QMainWindow::closeEvent(event);
+}

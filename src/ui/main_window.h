@@ -1,2 +1,178 @@
-// The main window (being written).
+// The main window: the toolbar, the picture list, the preview and the chain area side by side
+// with splitters, the status bar with its busy indicator, and the layers above them (the drop
+// target while the list is empty, the generation panel, the progress overlay of a run and the
+// About box). It owns the processor (the style chain, the watermarks and the render state) and
+// wires the parts to it; the parts do their own work.
+//
+// The rules of what is enabled: without pictures only "Folder...", "Files...", "Manual" and
+// "About..." can be used and the centre of the window is disabled; adding pictures enables
+// everything; removing the last picture disables everything again, while "Clear" leaves
+// "Load..." and "Save..." enabled. Nothing can be used while a generation run lasts.
+//
+// Thread affinity: main thread.
 #pragma once
+
+#include "batch.h"
+#include "processor.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMessageBox;
+class QMimeData;
+class QProgressBar;
+class QSettings;
+class QSplitter;
+class QUrl;
+class TAboutOverlay;
+class TChainPanel;
+class TDropTarget;
+class TfrmCrop;
+class TGenerationPanel;
+class TPictureList;
+class TPreviewView;
+class TProgressOverlay;
+
+struct TkxWindowOptions {
+    // Where the window keeps its size and splitter positions; empty: the user's settings.
+    QString SettingsFile;
+    // Slides and fades; off, every layer appears and goes at once.
+    bool Animations = true;
+};
+
+// The file and folder dialogs the window opens; each may be replaced (an empty answer is a
+// cancel).
+struct TkxWindowDialogs {
+    std::function<QString(QWidget* parent)> PickPictureFolder;
+    std::function<QStringList(QWidget* parent)> PickPictureFiles;
+    std::function<QString(QWidget* parent)> PickLookToSave;
+    std::function<QString(QWidget* parent)> PickLookToLoad;
+};
+
+class TfrmWatermark : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmWatermark(TkxWindowOptions options = {}, QWidget* parent = nullptr);
+    ~TfrmWatermark() override;
+
+    TkxWindowDialogs Dialogs;
+
+    TkxProcessor& Processor() { return *FProcessor; }
+    TPictureList* PictureList() const { return FList; }
+    TPreviewView* Preview() const { return FPreview; }
+    TChainPanel* ChainPanel() const { return FChain; }
+    TGenerationPanel* GenerationPanel() const { return FOptions; }
+    TProgressOverlay* ProgressOverlay() const { return FProgress; }
+    TAboutOverlay* AboutOverlay() const { return FAbout; }
+    TDropTarget* DropTarget() const { return FDropTarget; }
+    TfrmCrop* CropWindow() const { return FCrop; }
+
+    // ---- Toolbar commands ----------------------------------------------------------------------
+    void AddFolderClick();
+    void AddFileClick();
+    void RemoveClick();
+    void ClearClick();
+    void GenerateClick();
+    void LoadClick();
+    void SaveClick();
+    void HelpClick();
+    void AboutClick();
+    void OkAboutClick();
+
+    // Adds files and the supported files of folders, then selects and enables as adding does.
+    void AddPaths(const QStringList& paths);
+
+    // ---- Looks ---------------------------------------------------------------------------------
+    // Saves the look to path; false after a message naming the file and the reason.
+    bool SaveLookTo(const QString& path);
+    // Loads a look (its watermarks are appended); a load that stopped at a fault says why,
+    // and what was read before stays.
+    TkxLookLoadResult LoadLookFrom(const QString& path);
+    // A look file's name with the "wmks" extension added when it has none.
+    static QString WithLookExtension(const QString& path);
+
+    // ---- Generation ----------------------------------------------------------------------------
+    // "Start" of the generation panel: validates, slides the panel out and runs.
+    void StartClick();
+    bool Generating() const { return FGenerator != nullptr; }
+    // Ends the run under way after the picture being rendered.
+    void CancelGeneration();
+    // The last run and the summary shown for it.
+    const TkxBatchRun& LastRun() const { return FLastRun; }
+    QString LastSummary() const { return FLastSummary; }
+
+    // ---- Dropping files ------------------------------------------------------------------------
+    // Whether a drag can be dropped: its first name is an existing supported file or a folder.
+    static bool CanDropPaths(const QMimeData* mime);
+    // Adds the supported files (and folders) of a drop.
+    void DropPaths(const QMimeData* mime);
+
+    // The message box shown last (non-blocking), while it is open.
+    QMessageBox* OpenMessage() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QWidget* BuildToolbar();
+    QAction* MakeAction(const QString& name, const QString& caption, const QString& icon,
+                        const QKeySequence& shortcut, void (TfrmWatermark::*handler)());
+    void ConnectParts();
+    void AfterAdding();
+    void ApplyEnabling();
+    void PlaceLayers();
+    void SelectionChanged();
+    void CropClicked();
+    void ShowPictureInfo();
+    void UpdateStatus();
+    void ShowMessage(int icon, const QString& title, const QString& text,
+                     const QString& details = {});
+    void ReportRun(const TkxBatchOptions& options);
+    void RestoreSettings();
+    void StoreSettings();
+    std::unique_ptr<QSettings> OpenSettings() const;
+
+    TkxWindowOptions FWindowOptions;
+    std::unique_ptr<TkxProcessor> FProcessor;
+    TPictureList* FList = nullptr;
+    TPreviewView* FPreview = nullptr;
+    TChainPanel* FChain = nullptr;
+    TfrmCrop* FCrop = nullptr;
+    QWidget* FCentral = nullptr; // layerThumb
+    QSplitter* FSplitter = nullptr;
+    QProgressBar* FBusy = nullptr;
+    QLabel* FStatusText = nullptr;
+    TDropTarget* FDropTarget = nullptr;
+    TGenerationPanel* FOptions = nullptr;
+    TProgressOverlay* FProgress = nullptr;
+    TAboutOverlay* FAbout = nullptr;
+    QPointer<QMessageBox> FMessage;
+
+    QAction* FAddFolder = nullptr;
+    QAction* FAddFile = nullptr;
+    QAction* FRemove = nullptr;
+    QAction* FClear = nullptr;
+    QAction* FGenerate = nullptr;
+    QAction* FLoad = nullptr;
+    QAction* FSave = nullptr;
+    QAction* FHelp = nullptr;
+    QAction* FAboutAction = nullptr;
+
+    // "Load..." and "Save..." follow their own rule (see above).
+    bool FLookCommands = false;
+    TkxBatchGenerator* FGenerator = nullptr;
+    bool FCloseWhenDone = false;
+    TkxBatchRun FLastRun;
+    QString FLastSummary;
+};

@@ -1,15 +1,598 @@
-// Stand-in until the picture list is written.
 #include "picture_list.h"
 
-TPictureList::TPictureList(QWidget* parent) : QWidget(parent) {}
-TPictureList::~TPictureList() = default;
-bool TPictureList::IsSupported(const QString&) { return false; }
-int TPictureList::AddFiles(const QStringList&) { return 0; }
-int TPictureList::AddFolder(const QString&) { return 0; }
-int TPictureList::Count() const { return 0; }
-TkxWatermarkItem* TPictureList::At(int) const { return nullptr; }
-int TPictureList::SelectedIndex() const { return -1; }
-TkxWatermarkItem* TPictureList::Selected() const { return nullptr; }
-void TPictureList::SetSelectedIndex(int) {}
-void TPictureList::RemoveSelected() {}
-void TPictureList::Clear() {}
+#include "kx_bitmap.h"
+#include "kx_filter.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRunnable>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Row layout, in view units.
+constexpr int RowHeight = 70;
+constexpr int RowMargin = 2;
+constexpr int FrameWidth = RowHeight + 10;
+constexpr int ThumbPadding = 2;
+constexpr int TextGap = 6;
+constexpr int InfoTop = 46;
+constexpr int InfoWidth = 70;
+constexpr int InfoHeight = 18;
+const QColor FrameColor = QColor::fromRgba(0x8FE0E0E0);
+
+std::atomic<int> g_activeDecodes{0};
+std::atomic<int> g_peakDecodes{0};
+
+QStringList SupportedPatterns()
+{
+    QStringList patterns;
+    const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
+    for (const QString& pattern : codec->GetFileTypes().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        patterns << pattern.trimmed().toLower();
+    return patterns;
+}
+
+bool HasSupportedExtension(const QString& fileName, const QStringList& patterns)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix.isEmpty())
+        return false;
+    return patterns.contains(QStringLiteral("*.") + suffix);
+}
+
+struct RowGeometry {
+    QRect Row, Frame, Thumb, Text, Info;
+};
+
+RowGeometry Geometry(const QRect& itemRect)
+{
+    RowGeometry g;
+    g.Row = itemRect.adjusted(RowMargin, RowMargin, -RowMargin, -RowMargin);
+    g.Frame = QRect(g.Row.left(), g.Row.top(), FrameWidth, RowHeight);
+    g.Thumb = g.Frame.adjusted(ThumbPadding, ThumbPadding, -ThumbPadding, -ThumbPadding);
+    const int textLeft = g.Frame.right() + 1 + TextGap;
+    g.Text = QRect(textLeft, g.Row.top(), std::max(0, g.Row.right() - textLeft), RowHeight);
+    g.Info = QRect(textLeft, g.Row.top() + InfoTop, InfoWidth, InfoHeight);
+    return g;
+}
+
+} // namespace
+
+// One row: the entry and its thumbnail's state.
+struct TPictureRow {
+    enum class ThumbState { Pending, Loading, Loaded, Failed };
+
+    std::unique_ptr<TkxWatermarkItem> Entry;
+    quint64 Id = 0;
+    ThumbState State = ThumbState::Pending;
+    QImage Image;  // as decoded, device pixels
+    QImage Turned; // Image turned by TurnedAngle, made when painted
+    int TurnedAngle = 0;
+    // Cleared when the row goes, so that a decode still queued for it does not start.
+    std::shared_ptr<std::atomic<bool>> Alive = std::make_shared<std::atomic<bool>>(true);
+    QString Name, Type, Size;
+};
+
+class TPictureModel : public QAbstractListModel {
+public:
+    explicit TPictureModel(QObject* parent)
+        : QAbstractListModel(parent)
+    {
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(Rows.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(Rows.size()))
+            return {};
+        const TPictureRow& row = *Rows[std::size_t(index.row())];
+        if (role == Qt::DisplayRole)
+            return row.Name;
+        if (role == Qt::ToolTipRole)
+            return row.Entry->FileName;
+        return {};
+    }
+
+    void Append(std::vector<std::unique_ptr<TPictureRow>> rows)
+    {
+        if (rows.empty())
+            return;
+        const int first = int(Rows.size());
+        beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+        for (auto& row : rows) {
+            row->Id = FNextId++;
+            Rows.push_back(std::move(row));
+        }
+        endInsertRows();
+    }
+
+    void Remove(int index)
+    {
+        beginRemoveRows(QModelIndex(), index, index);
+        Rows[std::size_t(index)]->Alive->store(false);
+        Rows.erase(Rows.begin() + index);
+        endRemoveRows();
+    }
+
+    void RemoveAll()
+    {
+        beginResetModel();
+        for (const auto& row : Rows)
+            row->Alive->store(false);
+        Rows.clear();
+        endResetModel();
+    }
+
+    // A decode ended: the row, if it still exists, takes the picture.
+    void Deliver(quint64 id, const QImage& image)
+    {
+        const auto it =
+            std::find_if(Rows.begin(), Rows.end(), [id](const auto& row) { return row->Id == id; });
+        if (it == Rows.end())
+            return; // the row went while its thumbnail was loading
+        TPictureRow& row = **it;
+        row.Image = image;
+        row.Turned = QImage();
+        row.State =
+            image.isNull() ? TPictureRow::ThumbState::Failed : TPictureRow::ThumbState::Loaded;
+        const QModelIndex changed = index(int(it - Rows.begin()));
+        emit dataChanged(changed, changed);
+    }
+
+    std::vector<std::unique_ptr<TPictureRow>> Rows;
+
+private:
+    quint64 FNextId = 1;
+};
+
+class TPictureRowDelegate : public QStyledItemDelegate {
+public:
+    TPictureRowDelegate(TPictureList* list)
+        : QStyledItemDelegate(list)
+        , FList(list)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return QSize(FrameWidth + 2 * RowMargin + TextGap + InfoWidth, RowHeight + 2 * RowMargin);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        TPictureModel* model = FList->FModel;
+        if (index.row() < 0 || index.row() >= int(model->Rows.size()))
+            return;
+        TPictureRow& row = *model->Rows[std::size_t(index.row())];
+        const RowGeometry g = Geometry(option.rect);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+
+        if (index.row() == FList->FSelected) {
+            QColor highlight = option.palette.color(QPalette::Highlight);
+            highlight.setAlpha(70);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(highlight);
+            painter->drawRoundedRect(QRectF(g.Row).adjusted(-1, -1, 1, 1), 4, 4);
+        }
+        painter->fillRect(g.Frame, FrameColor);
+
+        // The first paint of a row asks for its thumbnail.
+        if (row.State == TPictureRow::ThumbState::Pending)
+            FList->RequestThumbnail(index.row());
+        if (row.State == TPictureRow::ThumbState::Loaded)
+            DrawThumbnail(*painter, row, g.Thumb);
+
+        painter->setPen(option.palette.color(QPalette::Text));
+        QFont small = option.font;
+        small.setPixelSize(11);
+        painter->setFont(small);
+        const int line = QFontMetrics(small).height();
+        const QFontMetrics metrics(small);
+        QRect text = g.Text;
+        text.setHeight(line);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(row.Name, Qt::ElideMiddle, text.width()));
+        painter->setOpacity(0.7);
+        text.translate(0, line);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, row.Type);
+        text.translate(0, line);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, row.Size);
+
+        if (row.Entry->HasInfo()) {
+            painter->setOpacity(0.5);
+            QStyleOptionButton button;
+            button.rect = g.Info;
+            button.text = QStringLiteral("Info");
+            button.state = QStyle::State_Enabled | QStyle::State_Raised;
+            button.palette = option.palette;
+            button.fontMetrics = metrics;
+            painter->setFont(small);
+            const QWidget* widget = option.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+        }
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonRelease &&
+            event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        TkxWatermarkItem* entry = FList->At(index.row());
+        if (!entry || !entry->HasInfo() || mouse->button() != Qt::LeftButton ||
+            !Geometry(option.rect).Info.contains(mouse->position().toPoint()))
+            return false;
+        // The button takes its click; the row underneath is not selected by it.
+        if (event->type() == QEvent::MouseButtonRelease)
+            emit FList->InfoRequested(entry);
+        return true;
+    }
+
+private:
+    static void DrawThumbnail(QPainter& painter, TPictureRow& row, const QRect& box)
+    {
+        // The decoder does not turn pictures; the row shows the picture as it will be rendered.
+        const int angle = row.Entry->Angle;
+        if (row.Turned.isNull() || row.TurnedAngle != angle) {
+            row.Turned = angle == 0 ? row.Image
+                                    : row.Image.transformed(QTransform().rotate(angle),
+                                                            Qt::SmoothTransformation);
+            row.TurnedAngle = angle;
+        }
+        const qreal dpr = std::max<qreal>(1.0, row.Image.devicePixelRatio());
+        QSizeF size = QSizeF(row.Turned.size()) / dpr;
+        if (size.width() > box.width() || size.height() > box.height())
+            size.scale(QSizeF(box.size()), Qt::KeepAspectRatio);
+        const QRectF target(box.left() + (box.width() - size.width()) / 2,
+                            box.top() + (box.height() - size.height()) / 2, size.width(),
+                            size.height());
+        painter.drawImage(target, row.Turned);
+    }
+
+    TPictureList* FList;
+};
+
+// ---- The list --------------------------------------------------------------------------------
+
+TPictureList::TPictureList(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("thumbList"));
+    // A handful of decodes at a time: enough to fill the screen quickly without starving the
+    // render job or the window of cores.
+    FPool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    FPool.setThreadPriority(QThread::IdlePriority);
+    FPool.setExpiryTimeout(5000);
+
+    FModel = new TPictureModel(this);
+    FView = new QListView(this);
+    FView->setModel(FModel);
+    FView->setItemDelegate(new TPictureRowDelegate(this));
+    FView->setUniformItemSizes(true);
+    FView->setSelectionMode(QAbstractItemView::SingleSelection);
+    FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FView->setAcceptDrops(false);
+    FView->viewport()->setAcceptDrops(false);
+    setAcceptDrops(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FView);
+
+    connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { OnCurrentRowChanged(current.row()); });
+}
+
+TPictureList::~TPictureList()
+{
+    // The decodes deliver to the model: none may still run when it goes.
+    for (const auto& row : FModel->Rows)
+        row->Alive->store(false);
+    FPool.clear();
+    FPool.waitForDone();
+}
+
+bool TPictureList::IsSupported(const QString& fileName)
+{
+    return HasSupportedExtension(fileName, SupportedPatterns());
+}
+
+int TPictureList::AddFiles(const QStringList& files)
+{
+    const QStringList patterns = SupportedPatterns();
+    std::vector<std::unique_ptr<TPictureRow>> rows;
+    for (const QString& file : files) {
+        if (!HasSupportedExtension(file, patterns) || QFileInfo(file).isDir())
+            continue;
+        auto row = std::make_unique<TPictureRow>();
+        row->Entry = std::make_unique<TkxWatermarkItem>(file);
+        const QFileInfo info(file);
+        row->Name = info.fileName();
+        row->Type = info.suffix().toUpper() + QStringLiteral(" File");
+        row->Size = QStringLiteral("%1x%2")
+                        .arg(qint64(row->Entry->ImageSize.X))
+                        .arg(qint64(row->Entry->ImageSize.Y));
+        rows.push_back(std::move(row));
+    }
+    const int added = int(rows.size());
+    if (added == 0)
+        return 0;
+    FUpdating = true;
+    FModel->Append(std::move(rows));
+    FUpdating = false;
+    emit CountChanged(Count());
+    return added;
+}
+
+int TPictureList::AddFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList files;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& info : entries)
+        files << info.filePath();
+    return AddFiles(files);
+}
+
+int TPictureList::Count() const
+{
+    return int(FModel->Rows.size());
+}
+
+TkxWatermarkItem* TPictureList::At(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FModel->Rows[std::size_t(index)]->Entry.get();
+}
+
+int TPictureList::IndexOf(const TkxWatermarkItem* entry) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (FModel->Rows[std::size_t(i)]->Entry.get() == entry)
+            return i;
+    }
+    return -1;
+}
+
+int TPictureList::SelectedIndex() const
+{
+    return FSelected;
+}
+
+TkxWatermarkItem* TPictureList::Selected() const
+{
+    return At(FSelected);
+}
+
+void TPictureList::SyncView()
+{
+    FUpdating = true;
+    if (FSelected >= 0) {
+        const QModelIndex index = FModel->index(FSelected);
+        FView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        FView->scrollTo(index);
+    } else {
+        FView->selectionModel()->clear();
+    }
+    FUpdating = false;
+    FView->viewport()->update();
+}
+
+void TPictureList::SelectAndAnnounce(int index)
+{
+    FSelected = index;
+    SyncView();
+    emit SelectionChanged(Selected());
+}
+
+void TPictureList::SetSelectedIndex(int index)
+{
+    if (index < 0 || index >= Count())
+        index = -1;
+    if (index == FSelected)
+        return;
+    SelectAndAnnounce(index);
+}
+
+bool TPictureList::SelectFirstIfNone()
+{
+    if (FSelected >= 0 || Count() == 0)
+        return false;
+    SelectAndAnnounce(0);
+    return true;
+}
+
+void TPictureList::OnCurrentRowChanged(int row)
+{
+    if (FUpdating)
+        return;
+    // The user moved the current row (a click, the keys). A current row that vanished (-1)
+    // leaves the selection alone.
+    if (row < 0 || row == FSelected)
+        return;
+    FSelected = row;
+    FView->viewport()->update();
+    emit SelectionChanged(Selected());
+}
+
+void TPictureList::RemoveSelected()
+{
+    if (FSelected < 0)
+        return;
+    const int position = FSelected;
+    FUpdating = true;
+    FModel->Remove(position);
+    FUpdating = false;
+    // The picture that now stands at the selected place (or the new last one) is selected.
+    SelectAndAnnounce(Count() == 0 ? -1 : std::min(position, Count() - 1));
+    emit CountChanged(Count());
+}
+
+void TPictureList::Clear()
+{
+    if (FSelected >= 0)
+        SelectAndAnnounce(-1);
+    if (Count() == 0)
+        return;
+    FUpdating = true;
+    FModel->RemoveAll();
+    FUpdating = false;
+    emit CountChanged(0);
+}
+
+void TPictureList::EntryChanged(const TkxWatermarkItem* entry)
+{
+    const int index = IndexOf(entry);
+    if (index >= 0)
+        FView->update(FModel->index(index));
+}
+
+// ---- Thumbnails ------------------------------------------------------------------------------
+
+void TPictureList::RequestThumbnail(int row)
+{
+    TPictureRow& r = *FModel->Rows[std::size_t(row)];
+    r.State = TPictureRow::ThumbState::Loading;
+    // Fitted into the square of the frame's longer side, so that the picture still fills the
+    // frame once it is turned by its angle; in device pixels for sharp thumbnails on HiDPI.
+    const qreal dpr = FView->viewport()->devicePixelRatioF();
+    const float side = float((FrameWidth - 2 * ThumbPadding) * dpr);
+    TPictureModel* model = FModel;
+    const quint64 id = r.Id;
+    const QString file = r.Entry->FileName;
+    std::shared_ptr<std::atomic<bool>> alive = r.Alive;
+    QRunnable* task = QRunnable::create([model, id, file, alive, side, dpr] {
+        if (!alive->load())
+            return;
+        const int active = ++g_activeDecodes;
+        int peak = g_peakDecodes.load();
+        while (active > peak && !g_peakDecodes.compare_exchange_weak(peak, active)) {
+        }
+        QImage image;
+        try {
+            TkxBitmap bitmap;
+            if (bitmap.LoadThumbnailFromFile(file, true, side, side))
+                image = bitmap.Image().copy();
+        } catch (...) {
+            image = QImage(); // not enough memory: the frame stays empty
+        }
+        --g_activeDecodes;
+        image.setDevicePixelRatio(dpr);
+        // The model outlives every task (the list waits for them), and a row that went
+        // meanwhile is not found by its id.
+        QMetaObject::invokeMethod(
+            model, [model, id, image] { model->Deliver(id, image); }, Qt::QueuedConnection);
+    });
+    FPool.start(task, ++FRequestOrder);
+}
+
+bool TPictureList::HasThumbnail(int index) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    return FModel->Rows[std::size_t(index)]->State == TPictureRow::ThumbState::Loaded;
+}
+
+QImage TPictureList::Thumbnail(int index) const
+{
+    if (index < 0 || index >= Count())
+        return {};
+    return FModel->Rows[std::size_t(index)]->Image;
+}
+
+bool TPictureList::WaitForThumbnails(int msecs)
+{
+    const bool done = FPool.waitForDone(msecs);
+    QCoreApplication::sendPostedEvents(FModel, QEvent::MetaCall);
+    return done;
+}
+
+int TPictureList::PeakThumbnailDecodes()
+{
+    return g_peakDecodes.load();
+}
+
+// ---- Drops -----------------------------------------------------------------------------------
+
+bool TPictureList::CanDrop(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return false;
+    // Only the first name is looked at, as the drag goes on.
+    const QString first = urls.first().toLocalFile();
+    return QFileInfo(first).isFile() && IsSupported(first);
+}
+
+QStringList TPictureList::DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+void TPictureList::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (CanDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TPictureList::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (CanDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TPictureList::dropEvent(QDropEvent* event)
+{
+    if (!CanDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    AddFiles(DroppedFiles(event->mimeData()));
+    emit FilesDropped();
+}

@@ -1,14 +1,422 @@
-// Stand-in until the preview is written.
 #include "preview_view.h"
 
-TPreviewView::TPreviewView(TkxProcessor&, QWidget* parent) : QWidget(parent) {}
+#include "kx_geometry.h"
+
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+enum class Symbol { Crop, RotateLeft, RotateRight };
+
+// The button symbols are drawn here rather than shipped as pictures, at twice the size for
+// sharp edges on HiDPI screens.
+QIcon MakeSymbol(Symbol symbol)
+{
+    QPixmap pixmap(40, 40);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(0x30, 0x30, 0x30), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    switch (symbol) {
+    case Symbol::Crop:
+        // Two interlocked corners, the usual picture of a crop.
+        p.drawPolyline(QPolygonF({QPointF(6, 2), QPointF(6, 14), QPointF(18, 14)}));
+        p.drawPolyline(QPolygonF({QPointF(2, 6), QPointF(14, 6), QPointF(14, 18)}));
+        break;
+    case Symbol::RotateLeft:
+    case Symbol::RotateRight: {
+        const bool left = symbol == Symbol::RotateLeft;
+        QPainterPath arc;
+        // Three quarters of a circle, open at the top, with the arrow head at its end.
+        arc.arcMoveTo(QRectF(4, 4, 12, 12), left ? 60 : 120);
+        arc.arcTo(QRectF(4, 4, 12, 12), left ? 60 : 120, left ? 270 : -270);
+        p.drawPath(arc);
+        const QPointF tip = arc.pointAtPercent(1.0);
+        const QPointF dir = left ? QPointF(1, 0) : QPointF(-1, 0);
+        p.setBrush(pen.color());
+        p.drawPolygon(QPolygonF({tip + QPointF(0, -3.2), tip + QPointF(0, 3.2), tip + dir * 3.5}));
+        break;
+    }
+    }
+    return QIcon(pixmap);
+}
+
+// Light grey and white squares, 8 units each, behind a picture to show its transparency.
+QBrush MakeCheckerBrush()
+{
+    QPixmap tile(16, 16);
+    tile.fill(Qt::white);
+    QPainter p(&tile);
+    const QColor grey(0xD8, 0xD8, 0xD8);
+    p.fillRect(0, 0, 8, 8, grey);
+    p.fillRect(8, 8, 8, 8, grey);
+    return QBrush(tile);
+}
+
+QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& tip = {})
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setToolTip(tip.isEmpty() ? text : tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::ArrowCursor);
+    auto* opacity = new QGraphicsOpacityEffect(button);
+    opacity->setOpacity(0.7);
+    button->setGraphicsEffect(opacity);
+    return button;
+}
+
+// Above this many device pixels a smooth copy is not kept; drawing then samples bilinearly.
+constexpr qint64 MaxSmoothCachePixels = 4096LL * 4096LL;
+// Below this scale bilinear sampling skips picture pixels and shimmers: average instead.
+constexpr double AverageBelowScale = 0.5;
+
+} // namespace
+
+TPreviewView::TPreviewView(TkxProcessor& processor, QWidget* parent)
+    : QWidget(parent)
+    , FProcessor(processor)
+    , FCheckerBrush(MakeCheckerBrush())
+{
+    setObjectName(QStringLiteral("imageLayer"));
+    setMouseTracking(false);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setMinimumSize(120, 80);
+
+    auto* crop = MakeButton(this, "btnCrop", QStringLiteral("Crop"));
+    crop->setIcon(MakeSymbol(Symbol::Crop));
+    crop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* left = MakeButton(this, "btnRotateLeft", {}, QStringLiteral("Rotate Left"));
+    left->setIcon(MakeSymbol(Symbol::RotateLeft));
+    auto* right = MakeButton(this, "btnRotateRight", {}, QStringLiteral("Rotate Right"));
+    right->setIcon(MakeSymbol(Symbol::RotateRight));
+    auto* fit = MakeButton(this, "btnFit", QStringLiteral("Fit"));
+    auto* origin = MakeButton(this, "btnOrigin", QStringLiteral("1:1"));
+    auto* center = MakeButton(this, "btnCenter", QStringLiteral("Center"));
+    for (QToolButton* b : {crop, left, right})
+        b->setIconSize(QSize(20, 20));
+
+    FScaleLabel = new QLabel(this);
+    FScaleLabel->setObjectName(QStringLiteral("btnScale"));
+    QFont bold = FScaleLabel->font();
+    bold.setBold(true);
+    bold.setPointSize(10);
+    FScaleLabel->setFont(bold);
+    FScaleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FScaleLabel->setText(ScaleText());
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(4, 4, 8, 0);
+    top->setSpacing(2);
+    for (QToolButton* b : {crop, left, right, fit, origin, center})
+        top->addWidget(b);
+    top->addStretch(1);
+    top->addWidget(FScaleLabel);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(top);
+    column->addStretch(1);
+
+    connect(crop, &QToolButton::clicked, this, &TPreviewView::CropClicked);
+    connect(left, &QToolButton::clicked, this, &TPreviewView::RotateLeftClicked);
+    connect(right, &QToolButton::clicked, this, &TPreviewView::RotateRightClicked);
+    connect(fit, &QToolButton::clicked, this, &TPreviewView::Fit);
+    connect(origin, &QToolButton::clicked, this, &TPreviewView::OriginalSize);
+    connect(center, &QToolButton::clicked, this, &TPreviewView::Center);
+
+    FSmoothTimer.setSingleShot(true);
+    FSmoothTimer.setInterval(SmoothDelayMs);
+    connect(&FSmoothTimer, &QTimer::timeout, this, &TPreviewView::OnSmoothTimer);
+
+    connect(&FProcessor, &TkxProcessor::PreviewStarted, this, &TPreviewView::OnPreviewStarted);
+    connect(&FProcessor, &TkxProcessor::PreviewReady, this, &TPreviewView::OnPreviewReady);
+    connect(&FProcessor, &TkxProcessor::PreviewFailed, this, &TPreviewView::OnPreviewFailed);
+}
+
 TPreviewView::~TPreviewView() = default;
-float TPreviewView::Zoom() const { return 1.0f; }
-void TPreviewView::SetZoom(float) {}
-QPointF TPreviewView::PanOffset() const { return {}; }
-void TPreviewView::SetPanOffset(QPointF) {}
-void TPreviewView::FitOnNextLayout() {}
-void TPreviewView::LayoutPreview() {}
-void TPreviewView::Fit() {}
-void TPreviewView::OriginalSize() {}
-void TPreviewView::Center() {}
+
+QString TPreviewView::ScaleText() const
+{
+    return QString::number(qint64(RoundHalfEven(100.0f * FZoom))) + QLatin1Char('%');
+}
+
+void TPreviewView::SetZoom(float zoom)
+{
+    if (!(zoom > 0.0f) || !std::isfinite(zoom))
+        return;
+    FZoom = zoom;
+    LayoutPreview();
+}
+
+void TPreviewView::SetPanOffset(QPointF offset)
+{
+    FPanOffset = offset;
+    LayoutPreview();
+}
+
+float TPreviewView::FitRatio() const
+{
+    const TkxBitmap& work = FProcessor.WorkBitmap();
+    TkxRect picture{0, 0, float(work.Width()), float(work.Height())};
+    const TkxRect layer{0, 0, float(width()), float(height())};
+    return FitRect(picture, layer);
+}
+
+void TPreviewView::LayoutPreview()
+{
+    const TkxBitmap& work = FProcessor.WorkBitmap();
+    const float w = float(work.Width());
+    const float h = float(work.Height());
+    if (w * h == 0.0f)
+        return;
+    // A fit waits for the picture it is meant for: while a job runs, WorkBitmap is still the
+    // previous picture.
+    if (FFitPending && !FProcessor.JobRunning() && FProcessor.PreviewError().isEmpty()) {
+        const float ratio = FitRatio();
+        if (ratio > 1.0f)
+            FZoom = 1.0f / ratio;
+        FFitPending = false;
+    }
+    TkxRect r{0, 0, w * FZoom, h * FZoom};
+    RectCenter(r, TkxRect{0, 0, float(width()), float(height())});
+    FPictureRect = QRectF(r.Left + FPanOffset.x(), r.Top + FPanOffset.y(), r.Width(), r.Height());
+    update();
+    FScaleLabel->setText(ScaleText());
+}
+
+void TPreviewView::Fit()
+{
+    if (!HasPicture())
+        return;
+    FPanOffset = QPointF();
+    const float ratio = FitRatio();
+    // A picture that already fits keeps its zoom; it moves back to the centre at the next
+    // layout.
+    if (ratio > 1.0f) {
+        FZoom = 1.0f / ratio;
+        LayoutPreview();
+    }
+}
+
+void TPreviewView::OriginalSize()
+{
+    if (!HasPicture())
+        return;
+    FZoom = 1.0f;
+    LayoutPreview();
+}
+
+void TPreviewView::Center()
+{
+    FPanOffset = QPointF();
+    LayoutPreview();
+}
+
+// ---- Mouse -----------------------------------------------------------------------------------
+
+void TPreviewView::BeginDrag(QPointF viewPos, bool doubleClick)
+{
+    FDragging = true;
+    FDragStart = viewPos - FPictureRect.topLeft();
+    if (doubleClick) {
+        FPanOffset = QPointF();
+        LayoutPreview();
+    }
+}
+
+void TPreviewView::mousePressEvent(QMouseEvent* event)
+{
+    if (HasPicture() && event->button() == Qt::LeftButton &&
+        FPictureRect.contains(event->position())) {
+        BeginDrag(event->position(), false);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TPreviewView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (HasPicture() && event->button() == Qt::LeftButton &&
+        FPictureRect.contains(event->position())) {
+        BeginDrag(event->position(), true);
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void TPreviewView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!HasPicture() || !FDragging || !(event->buttons() & Qt::LeftButton))
+        return;
+    // The grabbed point stays under the mouse: the picture moves by how far the mouse moved
+    // away from it.
+    const QPointF inPicture = event->position() - FPictureRect.topLeft();
+    FPanOffset += inPicture - FDragStart;
+    FHighQuality = false;
+    LayoutPreview();
+}
+
+void TPreviewView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        FDragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TPreviewView::wheelEvent(QWheelEvent* event)
+{
+    // Taken in every case, so that the wheel never scrolls something behind the preview.
+    event->accept();
+    if (!HasPicture())
+        return;
+    const int delta =
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    if (delta == 0)
+        return;
+    // Each notch of 120 scales by 1.1 forward or 0.9 backward; the mouse position does not
+    // matter, the picture stays centred (plus the pan).
+    FZoom += float(delta) / 120.0f * 0.1f * FZoom;
+    FZoom = std::clamp(FZoom, MinZoom, MaxZoom);
+    FHighQuality = false;
+    LayoutPreview();
+}
+
+void TPreviewView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!HasPicture())
+        return;
+    FHighQuality = false;
+    LayoutPreview();
+}
+
+// ---- The processor ---------------------------------------------------------------------------
+
+void TPreviewView::OnPreviewStarted()
+{
+    update(); // only the checkerboard while the job runs
+}
+
+void TPreviewView::OnPreviewReady(bool reloaded)
+{
+    ++FGeneration;
+    FSmoothCache = QImage();
+    if (reloaded)
+        FFitPending = true;
+    FHighQuality = false;
+    LayoutPreview();
+}
+
+void TPreviewView::OnPreviewFailed()
+{
+    ++FGeneration;
+    FSmoothCache = QImage();
+    update();
+}
+
+void TPreviewView::OnSmoothTimer()
+{
+    if (FDragging)
+        return; // the next fast paint starts the timer again
+    FHighQuality = true;
+    update();
+}
+
+// ---- Painting --------------------------------------------------------------------------------
+
+void TPreviewView::paintEvent(QPaintEvent* event)
+{
+    if (!HasPicture())
+        return;
+    QPainter painter(this);
+    if (!FProcessor.JobRunning() && !FProcessor.PreviewError().isEmpty()) {
+        DrawFailure(painter);
+        return;
+    }
+    const QRectF target = FPictureRect.adjusted(5, 5, -5, -5);
+    if (target.width() <= 0 || target.height() <= 0)
+        return;
+    const QRectF visible = target.intersected(QRectF(event->rect()));
+    if (visible.isEmpty())
+        return;
+    painter.setBrushOrigin(target.topLeft());
+    painter.fillRect(visible, FCheckerBrush);
+    // The job's result replaces WorkBitmap when it ends; until then there is nothing of this
+    // render to show.
+    if (FProcessor.JobRunning())
+        return;
+    if (!FHighQuality)
+        FSmoothTimer.start();
+    DrawPicture(painter, target, visible);
+}
+
+void TPreviewView::DrawPicture(QPainter& painter, const QRectF& target, const QRectF& visible)
+{
+    const QImage& image = FProcessor.WorkBitmap().Image();
+    if (image.isNull())
+        return;
+    // Only the visible part is drawn: the raster engine walks the clipped spans, so the cost
+    // follows the screen area, not the picture's size.
+    painter.setClipRect(visible);
+    if (!FHighQuality) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(target, image, QRectF(image.rect()));
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const qreal dpr = devicePixelRatioF();
+    const QSize device(int(std::lround(target.width() * dpr)),
+                       int(std::lround(target.height() * dpr)));
+    const double scale = double(device.width()) / image.width();
+    if (scale < AverageBelowScale && device.width() > 0 && device.height() > 0 &&
+        qint64(device.width()) * device.height() <= MaxSmoothCachePixels) {
+        if (FCacheGeneration != FGeneration || FCacheBits != image.constBits() ||
+            FSmoothCache.size() != device) {
+            // Averaged over every picture pixel, once per picture and drawn size.
+            FSmoothCache = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            FCacheGeneration = FGeneration;
+            FCacheBits = image.constBits();
+        }
+        painter.drawImage(target, FSmoothCache, QRectF(FSmoothCache.rect()));
+        return;
+    }
+    painter.drawImage(target, image, QRectF(image.rect()));
+}
+
+void TPreviewView::DrawFailure(QPainter& painter)
+{
+    const TkxWatermarkItem* entry = FProcessor.Selected();
+    const QString name = entry ? QFileInfo(entry->FileName).fileName() : QString();
+    QRect box = rect().adjusted(24, 48, -24, -24);
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.setFont(titleFont);
+    const QString title = QStringLiteral("Cannot show %1").arg(name);
+    QRect used;
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title, &used);
+    box.setTop(used.bottom() + 8);
+    painter.setFont(font());
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     FProcessor.PreviewError());
+}

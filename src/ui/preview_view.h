@@ -3,16 +3,37 @@
 // while the user interacts and smoothly half a second later. Only the checkerboard shows while a
 // render job runs. The view never changes the picture or a setting.
 //
-// Coordinate spaces: picture pixels (WorkBitmap); view units = picture pixels × Zoom, the
-// picture's rectangle centred in the view and moved by PanOffset (view units).
+// Coordinate spaces:
+// - picture pixels: WorkBitmap, (0, 0) to (W, H);
+// - view units: this widget's logical coordinates (the whole widget is the layer that takes the
+//   wheel). The picture box R is (0, 0, W × Zoom, H × Zoom) centred in the view (offsets rounded
+//   half to even) and moved by PanOffset (view units). The picture itself is drawn into R less
+//   5 units on every side, on the checkerboard;
+// - device pixels: view units × devicePixelRatio. The picture is scaled for device pixels, so
+//   on a HiDPI screen "1:1" shows every picture pixel.
+//
+// The view follows the processor by itself: PreviewStarted (only the checkerboard from now on),
+// PreviewReady(reloaded) (a newly read picture is fitted into the view, shrinking only, then
+// laid out), PreviewFailed (a message naming the file and the reason instead of a picture).
+//
+// What the caller (the window) must do: on selecting a picture, SetPanOffset({}) and
+// FitOnNextLayout() before processor.Select; after processor.Forget (the selected picture went),
+// update() so that the view clears; on a change of the Resize style, SetZoom(1.0) before the
+// restart. Rotation goes through RotateSelectedPicture (crop_window.h).
 //
 // Thread affinity: main thread.
 #pragma once
 
 #include "processor.h"
 
+#include <QImage>
 #include <QPointF>
+#include <QRectF>
+#include <QTimer>
 #include <QWidget>
+
+class QLabel;
+class QToolButton;
 
 class TPreviewView : public QWidget {
     Q_OBJECT
@@ -20,12 +41,18 @@ public:
     explicit TPreviewView(TkxProcessor& processor, QWidget* parent = nullptr);
     ~TPreviewView() override;
 
-    float Zoom() const;
+    // The zoom stays within these when the user changes it with the wheel.
+    static constexpr float MinZoom = 0.01f;
+    static constexpr float MaxZoom = 3.0f;
+    // The interval after the last fast paint at which the picture is drawn smoothly.
+    static constexpr int SmoothDelayMs = 500;
+
+    float Zoom() const { return FZoom; }
     void SetZoom(float zoom); // lays out anew
-    QPointF PanOffset() const;
-    void SetPanOffset(QPointF offset);
+    QPointF PanOffset() const { return FPanOffset; }
+    void SetPanOffset(QPointF offset); // lays out anew
     // The next layout fits a new picture into the view (shrinking only).
-    void FitOnNextLayout();
+    void FitOnNextLayout() { FFitPending = true; }
     // Places the picture for the current zoom and pan and updates the scale label.
     void LayoutPreview();
 
@@ -34,8 +61,56 @@ public:
     void OriginalSize();
     void Center();
 
+    // The picture box R in view units (the picture is drawn 5 units inside it).
+    QRectF PictureRect() const { return FPictureRect; }
+    // The scale label: the zoom in percent, e.g. "20%".
+    QString ScaleText() const;
+    // The next paint draws with smooth interpolation.
+    bool HighQuality() const { return FHighQuality; }
+    bool Dragging() const { return FDragging; }
+
 signals:
     void CropClicked();
     void RotateLeftClicked();
     void RotateRightClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool HasPicture() const { return FProcessor.Selected() != nullptr; }
+    // The fit ratio of the picture in the view: above 1 when it does not fit.
+    float FitRatio() const;
+    void BeginDrag(QPointF viewPos, bool doubleClick);
+    void OnPreviewStarted();
+    void OnPreviewReady(bool reloaded);
+    void OnPreviewFailed();
+    void OnSmoothTimer();
+    void DrawPicture(QPainter& painter, const QRectF& target, const QRectF& visible);
+    void DrawFailure(QPainter& painter);
+
+    TkxProcessor& FProcessor;
+    float FZoom = 1.0f;
+    QPointF FPanOffset;
+    bool FFitPending = true;
+    bool FDragging = false;
+    QPointF FDragStart; // inside the picture box, where the drag began
+    bool FHighQuality = false;
+    QRectF FPictureRect;
+    QTimer FSmoothTimer;
+    QLabel* FScaleLabel = nullptr;
+    QBrush FCheckerBrush;
+
+    // A strongly reduced picture drawn smoothly is averaged over its pixels once, at the size it
+    // is drawn in device pixels, and kept while neither the picture nor that size changes.
+    quint64 FGeneration = 0; // counts the pictures the processor handed over
+    quint64 FCacheGeneration = ~quint64(0);
+    const void* FCacheBits = nullptr;
+    QImage FSmoothCache;
 };

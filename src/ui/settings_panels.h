@@ -10,11 +10,13 @@
 #include "kx_bitmap.h"
 #include "kx_brush.h"
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The kinds of brush a colour setting offers in the brush designer.
 enum TkxBrushKind { kxKindSolid = 1, kxKindGradient = 2, kxKindBitmap = 4 };
@@ -36,6 +38,9 @@ struct TkxPanelContext {
     std::function<QString(QWidget* parent)> PickTag;
     // The Resize panel calls this before the item's Changed: the preview goes back to 100 %.
     std::function<void()> ResetZoom;
+    // The text watermark's font button: the chosen font, or nothing when cancelled. Unset, the
+    // system font dialog asks.
+    std::function<std::optional<QFont>(QWidget* parent, const QFont& initial)> PickFont;
 };
 
 class TkxSettingsPanel : public QWidget {
@@ -46,6 +51,13 @@ public:
     virtual void Refresh() = 0;
 };
 
-// The panel for item's kind (by ClassName), owned by parent.
+// The panel for item's kind (by ClassName), owned by parent. The panel keeps a reference to
+// item: it must go before the item does.
 TkxSettingsPanel* CreateSettingsPanel(TkxActionItem& item, const TkxPanelContext& context,
                                       QWidget* parent);
+
+// The one road from a colour button to the brush designer: opens context.EditBrush on brush
+// offering kinds. True, with brush replaced by the designed one, when the user confirmed; false
+// (brush untouched) when cancelled or when no designer is available.
+bool EditBrushSetting(const TkxPanelContext& context, QWidget* parent, TkxBrush& brush,
+                      TkxBrushKinds kinds);

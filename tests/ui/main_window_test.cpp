@@ -1,1 +1,558 @@
+// The main window as a user drives it: what is enabled when, removing pictures, dropping files,
+// looks through the commands behind "Save..." and "Load...", and a generation run with its
+// validation and its summary. Dialogs are replaced by answers given up front; layers appear and
+// go at once (animations off).
+#include "chain_panel.h"
+#include "generation_panel.h"
+#include "main_window.h"
+#include "overlays.h"
+#include "picture_list.h"
+#include "standin_dialogs.h"
+#include "test_support.h"
+#include "watermarks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QUrl>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TkxWindowOptions options;
+        options.SettingsFile = FTemp.Path(QStringLiteral("window.ini"));
+        options.Animations = false;
+        FWindow = std::make_unique<TfrmWatermark>(options);
+        FWindow->show();
+        // No dialog may open in a test: an unexpected one answers "cancel".
+        FWindow->Dialogs.PickPictureFolder = [](QWidget*) {
+            return QString();
+        };
+        FWindow->Dialogs.PickPictureFiles = [](QWidget*) {
+            return QStringList();
+        };
+        FWindow->Dialogs.PickLookToSave = [](QWidget*) {
+            return QString();
+        };
+        FWindow->Dialogs.PickLookToLoad = [](QWidget*) {
+            return QString();
+        };
+    }
+
+    void TearDown() override
+    {
+        CloseMessage();
+        FWindow->Processor().StopJob();
+        FWindow.reset();
+    }
+
+    // A fixture copied into the temporary folder under name (outputs may land beside it).
+    QString Copy(const QString& fixture, const QString& name)
+    {
+        const QString path = FTemp.Path(name);
+        QFile::copy(TestData(fixture), path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+    QAction* Action(const char* name) const
+    {
+        return FWindow->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    template <class T> T* Child(const char* name) const
+    {
+        return FWindow->findChild<T*>(QString::fromLatin1(name));
+    }
+    QWidget* Central() const { return Child<QWidget>("layerThumb"); }
+    TPictureList& List() const { return *FWindow->PictureList(); }
+
+    QString MessageText() const
+    {
+        QMessageBox* box = FWindow->OpenMessage();
+        return box ? box->text() : QString();
+    }
+    void CloseMessage()
+    {
+        if (QMessageBox* box = FWindow->OpenMessage())
+            box->close();
+        QApplication::processEvents();
+    }
+
+    TempFolder FTemp;
+    std::unique_ptr<TfrmWatermark> FWindow;
+};
+
+// ---- What is enabled when --------------------------------------------------------------------
+
+TEST_F(MainWindowTest, CommandsFollowThePictureList)
+{
+    struct State {
+        bool Pictures; // Remove, Clear, Generate and the centre of the window
+        bool Looks;    // Load..., Save...
+    };
+    const auto expect = [&](State state, const char* when) {
+        SCOPED_TRACE(when);
+        for (const char* name : {"btnRemove", "btnClear", "btnGenerate"})
+            EXPECT_EQ(Action(name)->isEnabled(), state.Pictures) << name;
+        EXPECT_EQ(Action("btnLoad")->isEnabled(), state.Looks);
+        EXPECT_EQ(Action("btnSave")->isEnabled(), state.Looks);
+        EXPECT_EQ(Central()->isEnabled(), state.Pictures);
+        EXPECT_EQ(FWindow->DropTarget()->isVisible(), !state.Pictures);
+        EXPECT_TRUE(Action("btnAddFolder")->isEnabled());
+        EXPECT_TRUE(Action("btnAddFile")->isEnabled());
+    };
+    expect({false, false}, "at start");
+
+    const QString a = Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"));
+    const QString b = Copy(QStringLiteral("grayscale_hopper.jpg"), QStringLiteral("b.jpg"));
+    FWindow->AddPaths({a, b});
+    EXPECT_EQ(List().Count(), 2);
+    EXPECT_EQ(List().SelectedIndex(), 0); // the first picture is selected and previewed
+    EXPECT_EQ(FWindow->Processor().Selected(), List().At(0));
+    expect({true, true}, "after adding");
+
+    // Adding more keeps the selection.
+    List().SetSelectedIndex(1);
+    FWindow->AddPaths({a});
+    EXPECT_EQ(List().SelectedIndex(), 1);
+
+    FWindow->ClearClick();
+    EXPECT_EQ(List().Count(), 0);
+    expect({false, true}, "after Clear: the look commands stay");
+
+    FWindow->AddPaths({a});
+    FWindow->RemoveClick();
+    expect({false, false}, "after removing the last picture");
+    EXPECT_EQ(FWindow->Processor().Selected(), nullptr);
+}
+
+TEST_F(MainWindowTest, ClearWithoutSelectionDoesNothing)
+{
+    FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
+    List().SetSelectedIndex(-1);
+    EXPECT_EQ(List().SelectedIndex(), -1);
+    EXPECT_EQ(FWindow->Processor().Selected(), nullptr);
+    FWindow->ClearClick();
+    EXPECT_EQ(List().Count(), 1);
+}
+
+TEST_F(MainWindowTest, DeleteRemovesTheSelectedPictureAndTheSelectionStaysInPlace)
+{
+    QAction* remove = Action("btnRemove");
+    EXPECT_EQ(remove->shortcut(), QKeySequence(QKeySequence::Delete));
+    QStringList files;
+    for (const char* name : {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"})
+        files << Copy(QStringLiteral("no_metadata_hopper.jpg"), QString::fromLatin1(name));
+    FWindow->AddPaths(files);
+
+    // In the middle: the next picture moves up into the selected position.
+    List().SetSelectedIndex(1);
+    remove->trigger();
+    ASSERT_EQ(List().Count(), 3);
+    EXPECT_EQ(List().SelectedIndex(), 1);
+    EXPECT_EQ(List().Selected()->FileName, files[2]);
+    EXPECT_EQ(FWindow->Processor().Selected(), List().Selected());
+
+    // At the end: the selection moves to the new last picture.
+    List().SetSelectedIndex(2);
+    remove->trigger();
+    ASSERT_EQ(List().Count(), 2);
+    EXPECT_EQ(List().SelectedIndex(), 1);
+    EXPECT_EQ(List().Selected()->FileName, files[2]);
+    EXPECT_EQ(FWindow->Processor().Selected(), List().Selected());
+}
+
+// ---- Dropping files ----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, DropAcceptsByTheFirstNameAndAddsOnlyPictures)
+{
+    const QString picture =
+        Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("drop.jpg"));
+    const QString text = FTemp.Path(QStringLiteral("notes.txt"));
+    QFile(text).open(QIODevice::WriteOnly);
+    const auto mime = [](const QStringList& paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data->setUrls(urls);
+        return data;
+    };
+
+    EXPECT_FALSE(TfrmWatermark::CanDropPaths(mime({text, picture}).get()));
+    EXPECT_FALSE(TfrmWatermark::CanDropPaths(mime({}).get()));
+    EXPECT_FALSE(TfrmWatermark::CanDropPaths(mime({FTemp.Path(QStringLiteral("gone.jpg"))}).get()));
+    EXPECT_TRUE(TfrmWatermark::CanDropPaths(mime({FTemp.Root()}).get())); // a folder
+
+    // A drag from a file manager onto the drop target, as the window receives it.
+    TDropTarget* target = FWindow->DropTarget();
+    const auto accepted = mime({picture, text});
+    const QPoint centre = target->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, accepted.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, accepted.get(), Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    ASSERT_EQ(List().Count(), 1);
+    EXPECT_EQ(List().At(0)->FileName, picture);
+    EXPECT_EQ(List().SelectedIndex(), 0);
+    EXPECT_FALSE(target->isVisible());
+}
+
+TEST_F(MainWindowTest, DroppedFolderAddsItsPictures)
+{
+    QDir(FTemp.Root()).mkdir(QStringLiteral("album"));
+    QFile::copy(TestData(QStringLiteral("no_metadata_hopper.jpg")),
+                FTemp.Path(QStringLiteral("album/one.jpg")));
+    QFile::copy(TestData(QStringLiteral("png_palette_toucan.png")),
+                FTemp.Path(QStringLiteral("album/two.png")));
+    QFile(FTemp.Path(QStringLiteral("album/readme.txt"))).open(QIODevice::WriteOnly);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(FTemp.Path(QStringLiteral("album")))});
+    FWindow->DropPaths(&data);
+    EXPECT_EQ(List().Count(), 2);
+}
+
+// ---- Looks -------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, LookRoundTripRestoresStylesAndAppendsWatermarks)
+{
+    TkxProcessor& processor = FWindow->Processor();
+    processor.AddWatermark(std::make_unique<TkxTextWatermark>());
+    TkxActionItem* shadow = processor.Styles().at(5).get();
+    shadow->SetActive(true);
+
+    // Through the command, as the dialog answers: the extension is added.
+    const QString chosen = FTemp.Path(QStringLiteral("my look"));
+    FWindow->Dialogs.PickLookToSave = [&](QWidget*) {
+        return chosen;
+    };
+    FWindow->SaveClick();
+    const QString saved = chosen + QStringLiteral(".wmks");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(MessageText(), QString());
+
+    shadow->SetActive(false);
+    FWindow->Dialogs.PickLookToLoad = [&](QWidget*) {
+        return saved;
+    };
+    FWindow->LoadClick();
+    EXPECT_TRUE(shadow->Active());
+    EXPECT_EQ(processor.Watermarks().size(), 2u); // the one there, and the one loaded
+
+    FWindow->LoadClick();
+    EXPECT_EQ(processor.Watermarks().size(), 3u); // loading again appends again
+    EXPECT_EQ(MessageText(), QString());
+}
+
+TEST_F(MainWindowTest, CancelledDialogsChangeNothing)
+{
+    const QByteArray before = FWindow->Processor().LookBytes();
+    FWindow->SaveClick();
+    FWindow->LoadClick();
+    FWindow->AddFileClick();
+    FWindow->AddFolderClick();
+    EXPECT_EQ(FWindow->Processor().LookBytes(), before);
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_TRUE(
+        QDir(FTemp.Root()).entryList(QDir::Files).filter(QStringLiteral(".wmks")).isEmpty());
+    EXPECT_EQ(FWindow->OpenMessage(), nullptr);
+}
+
+TEST_F(MainWindowTest, LookFaultsAreReportedWithTheFileAndWhatWasReadStays)
+{
+    // Saving into a folder that does not exist.
+    const QString nowhere = FTemp.Path(QStringLiteral("missing/look.wmks"));
+    EXPECT_FALSE(FWindow->SaveLookTo(nowhere));
+    EXPECT_TRUE(MessageText().contains(nowhere)) << MessageText().toStdString();
+    CloseMessage();
+
+    // A look cut short after its first style records: those stay applied.
+    TkxProcessor& processor = FWindow->Processor();
+    processor.Styles().at(0)->SetActive(true);
+    const QByteArray whole = processor.LookBytes();
+    processor.Styles().at(0)->SetActive(false);
+    const QString cut = FTemp.Path(QStringLiteral("cut.wmks"));
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(whole.left(60));
+    file.close();
+    const TkxLookLoadResult result = FWindow->LoadLookFrom(cut);
+    EXPECT_FALSE(result.Complete);
+    EXPECT_TRUE(processor.Styles().at(0)->Active());
+    EXPECT_TRUE(MessageText().contains(QStringLiteral("only in part")))
+        << MessageText().toStdString();
+    EXPECT_TRUE(MessageText().contains(cut));
+}
+
+TEST(LookExtension, IsAddedOnlyWhenTheNameHasNone)
+{
+    const struct {
+        const char* Given;
+        const char* Expected;
+    } cases[] = {
+        {"/tmp/look", "/tmp/look.wmks"},
+        {"/tmp/look.wmks", "/tmp/look.wmks"},
+        {"/tmp/my.look", "/tmp/my.look"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmWatermark::WithLookExtension(QString::fromLatin1(c.Given)),
+                  QString::fromLatin1(c.Expected))
+            << c.Given;
+}
+
+// ---- Generation --------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StartValidatesTheOptionsWordForWord)
+{
+    FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
+    TGenerationPanel* panel = FWindow->GenerationPanel();
+    const struct Case {
+        const char* Name;
+        std::function<void()> Set;
+        const char* Message; // empty: the run starts
+    } cases[] = {
+        {"To The without a folder",
+         [&] { Child<QRadioButton>("checkDestFolder")->setChecked(true); },
+         "Please select destination folder."},
+        {"Original destination with the original name, no prefix or suffix",
+         [&] { Child<QRadioButton>("checkSameFolder")->setChecked(true); },
+         "Please type prefix or suffix."},
+        {"no output format",
+         [&] {
+             Child<QRadioButton>("checkDestFolder")->setChecked(true);
+             Child<QLineEdit>("textDestFolder")->setText(FTemp.Path(QStringLiteral("out")));
+             Child<QComboBox>("listFormat")->setCurrentIndex(-1);
+         },
+         "Please select output format."},
+        {"Original destination with the image index",
+         [&] {
+             Child<QComboBox>("listFormat")->setCurrentIndex(1);
+             Child<QRadioButton>("checkSameFolder")->setChecked(true);
+             Child<QRadioButton>("autoRenameIndex")->setChecked(true);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FWindow->GenerateClick();
+        ASSERT_TRUE(panel->IsOpen());
+        c.Set();
+        Child<QPushButton>("btnStart")->click();
+        const QString expected = QString::fromLatin1(c.Message);
+        if (expected.isEmpty()) {
+            EXPECT_FALSE(panel->HintShown());
+            EXPECT_FALSE(panel->IsOpen());
+        } else {
+            EXPECT_EQ(panel->HintText(), expected);
+            EXPECT_TRUE(panel->HintShown());
+            EXPECT_TRUE(panel->IsOpen()); // the panel stays for the correction
+            EXPECT_EQ(FWindow->LastRun().Results.size(), 0u);
+        }
+        CloseMessage();
+    }
+    // The run with the index went into the picture's own folder.
+    EXPECT_TRUE(QFileInfo::exists(FTemp.Path(QStringLiteral("0.png"))));
+
+    // "Cancel" clears the hint and closes the panel.
+    FWindow->GenerateClick();
+    panel->ShowHint(QStringLiteral("Please select output format."));
+    Child<QPushButton>("btnCancel")->click();
+    EXPECT_FALSE(panel->IsOpen());
+    EXPECT_FALSE(panel->HintShown());
+    EXPECT_EQ(panel->HintText(), QString());
+}
+
+TEST_F(MainWindowTest, StartWithoutSelectedPictureDoesNothing)
+{
+    FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
+    List().SetSelectedIndex(-1);
+    FWindow->GenerateClick();
+    Child<QLineEdit>("textDestFolder")->setText(FTemp.Path(QStringLiteral("out")));
+    FWindow->StartClick();
+    EXPECT_TRUE(FWindow->GenerationPanel()->IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(FTemp.Path(QStringLiteral("out"))));
+}
+
+TEST_F(MainWindowTest, RunWritesEveryPictureAndNamesTheOneThatFailed)
+{
+    const QString a = Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"));
+    const QString broken = Copy(QStringLiteral("not_an_image.jpg"), QStringLiteral("broken.jpg"));
+    const QString b = Copy(QStringLiteral("png_palette_toucan.png"), QStringLiteral("b.png"));
+    FWindow->AddPaths({a, broken, b});
+    List().SetSelectedIndex(2);
+    // An output name that is taken: the run must not replace it.
+    const QString out = FTemp.Path(QStringLiteral("out/deeper"));
+    QDir().mkpath(out);
+    QFile taken(out + QStringLiteral("/wm_a.jpg"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("mine");
+    taken.close();
+
+    FWindow->GenerateClick();
+    Child<QLineEdit>("textDestFolder")->setText(out);
+    Child<QLineEdit>("textPrefix")->setText(QStringLiteral("wm_"));
+    Child<QPushButton>("btnStart")->click();
+
+    ASSERT_FALSE(FWindow->Generating());
+    const TkxBatchRun& run = FWindow->LastRun();
+    ASSERT_EQ(run.Results.size(), 3u);
+    EXPECT_EQ(run.Written, 2);
+    EXPECT_EQ(run.Failed, 1);
+    QFile kept(out + QStringLiteral("/wm_a.jpg"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("mine"));
+    QImage first(out + QStringLiteral("/wm_a-1.jpg"));
+    EXPECT_EQ(first.size(), QSize(128, 128));
+    EXPECT_FALSE(QImage(out + QStringLiteral("/wm_b.jpg")).isNull());
+
+    // The summary names the picture that failed, and why.
+    const QString summary = FWindow->LastSummary();
+    EXPECT_TRUE(summary.contains(QStringLiteral("2 written"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(broken)) << summary.toStdString();
+    EXPECT_EQ(MessageText(), summary);
+
+    // Afterwards: the panel and the overlay are gone, the picture selected before is again.
+    EXPECT_FALSE(FWindow->GenerationPanel()->IsOpen());
+    EXPECT_FALSE(FWindow->ProgressOverlay()->isVisible());
+    EXPECT_EQ(List().SelectedIndex(), 2);
+    EXPECT_EQ(FWindow->Processor().Selected(), List().At(2));
+    EXPECT_TRUE(Action("btnGenerate")->isEnabled());
+}
+
+TEST_F(MainWindowTest, CancelEndsTheRunAfterThePictureInHand)
+{
+    QStringList files;
+    for (const char* name : {"c0.jpg", "c1.jpg", "c2.jpg"})
+        files << Copy(QStringLiteral("no_metadata_hopper.jpg"), QString::fromLatin1(name));
+    FWindow->AddPaths(files);
+    FWindow->GenerateClick();
+    Child<QLineEdit>("textDestFolder")->setText(FTemp.Path(QStringLiteral("out")));
+    bool cancelled = false;
+    FWindow->Processor().WaitForJob(); // no preview left whose wait would cancel too early
+    // The renderer's first wait processes events: a queued cancel arrives during the first
+    // picture.
+    QMetaObject::invokeMethod(
+        FWindow.get(),
+        [&] {
+            cancelled = FWindow->Generating();
+            FWindow->CancelGeneration();
+        },
+        Qt::QueuedConnection);
+    Child<QPushButton>("btnStart")->click();
+    EXPECT_TRUE(cancelled);
+    const TkxBatchRun& run = FWindow->LastRun();
+    ASSERT_EQ(run.Results.size(), 3u);
+    EXPECT_GE(run.Cancelled, 2);
+    EXPECT_EQ(run.Written + run.Cancelled + run.Failed, 3);
+    EXPECT_FALSE(FWindow->Generating());
+    EXPECT_TRUE(Action("btnGenerate")->isEnabled());
+}
+
+TEST_F(MainWindowTest, PanelShowsTheOptionsOfTheChosenFormat)
+{
+    FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
+    FWindow->GenerateClick();
+    auto* format = Child<QComboBox>("listFormat");
+    QWidget* jpeg = Child<QWidget>("jpegLayout");
+    QWidget* png = Child<QWidget>("pngLayout");
+    const struct {
+        int Index;
+        bool Jpeg;
+        bool Png;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}, {3, false, false}};
+    for (const auto& c : cases) {
+        format->setCurrentIndex(c.Index);
+        EXPECT_EQ(jpeg->isVisible(), c.Jpeg) << c.Index;
+        EXPECT_EQ(png->isVisible(), c.Png) << c.Index;
+    }
+
+    // The folder chosen with "..." gets its trailing separator.
+    FWindow->GenerationPanel()->PickFolder = [&](QWidget*) {
+        return FTemp.Root();
+    };
+    Child<QPushButton>("btnSelectDest")->click();
+    EXPECT_EQ(Child<QLineEdit>("textDestFolder")->text(), FTemp.Root() + QLatin1Char('/'));
+    const TkxBatchOptions options = FWindow->GenerationPanel()->Options();
+    EXPECT_EQ(options.Quality, 80);
+    EXPECT_TRUE(options.SaveExif);
+    EXPECT_EQ(options.Naming, TkxNaming::OriginalName);
+}
+
+TEST(SafeDateFormat, TurnsSeparatorsThatFileNamesCannotHoldIntoDashes)
+{
+    EXPECT_EQ(SafeDateFormat(QStringLiteral("dd/MM/yyyy")), QStringLiteral("dd-MM-yyyy"));
+    EXPECT_EQ(SafeDateFormat(QStringLiteral("dddd, d 'de' MMMM \"yy\\")),
+              QStringLiteral("dddd- d -de- MMMM -yy-"));
+}
+
+// ---- About, settings ---------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AboutShowsTheVersionUntilOk)
+{
+    FWindow->AboutClick();
+    EXPECT_TRUE(FWindow->AboutOverlay()->isVisible());
+    auto* version = Child<QLabel>("labelVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(version->text().startsWith(QStringLiteral("Version ")));
+    EXPECT_GT(version->text().size(), 8);
+    Child<QPushButton>("btnOkAbout")->click();
+    EXPECT_FALSE(FWindow->AboutOverlay()->isVisible());
+}
+
+TEST_F(MainWindowTest, SplitterPositionsAreRemembered)
+{
+    auto* splitter = Child<QSplitter>("splitter");
+    FWindow->resize(1200, 700);
+    QApplication::processEvents();
+    splitter->setSizes({300, 600, 280});
+    const QList<int> sizes = splitter->sizes();
+    FWindow->close();
+
+    TkxWindowOptions options;
+    options.SettingsFile = FTemp.Path(QStringLiteral("window.ini"));
+    options.Animations = false;
+    TfrmWatermark again(options);
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.findChild<QSplitter*>(QStringLiteral("splitter"))->sizes(), sizes);
+}
+
+// ---- Stand-in dialogs --------------------------------------------------------------------------
+
+TEST(WatermarkPicture, LoadFailureNamesTheFile)
+{
+    QString error;
+    EXPECT_EQ(LoadWatermarkPicture(TestData(QStringLiteral("not_an_image.jpg")), &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("not_an_image.jpg"))) << error.toStdString();
+    error.clear();
+    EXPECT_EQ(LoadWatermarkPicture(QStringLiteral("/nonexistent/x.png"), &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/x.png")));
+    const auto picture =
+        LoadWatermarkPicture(TestData(QStringLiteral("png_rgba_toucan.png")), &error);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 162);
+}
+
+} // namespace

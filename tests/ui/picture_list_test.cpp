@@ -1,1 +1,257 @@
+#include "picture_list.h"
+#include "views_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QListView>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+QString Landscape()
+{
+    return TestData(QStringLiteral("camera_canon_digital_ixus.jpg"));
+} // 640 × 480
+QString Portrait()
+{
+    return TestData(QStringLiteral("adobergb_canon_eos_7d.jpg"));
+} // 600 × 900
+
+TEST(PictureList, SupportedFilesGoByTheirWholeExtensionInAnyCase)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"photo.JPG", true},   {"photo.jpeg", true}, {"a/b.c/scan.TiFf", true},
+        {"icon.ico", true},    {"photo", false},     {"notes.txt", false},
+        {"cut.jp", false},     {"cut.pn", false},    {"archive.jpg.zip", false},
+        {"photo.webp", false},
+    };
+    for (const auto& [name, supported] : cases)
+        EXPECT_EQ(TPictureList::IsSupported(QString::fromLatin1(name)), supported) << name;
+}
+
+TEST(PictureList, AddingAFolderTakesItsPicturesOnlyAndRowsShowTypeAndSize)
+{
+    TempFolder folder;
+    QFile::copy(Landscape(), folder.Path(QStringLiteral("b.jpg")));
+    QFile::copy(Portrait(), folder.Path(QStringLiteral("a.JPG")));
+    MakePicture(folder, QStringLiteral("c.jpeg"), 30, 20);
+    QFile text(folder.Path(QStringLiteral("readme.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    ASSERT_TRUE(QDir(folder.Root()).mkdir(QStringLiteral("sub.jpg"))); // a folder, skipped
+    QFile::copy(Landscape(), folder.Path(QStringLiteral("sub.jpg/inside.jpg")));
+
+    TPictureList list;
+    QSignalSpy counts(&list, &TPictureList::CountChanged);
+    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    EXPECT_EQ(list.AddFolder(folder.Root()), 3);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(QFileInfo(list.At(0)->FileName).fileName(), QStringLiteral("a.JPG"));
+    EXPECT_EQ(QFileInfo(list.At(2)->FileName).fileName(), QStringLiteral("c.jpeg"));
+    EXPECT_EQ(list.At(1)->ImageSize, (TkxPoint{640, 480}));
+    EXPECT_EQ(counts.count(), 1);
+    EXPECT_EQ(selections.count(), 0); // adding selects nothing by itself
+    EXPECT_EQ(list.SelectedIndex(), -1);
+    EXPECT_EQ(list.View()->model()->data(list.View()->model()->index(1, 0)).toString(),
+              QStringLiteral("b.jpg"));
+
+    // The step after adding selects the first picture, and later adds keep the selection.
+    EXPECT_TRUE(list.SelectFirstIfNone());
+    ASSERT_EQ(selections.count(), 1);
+    EXPECT_EQ(selections.at(0).at(0).value<TkxWatermarkItem*>(), list.At(0));
+    list.SetSelectedIndex(2);
+    EXPECT_EQ(list.AddFiles({Landscape(), folder.Path(QStringLiteral("readme.txt")),
+                             QStringLiteral("/nowhere/missing.txt")}),
+              1);
+    EXPECT_FALSE(list.SelectFirstIfNone());
+    EXPECT_EQ(list.SelectedIndex(), 2);
+    EXPECT_EQ(list.Count(), 4);
+}
+
+struct RemoveCase {
+    const char* Name;
+    int Rows;
+    int Selected;
+    int ExpectedIndex;    // after the removal
+    int ExpectedOriginal; // which original row is then selected, −1 for none
+};
+
+class PictureListRemove : public ::testing::TestWithParam<RemoveCase> {};
+
+TEST_P(PictureListRemove, TheSelectionKeepsItsPlaceOrMovesToTheNewLastRow)
+{
+    const RemoveCase& c = GetParam();
+    TPictureList list;
+    for (int i = 0; i < c.Rows; ++i)
+        list.AddFiles({Landscape()});
+    std::vector<TkxWatermarkItem*> original;
+    for (int i = 0; i < c.Rows; ++i)
+        original.push_back(list.At(i));
+    list.SetSelectedIndex(c.Selected);
+
+    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    list.RemoveSelected();
+    EXPECT_EQ(list.Count(), c.Rows - 1);
+    EXPECT_EQ(list.SelectedIndex(), c.ExpectedIndex);
+    TkxWatermarkItem* expected = c.ExpectedOriginal < 0 ? nullptr : original[c.ExpectedOriginal];
+    EXPECT_EQ(list.Selected(), expected);
+    // The picture now in the selected place counts as newly selected.
+    ASSERT_EQ(selections.count(), 1);
+    EXPECT_EQ(selections.at(0).at(0).value<TkxWatermarkItem*>(), expected);
+    EXPECT_EQ(list.View()->currentIndex().row(), c.ExpectedIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PictureListRemove,
+                         ::testing::Values(RemoveCase{"Middle", 3, 1, 1, 2},
+                                           RemoveCase{"Last", 3, 2, 1, 1},
+                                           RemoveCase{"First", 3, 0, 0, 1},
+                                           RemoveCase{"Only", 1, 0, -1, -1}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(PictureList, RemoveWithoutSelectionDoesNothingAndClearEmptiesTheList)
+{
+    TPictureList list;
+    list.AddFiles({Landscape(), Portrait()});
+    list.RemoveSelected();
+    EXPECT_EQ(list.Count(), 2);
+
+    list.SetSelectedIndex(1);
+    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    QSignalSpy counts(&list, &TPictureList::CountChanged);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.SelectedIndex(), -1);
+    ASSERT_EQ(selections.count(), 1);
+    EXPECT_EQ(selections.at(0).at(0).value<TkxWatermarkItem*>(), nullptr);
+    EXPECT_EQ(counts.count(), 1);
+}
+
+TEST(PictureList, ClickingARowSelectsIt)
+{
+    TPictureList list;
+    list.resize(260, 400);
+    list.AddFiles({Landscape(), Portrait(), Landscape()});
+    list.show();
+    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    QListView& view = *list.View();
+    const QRect second = view.visualRect(view.model()->index(1, 0));
+    SendMouse(*view.viewport(), QEvent::MouseButtonPress, QPointF(second.center()), Qt::LeftButton,
+              Qt::LeftButton);
+    SendMouse(*view.viewport(), QEvent::MouseButtonRelease, QPointF(second.center()),
+              Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(list.SelectedIndex(), 1);
+    ASSERT_EQ(selections.count(), 1);
+    EXPECT_EQ(selections.at(0).at(0).value<TkxWatermarkItem*>(), list.At(1));
+
+    // "Info" (46 below the row's top, right of the 80-wide frame) takes its own click.
+    QSignalSpy info(&list, &TPictureList::InfoRequested);
+    ASSERT_TRUE(list.At(2)->HasInfo());
+    const QRect third = view.visualRect(view.model()->index(2, 0));
+    const QPointF button(third.left() + 2 + 80 + 6 + 20, third.top() + 2 + 46 + 9);
+    SendMouse(*view.viewport(), QEvent::MouseButtonPress, button, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(*view.viewport(), QEvent::MouseButtonRelease, button, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.at(0).at(0).value<TkxWatermarkItem*>(), list.At(2));
+    EXPECT_EQ(list.SelectedIndex(), 1);
+    list.WaitForThumbnails();
+}
+
+// Drops: only the first name decides whether the drag is taken; the drop adds what is supported.
+TEST(PictureList, DropsAreJudgedByTheirFirstFile)
+{
+    TempFolder folder;
+    const QString text = folder.Path(QStringLiteral("notes.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const QString jpeg = Landscape();
+
+    auto mime = [](const QStringList& files) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << QUrl::fromLocalFile(file);
+        data->setUrls(urls);
+        return data;
+    };
+    std::unique_ptr<QMimeData> textFirst(mime({text, jpeg}));
+    std::unique_ptr<QMimeData> jpegFirst(mime({jpeg, text}));
+    std::unique_ptr<QMimeData> missing(mime({folder.Path(QStringLiteral("gone.jpg"))}));
+    EXPECT_FALSE(TPictureList::CanDrop(textFirst.get()));
+    EXPECT_TRUE(TPictureList::CanDrop(jpegFirst.get()));
+    EXPECT_FALSE(TPictureList::CanDrop(missing.get()));
+
+    TPictureList list;
+    QSignalSpy dropped(&list, &TPictureList::FilesDropped);
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, textFirst.get(), Qt::LeftButton,
+                            Qt::NoModifier);
+    QApplication::sendEvent(&list, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QDragEnterEvent taken(QPoint(5, 5), Qt::CopyAction, jpegFirst.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(&list, &taken);
+    EXPECT_TRUE(taken.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, jpegFirst.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&list, &drop);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->FileName, jpeg);
+    EXPECT_EQ(dropped.count(), 1);
+    EXPECT_EQ(list.SelectedIndex(), -1);
+}
+
+// Thumbnails are asked for by painting rows, decoded on the bounded pool and handed to their rows.
+TEST(PictureListThumbnails, RowsRemovedWhileLoadingDropTheirResultsAndTheRestGetTheirOwn)
+{
+    auto list = std::make_unique<TPictureList>();
+    list->resize(260, 2000); // about 27 rows painted at once
+    QStringList files;
+    for (int i = 0; i < 40; ++i)
+        files << (i % 2 == 0 ? Landscape() : Portrait());
+    list->AddFiles(files);
+    list->show();
+    QApplication::processEvents(); // lays out and paints the visible rows: their decodes start
+    ASSERT_FALSE(list->HasThumbnail(0));
+
+    // Rows go while their decodes run or wait: first row 0, so that every later row moves up
+    // by one (a result delivered by position would land on a picture of the other shape), then
+    // everything from 10 on.
+    list->SetSelectedIndex(0);
+    list->RemoveSelected(); // the former row 1 (portrait) is now first
+    list->SetSelectedIndex(10);
+    while (list->Count() > 10)
+        list->RemoveSelected();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->WaitForThumbnails());
+
+    ASSERT_EQ(list->Count(), 10);
+    for (int i = 0; i < list->Count(); ++i) {
+        ASSERT_TRUE(list->HasThumbnail(i)) << i;
+        const QImage thumb = list->Thumbnail(i);
+        const bool landscape = list->At(i)->FileName == Landscape();
+        EXPECT_EQ(thumb.width() > thumb.height(), landscape) << i;
+        EXPECT_LE(std::max(thumb.width(), thumb.height()), 80) << i;
+    }
+    EXPECT_GE(TPictureList::PeakThumbnailDecodes(), 1);
+    EXPECT_LE(TPictureList::PeakThumbnailDecodes(), list->ThumbnailThreadLimit());
+    EXPECT_LE(list->ThumbnailThreadLimit(), 4);
+
+    // Rows never painted ask for nothing; destroying the list while decodes run is safe.
+    list->AddFiles(files);
+    QApplication::processEvents();
+    list->Clear();
+    list->AddFiles(files);
+    QApplication::processEvents();
+    list.reset();
+    QApplication::processEvents();
+}
+
+} // namespace

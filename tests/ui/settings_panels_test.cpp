@@ -1,1 +1,475 @@
+// The settings panels: a user's edit reaches the item's setter and tells the item once, values
+// the program sets are shown without telling anyone, and the colour, font, picture and macro
+// buttons go through the window's routines as the settings require.
+#include "align_grid.h"
+#include "color_button.h"
+#include "number_box.h"
+#include "processor.h"
+#include "rotation_dial.h"
+#include "settings_panels.h"
+#include "style_items.h"
+#include "track_bar.h"
+#include "watermarks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum StyleIndex { kBackground, kResize, kMask, kShape, kBevel, kShadow, kGlow, kReflection };
+
+class Panels : public ::testing::Test {
+public:
+    void SetUp() override { Processor.BuildDefaultChain(); }
+
+    TkxActionItem& Style(int i) { return *Processor.Styles()[std::size_t(i)]; }
+    template <class T> T& StyleAs(int i) { return dynamic_cast<T&>(Style(i)); }
+    template <class T> T& AddWatermark()
+    {
+        return dynamic_cast<T&>(*Processor.AddWatermark(std::make_unique<T>()));
+    }
+
+    // The panel of item; every Changed of the item is logged (and still restarts the preview
+    // as the processor wired it).
+    TkxSettingsPanel* PanelFor(TkxActionItem& item)
+    {
+        if (Watched.insert(&item).second) {
+            auto restart = item.OnChange;
+            item.OnChange = [this, restart](TkxActionItem* changed) {
+                ++Changes;
+                Log.push_back("changed");
+                if (restart)
+                    restart(changed);
+            };
+        }
+        auto* panel = CreateSettingsPanel(item, Context, &Host);
+        panel->resize(320, panel->sizeHint().height());
+        return panel;
+    }
+
+    template <class T> static T* Find(QWidget* panel, const char* name)
+    {
+        T* child = panel->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    static void Type(TkxNumberBox* box, const QString& text)
+    {
+        auto* edit = box->findChild<QLineEdit*>();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    TkxProcessor Processor;
+    TkxPanelContext Context;
+    QWidget Host;
+    int Changes = 0;
+    std::vector<std::string> Log;
+    std::set<TkxActionItem*> Watched;
+};
+
+// Every track bar of the style panels, moved to an end by the keyboard: the item holds the
+// clamped end value and is told once.
+TEST_F(Panels, TrackBarEditsReachTheStyleAndTellItOnce)
+{
+    struct Row {
+        const char* Name;
+        int Style;
+        const char* Track;
+        Qt::Key Key;
+        std::function<float(Panels&)> Get;
+        float Expected;
+    };
+    const std::vector<Row> rows = {
+        {"ShapeStrokeWidth", kShape, "trackStrokeWidth", Qt::Key_End,
+         [](Panels& t) { return t.StyleAs<TkxShapeItem>(kShape).widthValue(); }, 8},
+        {"BevelDirection", kBevel, "trackDirection", Qt::Key_End,
+         [](Panels& t) { return t.StyleAs<TkxBevelItem>(kBevel).Direction(); }, 280},
+        {"BevelSize", kBevel, "trackSize", Qt::Key_Home,
+         [](Panels& t) { return t.StyleAs<TkxBevelItem>(kBevel).Size(); }, 1},
+        {"ShadowDirection", kShadow, "trackDirection", Qt::Key_End,
+         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).dirValue(); }, 280},
+        {"ShadowDistance", kShadow, "trackDistance", Qt::Key_End,
+         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).distValue(); }, 15},
+        {"ShadowOpacity", kShadow, "trackOpacity", Qt::Key_End,
+         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).opacValue(); }, 0.9f},
+        {"ShadowSoftness", kShadow, "trackSoftness", Qt::Key_Home,
+         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).softValue(); }, 0},
+        {"GlowOpacity", kGlow, "trackOpacity", Qt::Key_End,
+         [](Panels& t) { return t.StyleAs<TkxGlowItem>(kGlow).Opacity(); }, 0.9f},
+        {"GlowSoftness", kGlow, "trackSoftness", Qt::Key_End,
+         [](Panels& t) { return t.StyleAs<TkxGlowItem>(kGlow).Softness(); }, 0.9f},
+        {"ReflectionOffset", kReflection, "trackOffset", Qt::Key_Home,
+         [](Panels& t) { return t.StyleAs<TkxReflectionItem>(kReflection).Offset(); }, -180},
+        {"ReflectionOpacity", kReflection, "trackOpacity", Qt::Key_Home,
+         [](Panels& t) { return t.StyleAs<TkxReflectionItem>(kReflection).Opacity(); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Changes = 0;
+        TkxSettingsPanel* panel = PanelFor(Style(row.Style));
+        auto* track = Find<TkxTrackBar>(panel, row.Track);
+        ASSERT_NE(track, nullptr);
+        QTest::keyClick(track, row.Key);
+        EXPECT_FLOAT_EQ(row.Get(*this), row.Expected);
+        EXPECT_EQ(Changes, 1);
+    }
+}
+
+// Values the program sets (a loaded look, another panel) show after Refresh, and showing them
+// tells no one: no preview restarts in a loop.
+TEST_F(Panels, RefreshShowsTheItemsValuesWithoutTellingIt)
+{
+    auto& shadow = StyleAs<TkxShadowItem>(kShadow);
+    TkxSettingsPanel* shadowPanel = PanelFor(shadow);
+    auto& text = AddWatermark<TkxTextWatermark>();
+    TkxSettingsPanel* textPanel = PanelFor(text);
+
+    TkxBrush red;
+    red.Color = 0xFFFF0000;
+    shadow.SetDirection(100);
+    shadow.SetColor(red);
+    text.SetText(QStringLiteral("Hello\nthere"));
+    text.SetAlign(8);
+    text.SetMode(kxPlaceTile);
+    text.SetAngle(30);
+    text.SetSize(40);
+    text.SetBold(true);
+    text.SetFont(QStringLiteral("Serif"));
+    shadowPanel->Refresh();
+    textPanel->Refresh();
+
+    EXPECT_FLOAT_EQ(Find<TkxTrackBar>(shadowPanel, "trackDirection")->Value(), 100);
+    EXPECT_EQ(Find<TkxColorButton>(shadowPanel, "btnColor")->Brush().Color, 0xFFFF0000u);
+    EXPECT_EQ(Find<QPlainTextEdit>(textPanel, "memoText")->toPlainText(),
+              QStringLiteral("Hello\nthere"));
+    EXPECT_EQ(Find<TkxAlignGrid>(textPanel, "gridAlign")->Align(), 8);
+    EXPECT_EQ(Find<QTabWidget>(textPanel, "tabsPlacement")->currentIndex(), 1);
+    EXPECT_FLOAT_EQ(Find<TkxRotationDial>(textPanel, "dialAngle")->Angle(), 30);
+    EXPECT_EQ(Find<TkxNumberBox>(textPanel, "boxSize")->Value(), 40);
+    EXPECT_TRUE(Find<QCheckBox>(textPanel, "checkBold")->isChecked());
+    EXPECT_EQ(Find<QPushButton>(textPanel, "btnFont")->text(), QStringLiteral("Serif"));
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(Panels, ResizeEditsResetTheZoomFirstAndFollowTheLink)
+{
+    auto& resize = StyleAs<TkxResizeItem>(kResize);
+    Context.ResetZoom = [this] {
+        Log.push_back("zoom");
+    };
+    Context.SourceSize = [] {
+        return TkxPoint{4000, 3000};
+    };
+    TkxSettingsPanel* panel = PanelFor(resize);
+    auto* width = Find<TkxNumberBox>(panel, "boxWidth");
+    auto* height = Find<TkxNumberBox>(panel, "boxHeight");
+    auto* link = Find<QAbstractButton>(panel, "checkLink");
+
+    Type(width, QStringLiteral("800"));
+    EXPECT_EQ(resize.widthValue(), 800);
+    EXPECT_EQ(resize.heightValue(), 256) << "the link is off";
+    EXPECT_EQ(Log, (std::vector<std::string>{"zoom", "changed"}));
+
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_TRUE(resize.Linked());
+    EXPECT_EQ(resize.heightValue(), 600) << "checking the link sets the height from the width";
+    EXPECT_EQ(height->Value(), 600);
+    EXPECT_EQ(Changes, 2);
+
+    Type(height, QStringLiteral("300"));
+    EXPECT_EQ(resize.widthValue(), 400);
+    EXPECT_EQ(width->Value(), 400) << "the linked box shows the value the link set";
+    EXPECT_EQ(Changes, 3);
+
+    QTest::mouseClick(link, Qt::LeftButton); // unchecking changes nothing else
+    EXPECT_FALSE(resize.Linked());
+    EXPECT_EQ(Changes, 3);
+
+    QTest::mouseClick(Find<QCheckBox>(panel, "checkSmart"), Qt::LeftButton);
+    EXPECT_FALSE(resize.smartValue());
+    EXPECT_EQ(Changes, 4);
+    EXPECT_EQ(Log.front(), "zoom");
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "zoom"), 4);
+}
+
+TEST_F(Panels, TheLinkBeforeAnyPictureMakesBothBoxesEqual)
+{
+    auto& resize = StyleAs<TkxResizeItem>(kResize);
+    resize.SetWidth(800);
+    TkxSettingsPanel* panel = PanelFor(resize); // no SourceSize: the 1 × 1 picture
+    QTest::mouseClick(Find<QAbstractButton>(panel, "checkLink"), Qt::LeftButton);
+    EXPECT_EQ(resize.heightValue(), 800);
+    EXPECT_EQ(Changes, 1);
+}
+
+// Every colour button asks the designer for the kinds its setting offers; a cancelled designer
+// leaves the brush exactly as it was, a confirmed one stores its brush; the item is told once
+// either way.
+TEST_F(Panels, ColourButtonsOfferTheirKindsAndChangeOnlyWhenConfirmed)
+{
+    constexpr TkxBrushKinds all = kxKindSolid | kxKindGradient | kxKindBitmap;
+    auto& text = AddWatermark<TkxTextWatermark>();
+    struct Row {
+        const char* Name;
+        TkxActionItem* Item;
+        const char* Button;
+        TkxBrushKinds Kinds;
+        std::function<TkxBrush()> Get;
+    };
+    const std::vector<Row> rows = {
+        {"Background", &Style(kBackground), "btnColor", all,
+         [&] {
+             return StyleAs<TkxBackgroundItem>(kBackground).colorValue();
+         }},
+        {"Mask", &Style(kMask), "btnColor", kxKindSolid,
+         [&] {
+             return StyleAs<TkxMaskItem>(kMask).colorValue();
+         }},
+        {"ShapeStroke", &Style(kShape), "btnColor", kxKindSolid,
+         [&] {
+             return StyleAs<TkxShapeItem>(kShape).colorValue();
+         }},
+        {"Shadow", &Style(kShadow), "btnColor", kxKindSolid,
+         [&] {
+             return StyleAs<TkxShadowItem>(kShadow).colorValue();
+         }},
+        {"Glow", &Style(kGlow), "btnColor", kxKindSolid,
+         [&] {
+             return StyleAs<TkxGlowItem>(kGlow).colorValue();
+         }},
+        {"TextFill", &text, "btnFill", kxKindSolid,
+         [&] {
+             return text.fillValue();
+         }},
+        {"TextBackground", &text, "btnBack", all,
+         [&] {
+             return text.backValue();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TkxColor before = row.Get().Color;
+        std::vector<TkxBrushKinds> asked;
+        bool confirm = false;
+        Context.EditBrush = [&](QWidget*, TkxBrush& brush, TkxBrushKinds kinds) {
+            asked.push_back(kinds);
+            brush.Color = 0xFF00FF00; // the user played with it...
+            return confirm;           // ...and then cancelled or confirmed
+        };
+        TkxSettingsPanel* panel = PanelFor(*row.Item);
+        auto* button = Find<TkxColorButton>(panel, row.Button);
+        ASSERT_NE(button, nullptr);
+
+        Changes = 0;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(row.Get().Color, before) << "cancelled";
+        EXPECT_EQ(button->Brush().Color, before);
+        EXPECT_EQ(Changes, 1);
+
+        confirm = true;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(row.Get().Color, 0xFF00FF00u);
+        EXPECT_EQ(button->Brush().Color, 0xFF00FF00u);
+        EXPECT_EQ(Changes, 2);
+        EXPECT_EQ(asked, (std::vector<TkxBrushKinds>{row.Kinds, row.Kinds}));
+    }
+}
+
+TEST_F(Panels, TypingInTheMemoSetsTheTextAtEveryChange)
+{
+    auto& text = AddWatermark<TkxTextWatermark>();
+    TkxSettingsPanel* panel = PanelFor(text);
+    auto* memo = Find<QPlainTextEdit>(panel, "memoText");
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("!?"));
+    EXPECT_EQ(text.textValue(), QStringLiteral("Watermark!?"));
+    EXPECT_EQ(Changes, 2);
+}
+
+// "Insert" puts the picked macro into the text just after the caret and moves the caret to
+// its end; a selection is not typed over; nothing picked, nothing inserted.
+TEST_F(Panels, InsertPutsTheMacroAtTheCaret)
+{
+    struct Row {
+        const char* Name;
+        QString Entry;
+        QString Tag; // what the information dialog returns
+        int Caret;
+        int Anchor;
+        QString Expected;
+    };
+    const std::vector<Row> rows = {
+        {"FileNameInTheMiddle",
+         QStringLiteral("File Name"),
+         {},
+         5,
+         5,
+         QStringLiteral("Water%filename%mark")},
+        {"SignAtTheEnd", QString(QChar(0x00A9)), {}, 9, 9, QStringLiteral("Watermark\u00A9")},
+        {"ImageSizeAtTheStart",
+         QStringLiteral("Image Size"),
+         {},
+         0,
+         0,
+         QStringLiteral("%imagesize%Watermark")},
+        {"AfterASelection",
+         QStringLiteral("Short Date"),
+         {},
+         5,
+         0,
+         QStringLiteral("Water%shortdate%mark")},
+        {"Tag", QStringLiteral("EXIF,IPTC Tag"), QStringLiteral("Date Time Original"), 9, 9,
+         QStringLiteral("Watermark%EXIF_Date Time Original%")},
+        {"NoTagPicked", QStringLiteral("EXIF,IPTC Tag"), {}, 9, 9, QStringLiteral("Watermark")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        auto& text = AddWatermark<TkxTextWatermark>();
+        Context.PickTag = [&row](QWidget*) {
+            return row.Tag;
+        };
+        TkxSettingsPanel* panel = PanelFor(text);
+        auto* memo = Find<QPlainTextEdit>(panel, "memoText");
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(row.Anchor);
+        cursor.setPosition(row.Caret, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+        auto* picker = Find<QComboBox>(panel, "listMacro");
+        picker->setCurrentIndex(picker->findText(row.Entry));
+        ASSERT_GE(picker->currentIndex(), 0);
+        Changes = 0;
+        QTest::mouseClick(Find<QPushButton>(panel, "btnInsert"), Qt::LeftButton);
+        EXPECT_EQ(text.textValue(), row.Expected);
+        EXPECT_EQ(memo->toPlainText(), row.Expected);
+        const bool inserted = row.Expected != QStringLiteral("Watermark");
+        EXPECT_EQ(Changes, inserted ? 1 : 0);
+        if (inserted) {
+            const int length = int(row.Expected.size()) - 9;
+            EXPECT_EQ(memo->textCursor().position(), row.Caret + length);
+        }
+    }
+}
+
+TEST_F(Panels, TheFontButtonSetsFamilySizeAndStyleWithOneChange)
+{
+    auto& text = AddWatermark<TkxTextWatermark>();
+    std::optional<QFont> answer;
+    QFont offered;
+    Context.PickFont = [&](QWidget*, const QFont& initial) {
+        offered = initial;
+        return answer;
+    };
+    TkxSettingsPanel* panel = PanelFor(text);
+    auto* button = Find<QPushButton>(panel, "btnFont");
+
+    QTest::mouseClick(button, Qt::LeftButton); // cancelled
+    EXPECT_EQ(offered.family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(offered.pointSize(), 24);
+    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(text.fontValue(), QStringLiteral("Tahoma"));
+
+    QFont chosen(QStringLiteral("Serif"), 300);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    answer = chosen;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(text.fontValue(), QStringLiteral("Serif"));
+    EXPECT_EQ(text.sizeValue(), 256) << "clamped by the size box";
+    EXPECT_TRUE(text.boldValue());
+    EXPECT_TRUE(text.italicValue());
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(button->text(), QStringLiteral("Serif"));
+    EXPECT_EQ(Find<TkxNumberBox>(panel, "boxSize")->Value(), 256);
+}
+
+TEST_F(Panels, ThePictureOpensTheEditorAndTakesOnlyAConfirmedPicture)
+{
+    auto& image = AddWatermark<TkxImageWatermark>();
+    std::shared_ptr<const TkxBitmap> answer;
+    Context.EditPicture = [&](QWidget*, std::shared_ptr<const TkxBitmap> current) {
+        EXPECT_EQ(current, image.pictureValue());
+        return answer;
+    };
+    TkxSettingsPanel* panel = PanelFor(image);
+    auto* box = Find<QWidget>(panel, "boxPicture");
+    auto* hint = Find<QLabel>(panel, "labelSelectImage");
+    const auto before = image.pictureValue();
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(image.pictureValue(), before);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_EQ(Changes, 1) << "the editor closed: the preview follows either way";
+
+    answer = std::make_shared<const TkxBitmap>(20, 10);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(image.pictureValue(), answer);
+    EXPECT_TRUE(hint->isHidden());
+    EXPECT_EQ(Changes, 2);
+}
+
+TEST_F(Panels, PlacementControlsEditTheWatermark)
+{
+    auto& text = AddWatermark<TkxTextWatermark>();
+    TkxSettingsPanel* panel = PanelFor(text);
+
+    auto* grid = Find<TkxAlignGrid>(panel, "gridAlign");
+    QTest::mouseClick(grid->Button(8), Qt::LeftButton);
+    EXPECT_EQ(text.alignValue(), 8);
+    EXPECT_EQ(Changes, 1);
+
+    Find<QTabWidget>(panel, "tabsPlacement")->setCurrentIndex(2); // as a click on "Fit" does
+    EXPECT_EQ(text.modeValue(), kxPlaceFit);
+    EXPECT_EQ(Changes, 2);
+
+    Type(Find<TkxNumberBox>(panel, "boxHSpace"), QStringLiteral("250"));
+    EXPECT_EQ(text.hspaceValue(), 200);
+    EXPECT_EQ(Changes, 3);
+
+    QTest::keyClick(Find<TkxTrackBar>(panel, "trackArea"), Qt::Key_Home);
+    EXPECT_FLOAT_EQ(text.areaValue(), 0.1f);
+    EXPECT_EQ(Changes, 4);
+
+    QTest::keyClick(Find<TkxRotationDial>(panel, "dialAngle"), Qt::Key_PageUp);
+    EXPECT_FLOAT_EQ(text.angleValue(), 15);
+    EXPECT_EQ(Changes, 5);
+}
+
+// A render lowers the offset limit under a value the box holds: the box keeps showing that
+// value and clamps only the next one typed.
+TEST_F(Panels, OffsetBoxesFollowTheLimitsARenderFound)
+{
+    auto& image = AddWatermark<TkxImageWatermark>();
+    image.SetOffsetX(500);
+    TkxSettingsPanel* panel = PanelFor(image);
+    image.SetOffsetLimits(490, 300);
+    panel->Refresh();
+    auto* x = Find<TkxNumberBox>(panel, "boxOffsetX");
+    EXPECT_EQ(x->Max(), 490);
+    EXPECT_EQ(x->Value(), 500);
+    EXPECT_EQ(Find<TkxNumberBox>(panel, "boxOffsetY")->Max(), 300);
+    EXPECT_EQ(Changes, 0);
+
+    Type(x, QStringLiteral("600"));
+    EXPECT_EQ(image.offsetXValue(), 490);
+    EXPECT_EQ(x->Value(), 490);
+    EXPECT_EQ(Changes, 1);
+}
+
+} // namespace

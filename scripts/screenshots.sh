@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Stampora if needed, starts it on a virtual display and lets it walk through a typical
+# use (three pictures from examples/, Shadow on, a text watermark at the bottom right, the
+# generation panel, the About box), saving a PNG picture of the window at each step into
+# docs/screenshots/.
+#   scripts/screenshots.sh [output folder]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${STAMPORA_BUILD_DIR:-$root/build}
+out=${1:-$root/docs/screenshots}
+program="$build/src/app/stampora"
+
+if [ ! -x "$program" ]; then
+  "$root/scripts/build.sh"
+fi
+if ! command -v xvfb-run >/dev/null; then
+  "$root/scripts/install-deps.sh"
+fi
+
+mkdir -p "$out"
+# A fixed screen and scale, so that the pictures look the same wherever they are made.
+export QT_QPA_PLATFORM=xcb
+export QT_SCALE_FACTOR=1
+export QT_LOGGING_RULES="qt.qpa.*=false"
+xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
+  "$program" --screenshot-tour "$out" \
+  "$root/examples/hills.jpg" "$root/examples/lake.jpg" "$root/examples/shapes.jpg"
+echo "screenshots: written into $out"

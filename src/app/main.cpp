@@ -1,0 +1,58 @@
+// main() of the window program: the application, its look, the main window; files and folders
+// named on the command line are added to the picture list.
+#include "icons.h"
+#include "main_window.h"
+#include "screenshot_tour.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Stampora"));
+    QApplication::setOrganizationName(QStringLiteral("Stampora"));
+    QApplication::setApplicationVersion(QStringLiteral(STAMPORA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("stampora"));
+    // A damaged picture is reported in the window, by name and reason; the image reader's own
+    // complaints on the terminal would only repeat it.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    ApplyStamporaTheme(app);
+    QApplication::setWindowIcon(StamporaIcon(QStringLiteral("app")));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Batch image processor: styles and watermarks for many pictures."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("pictures"),
+                                 QStringLiteral("Pictures or folders to put in the list."),
+                                 QStringLiteral("[pictures...]"));
+    // For the documentation's screenshots (scripts/screenshots.sh).
+    QCommandLineOption tour(QStringLiteral("screenshot-tour"),
+                            QStringLiteral("Save screenshots of a typical use into <folder>."),
+                            QStringLiteral("folder"));
+    tour.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(tour);
+    parser.process(app);
+    const QStringList pictures = parser.positionalArguments();
+
+    if (parser.isSet(tour)) {
+        // The tour starts from the default window, whatever the user's settings hold.
+        QTemporaryDir scratch;
+        TkxWindowOptions options;
+        options.SettingsFile = scratch.filePath(QStringLiteral("tour.ini"));
+        TfrmWatermark window(options);
+        return RunScreenshotTour(window, parser.value(tour), pictures);
+    }
+
+    TfrmWatermark window;
+    window.show();
+    if (!pictures.isEmpty())
+        QTimer::singleShot(0, &window, [&window, pictures] { window.AddPaths(pictures); });
+    return app.exec();
+}

@@ -1,0 +1,53 @@
+// TkxThumbnailStrip: a horizontal strip of small pictures, one per picture file of a folder,
+// for choosing one with a click (or the arrow keys). The thumbnails are made with the codec's
+// thumbnail routine (TkxBitmap::LoadThumbnailFromFile), at the screen's pixel density, when the
+// folder is loaded; the strip is meant for small folders of ready-made pictures, not for a
+// photo library.
+//
+// Thread affinity: main thread.
+#pragma once
+
+#include <QListWidget>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class TkxThumbnailStrip : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TkxThumbnailStrip(QWidget* parent = nullptr);
+
+    // The cell of one picture (the thumbnail fits inside it, less a small margin); 110 x 110
+    // unless set. Set it before loading a folder.
+    void SetItemSize(QSize size);
+    QSize ItemSize() const { return FItemSize; }
+
+    // Replaces the strip's pictures by those of folder (not its sub-folders) whose names match
+    // the codec's file types, sorted by name. A file the codec cannot read gets an empty cell
+    // (its name still in the tool tip), so that one bad file does not hide the others. A
+    // missing folder gives an empty strip. Nothing is chosen afterwards.
+    void LoadFolder(const QString& folder);
+    const QString& Folder() const { return FFolder; }
+
+    // The full path of the picture at index, or an empty text outside 0 … count − 1.
+    QString FileAt(int index) const;
+    QStringList Files() const;
+    // The picture the user chose last, or an empty text.
+    QString SelectedFile() const { return FileAt(currentRow()); }
+
+signals:
+    // The user chose a picture: a click on it (again, too) or moving the choice with the keys.
+    // Choosing from code with setCurrentRow reports it too.
+    void FileChosen(const QString& fileName);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void RowChanged(int row);
+    void ItemClicked(QListWidgetItem* item);
+
+    QSize FItemSize{110, 110};
+    QString FFolder;
+    int FRowAtPress = -1; // the chosen row when the mouse went down: a click on it re-chooses
+};

@@ -1,0 +1,342 @@
+#include "generation_panel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QString SafeDateFormat(QString pattern)
+{
+    for (const QChar c : {QChar(u'"'), QChar(u'\''), QChar(u','), QChar(u'/'), QChar(u'\\')})
+        pattern.replace(c, QLatin1Char('-'));
+    return pattern;
+}
+
+TGenerationPanel::TGenerationPanel(QWidget* parent)
+    : QWidget(parent)
+    , FBox(new QFrame(this))
+    , FSlide(new QPropertyAnimation(FBox, "pos", this))
+{
+    setObjectName(QStringLiteral("layoutOptions"));
+    FBox->setObjectName(QStringLiteral("rectOptions"));
+    auto* shadow = new QGraphicsDropShadowEffect(FBox);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    FBox->setGraphicsEffect(shadow);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* layout = new QVBoxLayout(FBox);
+    layout->setContentsMargins(22, 26, 22, 16);
+    layout->setSpacing(10);
+    auto* title = new QLabel(tr("Generation Options"), FBox);
+    title->setObjectName(QStringLiteral("titleOptions"));
+    layout->addWidget(title);
+
+    // Where the outputs go.
+    auto* where = new QGroupBox(tr("Destination"), FBox);
+    auto* whereLayout = new QGridLayout(where);
+    FSameFolder = new QRadioButton(QStringLiteral("Original destination."), where);
+    FSameFolder->setObjectName(QStringLiteral("checkSameFolder"));
+    FDestFolder = new QRadioButton(QStringLiteral("To The"), where);
+    FDestFolder->setObjectName(QStringLiteral("checkDestFolder"));
+    FDestFolder->setChecked(true);
+    FDestText = new QLineEdit(where);
+    FDestText->setObjectName(QStringLiteral("textDestFolder"));
+    FDestText->setPlaceholderText(tr("Folder"));
+    FDestText->setMinimumWidth(240);
+    auto* select = new QPushButton(QStringLiteral("..."), where);
+    select->setObjectName(QStringLiteral("btnSelectDest"));
+    select->setToolTip(tr("Choose the destination folder"));
+    select->setFixedWidth(select->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    whereLayout->addWidget(FSameFolder, 0, 0, 1, 3);
+    whereLayout->addWidget(FDestFolder, 1, 0);
+    whereLayout->addWidget(FDestText, 1, 1);
+    whereLayout->addWidget(select, 1, 2);
+    whereLayout->setColumnStretch(1, 1);
+    auto* whereGroup = new QButtonGroup(this);
+    whereGroup->addButton(FSameFolder);
+    whereGroup->addButton(FDestFolder);
+    layout->addWidget(where);
+    connect(select, &QPushButton::clicked, this, &TGenerationPanel::SelectDestination);
+
+    // How they are named.
+    auto* naming = new QGroupBox(tr("File Name"), FBox);
+    auto* namingLayout = new QGridLayout(naming);
+    FPrefix = new QLineEdit(naming);
+    FPrefix->setObjectName(QStringLiteral("textPrefix"));
+    FSuffix = new QLineEdit(naming);
+    FSuffix->setObjectName(QStringLiteral("textSuffix"));
+    namingLayout->addWidget(new QLabel(QStringLiteral("Prefix:"), naming), 0, 0);
+    namingLayout->addWidget(FPrefix, 0, 1);
+    namingLayout->addWidget(new QLabel(QStringLiteral("Suffix:"), naming), 0, 2);
+    namingLayout->addWidget(FSuffix, 0, 3);
+    FByName = new QRadioButton(QStringLiteral("Original Name"), naming);
+    FByName->setObjectName(QStringLiteral("autoRenameOriginal"));
+    FByName->setChecked(true);
+    FByIndex = new QRadioButton(QStringLiteral("Image Index"), naming);
+    FByIndex->setObjectName(QStringLiteral("autoRenameIndex"));
+    FByDate = new QRadioButton(naming);
+    FByDate->setObjectName(QStringLiteral("autoRenameDate"));
+    FByDate->setToolTip(tr("The file's date"));
+    FDateFormat = new QComboBox(naming);
+    FDateFormat->setObjectName(QStringLiteral("dateFormat"));
+    const QLocale locale;
+    FDateFormat->addItem(SafeDateFormat(locale.dateFormat(QLocale::ShortFormat)));
+    FDateFormat->addItem(SafeDateFormat(locale.dateFormat(QLocale::LongFormat)));
+    FDateFormat->setCurrentIndex(0);
+    // Choosing a date pattern means naming by date.
+    connect(FDateFormat, &QComboBox::activated, FByDate, [this] { FByDate->setChecked(true); });
+    auto* schemes = new QHBoxLayout;
+    schemes->addWidget(FByName);
+    schemes->addWidget(FByIndex);
+    schemes->addWidget(FByDate);
+    schemes->addWidget(FDateFormat, 1);
+    namingLayout->addLayout(schemes, 1, 0, 1, 4);
+    namingLayout->setColumnStretch(1, 1);
+    namingLayout->setColumnStretch(3, 1);
+    auto* namingGroup = new QButtonGroup(this);
+    namingGroup->addButton(FByName);
+    namingGroup->addButton(FByIndex);
+    namingGroup->addButton(FByDate);
+    layout->addWidget(naming);
+
+    // Format and its own options.
+    auto* format = new QGroupBox(tr("Format"), FBox);
+    auto* formatLayout = new QVBoxLayout(format);
+    FFormat = new QComboBox(format);
+    FFormat->setObjectName(QStringLiteral("listFormat"));
+    FFormat->addItems({QStringLiteral("JPEG"), QStringLiteral("PNG"), QStringLiteral("BMP"),
+                       QStringLiteral("GIF")});
+    FFormat->setCurrentIndex(0);
+    formatLayout->addWidget(FFormat);
+
+    FJpegOptions = new QWidget(format);
+    FJpegOptions->setObjectName(QStringLiteral("jpegLayout"));
+    auto* jpeg = new QGridLayout(FJpegOptions);
+    jpeg->setContentsMargins(0, 0, 0, 0);
+    FQuality = new QSlider(Qt::Horizontal, FJpegOptions);
+    FQuality->setObjectName(QStringLiteral("jpegQuality"));
+    FQuality->setRange(1, 100);
+    FQuality->setValue(80);
+    FQuality->setPageStep(10);
+    FQualityValue = new QLabel(FJpegOptions);
+    FQualityValue->setMinimumWidth(
+        FQualityValue->fontMetrics().horizontalAdvance(QStringLiteral("100")) + 6);
+    FQualityValue->setNum(FQuality->value());
+    connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
+    FSaveExif = new QCheckBox(QStringLiteral("Save Exif, ITPC"), FJpegOptions);
+    FSaveExif->setObjectName(QStringLiteral("checkSaveExif"));
+    FSaveExif->setChecked(true);
+    jpeg->addWidget(new QLabel(QStringLiteral("Quality (1..100):"), FJpegOptions), 0, 0);
+    jpeg->addWidget(FQuality, 0, 1);
+    jpeg->addWidget(FQualityValue, 0, 2);
+    jpeg->addWidget(FSaveExif, 1, 0, 1, 3);
+    formatLayout->addWidget(FJpegOptions);
+
+    FPngOptions = new QWidget(format);
+    FPngOptions->setObjectName(QStringLiteral("pngLayout"));
+    auto* png = new QHBoxLayout(FPngOptions);
+    png->setContentsMargins(0, 0, 0, 0);
+    // Offered with the format; PNG outputs are written plainly either way.
+    auto* interlaced = new QCheckBox(QStringLiteral("Interlaced"), FPngOptions);
+    interlaced->setObjectName(QStringLiteral("checkInterlaced"));
+    png->addWidget(interlaced);
+    png->addStretch();
+    formatLayout->addWidget(FPngOptions);
+    FPngOptions->hide();
+    connect(FFormat, &QComboBox::currentIndexChanged, this, &TGenerationPanel::FormatChanged);
+    layout->addWidget(format);
+
+    // The validation line.
+    FHint = new QFrame(FBox);
+    FHint->setObjectName(QStringLiteral("hintRect"));
+    auto* hint = new QHBoxLayout(FHint);
+    hint->setContentsMargins(10, 6, 10, 6);
+    FHintText = new QLabel(FHint);
+    FHintText->setObjectName(QStringLiteral("hintText"));
+    FHintText->setWordWrap(true);
+    hint->addWidget(FHintText);
+    FHint->hide();
+    layout->addWidget(FHint);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* start = new QPushButton(QStringLiteral("Start"), FBox);
+    start->setObjectName(QStringLiteral("btnStart"));
+    start->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), FBox);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(start);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(start, &QPushButton::clicked, this, &TGenerationPanel::StartClicked);
+    connect(cancel, &QPushButton::clicked, this, &TGenerationPanel::Close);
+
+    FSlide->setDuration(200);
+    FSlide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(FSlide, &QPropertyAnimation::finished, this, [this] {
+        if (!FOpen)
+            hide();
+    });
+    FBox->adjustSize();
+    FBox->resize(std::max(FBox->sizeHint().width(), 460), FBox->sizeHint().height());
+    hide();
+}
+
+TkxBatchOptions TGenerationPanel::Options() const
+{
+    TkxBatchOptions options;
+    options.SameFolder = FSameFolder->isChecked();
+    options.DestFolder = FDestText->text();
+    options.Prefix = FPrefix->text();
+    options.Suffix = FSuffix->text();
+    options.Naming = FByIndex->isChecked()  ? TkxNaming::ImageIndex
+                     : FByDate->isChecked() ? TkxNaming::Date
+                                            : TkxNaming::OriginalName;
+    options.DateFormat = FDateFormat->currentText();
+    static const TkxOutputFormat formats[] = {TkxOutputFormat::Jpeg, TkxOutputFormat::Png,
+                                              TkxOutputFormat::Bmp, TkxOutputFormat::Gif};
+    const int format = FFormat->currentIndex();
+    options.Format = format >= 0 && format < 4 ? formats[format] : TkxOutputFormat::None;
+    options.Quality = FQuality->value();
+    options.SaveExif = FSaveExif->isChecked();
+    return options;
+}
+
+void TGenerationPanel::ShowHint(const QString& message)
+{
+    FHintText->setText(message);
+    FHint->show();
+}
+
+void TGenerationPanel::ClearHint()
+{
+    FHintText->clear();
+    FHint->hide();
+}
+
+QString TGenerationPanel::HintText() const
+{
+    return FHintText->text();
+}
+
+bool TGenerationPanel::HintShown() const
+{
+    return !FHint->isHidden();
+}
+
+void TGenerationPanel::SelectDestination()
+{
+    QString folder;
+    if (PickFolder)
+        folder = PickFolder(this);
+    else
+        folder =
+            QFileDialog::getExistingDirectory(this, tr("Destination Folder"), FDestText->text());
+    if (folder.isEmpty())
+        return;
+    FDestText->setText(WithTrailingSlash(folder));
+}
+
+void TGenerationPanel::FormatChanged()
+{
+    const QString format = FFormat->currentText();
+    FJpegOptions->setVisible(format == QLatin1String("JPEG"));
+    FPngOptions->setVisible(format == QLatin1String("PNG"));
+    // The box follows its content: one line more or less.
+    FBox->resize(FBox->width(), FBox->sizeHint().height());
+    if (FOpen && FSlide->state() != QAbstractAnimation::Running)
+        FBox->move(BoxLeft(), ShownTop());
+}
+
+int TGenerationPanel::HiddenTop() const
+{
+    return -FBox->height() - 2;
+}
+
+int TGenerationPanel::ShownTop() const
+{
+    return -10;
+}
+
+int TGenerationPanel::BoxLeft() const
+{
+    return (width() - FBox->width()) / 2;
+}
+
+void TGenerationPanel::Open()
+{
+    FOpen = true;
+    FBox->resize(FBox->width(), FBox->sizeHint().height());
+    raise();
+    show();
+    setFocus(Qt::OtherFocusReason);
+    FSlide->stop();
+    if (!FAnimated) {
+        FBox->move(BoxLeft(), ShownTop());
+        return;
+    }
+    FSlide->setStartValue(QPoint(BoxLeft(), HiddenTop()));
+    FSlide->setEndValue(QPoint(BoxLeft(), ShownTop()));
+    FSlide->start();
+}
+
+void TGenerationPanel::SlideOut()
+{
+    FOpen = false;
+    FSlide->stop();
+    if (!FAnimated || !isVisible()) {
+        FBox->move(BoxLeft(), HiddenTop());
+        hide();
+        return;
+    }
+    FSlide->setStartValue(FBox->pos());
+    FSlide->setEndValue(QPoint(BoxLeft(), HiddenTop()));
+    FSlide->start();
+}
+
+void TGenerationPanel::Close()
+{
+    ClearHint();
+    SlideOut();
+}
+
+void TGenerationPanel::resizeEvent(QResizeEvent*)
+{
+    if (FSlide->state() != QAbstractAnimation::Running)
+        FBox->move(BoxLeft(), FOpen ? ShownTop() : HiddenTop());
+}
+
+void TGenerationPanel::paintEvent(QPaintEvent*)
+{
+    // A light veil: the window behind stays readable, but clearly out of reach.
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x10, 0x14, 0x1A, 0x50));
+}
+
+void TGenerationPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,95 @@
+// The "Generation Options" panel: where the outputs go, how they are named, their format and
+// quality, whether JPEG outputs keep the EXIF and IPTC of their sources, and the one line that
+// says why the options cannot be used. It slides down from the top of the window ("Generate")
+// and back up ("Cancel", or a run that starts); the window validates and runs.
+//
+// The options live in the controls for the whole session; they are not part of a look file.
+//
+// Thread affinity: main thread.
+#pragma once
+
+#include "batch.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPropertyAnimation;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+// A date pattern made safe for file names: every double quote, apostrophe, comma, "/" and "\"
+// becomes "-".
+QString SafeDateFormat(QString pattern);
+
+class TGenerationPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGenerationPanel(QWidget* parent = nullptr);
+
+    // The options as the controls hold them. DestFolder is the text as typed; SameFolder is the
+    // state of "Original destination.".
+    TkxBatchOptions Options() const;
+
+    // The validation line.
+    void ShowHint(const QString& message);
+    void ClearHint();
+    QString HintText() const;
+    bool HintShown() const;
+
+    // Slides the panel in (centred) or out; at once when animations are off.
+    void Open();
+    // Slides it out and hides it; the hint is left as it is.
+    void SlideOut();
+    // "Cancel": clears the hint and slides the panel out.
+    void Close();
+    bool IsOpen() const { return FOpen; }
+    void SetAnimated(bool animated) { FAnimated = animated; }
+
+    // The folder chooser of "..." (a folder, or empty when cancelled); a dialog unless set.
+    std::function<QString(QWidget* parent)> PickFolder;
+
+signals:
+    void StartClicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void SelectDestination();
+    void FormatChanged();
+    int HiddenTop() const;
+    int ShownTop() const;
+    int BoxLeft() const;
+
+    QFrame* FBox;
+    QRadioButton* FSameFolder;
+    QRadioButton* FDestFolder;
+    QLineEdit* FDestText;
+    QLineEdit* FPrefix;
+    QLineEdit* FSuffix;
+    QRadioButton* FByIndex;
+    QRadioButton* FByName;
+    QRadioButton* FByDate;
+    QComboBox* FDateFormat;
+    QComboBox* FFormat;
+    QWidget* FJpegOptions;
+    QWidget* FPngOptions;
+    QSlider* FQuality;
+    QLabel* FQualityValue;
+    QCheckBox* FSaveExif;
+    QFrame* FHint;
+    QLabel* FHintText;
+    QPropertyAnimation* FSlide;
+    bool FOpen = false;
+    bool FAnimated = true;
+};

@@ -1,0 +1,315 @@
+#include "overlays.h"
+
+#include "icons.h"
+
+#include <QDragEnterEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+// ---- Drop target -------------------------------------------------------------------------------
+
+TDropTarget::TDropTarget(QWidget* parent)
+    : QWidget(parent)
+    , FBounce(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("dragTarget"));
+    setAcceptDrops(true);
+    setFixedSize(264, 264);
+    // The arrow lifts by 20 and comes back down in 0.6 seconds, for as long as the drag lasts.
+    FBounce->setDuration(600);
+    FBounce->setStartValue(0.0);
+    FBounce->setKeyValueAt(0.5, -20.0);
+    FBounce->setEndValue(0.0);
+    FBounce->setEasingCurve(QEasingCurve::InOutSine);
+    FBounce->setLoopCount(-1);
+    connect(FBounce, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        FLift = value.toReal();
+        update();
+    });
+}
+
+void TDropTarget::SetDragActive(bool active)
+{
+    if (FDragActive == active)
+        return;
+    FDragActive = active;
+    if (active && FAnimated) {
+        FBounce->start();
+    } else {
+        FBounce->stop();
+        FLift = 0;
+    }
+    update();
+}
+
+void TDropTarget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(0.6);
+    p.translate(0, FLift);
+    const QRectF square(0, 0, width(), height());
+
+    // The frame: dashed, round-capped, inset 30 from the square.
+    QPen frame(QColor(0x40, 0x44, 0x4C), 4, Qt::CustomDashLine, Qt::RoundCap, Qt::RoundJoin);
+    frame.setDashPattern({3, 3});
+    p.setPen(frame);
+    p.setBrush(QColor(255, 255, 255, 110));
+    p.drawRoundedRect(square.adjusted(30, 30, -30, -30), 11, 11);
+
+    // The arrow, pointing down into the frame.
+    const QPointF c = square.center() - QPointF(0, 22);
+    QPainterPath arrow;
+    arrow.moveTo(c + QPointF(-9, -32));
+    arrow.lineTo(c + QPointF(9, -32));
+    arrow.lineTo(c + QPointF(9, 0));
+    arrow.lineTo(c + QPointF(24, 0));
+    arrow.lineTo(c + QPointF(0, 26));
+    arrow.lineTo(c + QPointF(-24, 0));
+    arrow.lineTo(c + QPointF(-9, 0));
+    arrow.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPath(arrow);
+
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPointSizeF(18);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const QRectF text(square.left() + 30, square.center().y() + 20, square.width() - 60, 50);
+    p.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               QStringLiteral("Drop Images Here"));
+}
+
+void TDropTarget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (CanAccept && CanAccept(event->mimeData())) {
+        event->acceptProposedAction();
+        SetDragActive(true);
+    } else {
+        event->ignore();
+    }
+}
+
+void TDropTarget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (CanAccept && CanAccept(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TDropTarget::dragLeaveEvent(QDragLeaveEvent*)
+{
+    SetDragActive(false);
+}
+
+void TDropTarget::dropEvent(QDropEvent* event)
+{
+    SetDragActive(false);
+    if (!CanAccept || !CanAccept(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (Dropped)
+        Dropped(event->mimeData());
+}
+
+// ---- Fading layer ------------------------------------------------------------------------------
+
+TFadingLayer::TFadingLayer(QColor veil, QWidget* parent)
+    : QWidget(parent)
+    , FVeil(veil)
+    , FOpacity(new QGraphicsOpacityEffect(this))
+    , FFade(new QPropertyAnimation(FOpacity, "opacity", this))
+{
+    FOpacity->setOpacity(1.0);
+    FOpacity->setEnabled(false); // only while fading: the effect costs a redraw of everything
+    setGraphicsEffect(FOpacity);
+    FFade->setDuration(200);
+    connect(FFade, &QPropertyAnimation::finished, this, [this] {
+        FOpacity->setEnabled(false);
+        if (!FShown)
+            hide();
+    });
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+}
+
+void TFadingLayer::FadeIn()
+{
+    FShown = true;
+    FFade->stop();
+    raise();
+    show();
+    setFocus(Qt::OtherFocusReason);
+    if (!FAnimated) {
+        FOpacity->setEnabled(false);
+        return;
+    }
+    FOpacity->setEnabled(true);
+    FFade->setStartValue(0.0);
+    FFade->setEndValue(1.0);
+    FFade->start();
+}
+
+void TFadingLayer::FadeOut()
+{
+    FShown = false;
+    FFade->stop();
+    if (!FAnimated || !isVisible()) {
+        FOpacity->setEnabled(false);
+        hide();
+        return;
+    }
+    FOpacity->setEnabled(true);
+    FFade->setStartValue(FOpacity->opacity() > 0 ? 1.0 : 0.0);
+    FFade->setEndValue(0.0001);
+    FFade->start();
+}
+
+void TFadingLayer::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), FVeil);
+}
+
+// ---- About -------------------------------------------------------------------------------------
+
+TAboutOverlay::TAboutOverlay(const QString& version, QWidget* parent)
+    : TFadingLayer(QColor(0x02, 0x02, 0x02, 0x60), parent)
+{
+    setObjectName(QStringLiteral("layoutAbout"));
+    auto* outer = new QVBoxLayout(this);
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("aboutPanel"));
+    panel->setMinimumSize(353, 207);
+    outer->addWidget(panel, 0, Qt::AlignCenter);
+
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(22, 18, 22, 18);
+    layout->setSpacing(18);
+    auto* picture = new QLabel(panel);
+    picture->setPixmap(
+        StamporaIcon(QStringLiteral("app")).pixmap(QSize(96, 96), devicePixelRatioF()));
+    layout->addWidget(picture, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(6);
+    auto* title = new QLabel(QStringLiteral("Stampora"), panel);
+    title->setObjectName(QStringLiteral("aboutTitle"));
+    auto* shadow = new QGraphicsDropShadowEffect(title);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(1.5, 1.5);
+    shadow->setColor(QColor(0, 0, 0, 150));
+    title->setGraphicsEffect(shadow);
+    auto* labelVersion = new QLabel(tr("Version %1").arg(version), panel);
+    labelVersion->setObjectName(QStringLiteral("labelVersion"));
+    auto* ok = new QPushButton(tr("OK"), panel);
+    ok->setObjectName(QStringLiteral("btnOkAbout"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &TAboutOverlay::OkClicked);
+    column->addStretch();
+    column->addWidget(title);
+    column->addWidget(labelVersion);
+    column->addSpacing(12);
+    column->addWidget(ok, 0, Qt::AlignLeft);
+    column->addStretch();
+    layout->addLayout(column, 1);
+}
+
+void TAboutOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        emit OkClicked();
+        return;
+    }
+    TFadingLayer::keyPressEvent(event);
+}
+
+// ---- Progress ----------------------------------------------------------------------------------
+
+TProgressOverlay::TProgressOverlay(QWidget* parent)
+    : TFadingLayer(QColor(0x00, 0x00, 0x03, 0x82), parent)
+    , FText(nullptr)
+    , FBar(nullptr)
+    , FCancel(nullptr)
+{
+    setObjectName(QStringLiteral("layoutIndicator"));
+    auto* outer = new QVBoxLayout(this);
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("loadingIndicator"));
+    box->setMinimumWidth(380);
+    box->setMaximumWidth(560);
+    outer->addWidget(box, 0, Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->setSpacing(10);
+    FText = new QLabel(box);
+    FText->setObjectName(QStringLiteral("loadingText"));
+    FText->setWordWrap(true);
+    FText->setTextInteractionFlags(Qt::NoTextInteraction);
+    FBar = new QProgressBar(box);
+    FBar->setObjectName(QStringLiteral("loadingAni"));
+    FBar->setRange(0, 0);
+    FBar->setTextVisible(true);
+    FCancel = new QPushButton(tr("Cancel"), box);
+    FCancel->setObjectName(QStringLiteral("btnCancelRun"));
+    connect(FCancel, &QPushButton::clicked, this, [this] {
+        FCancel->setEnabled(false);
+        FText->setText(tr("Cancelling..."));
+        emit CancelRequested();
+    });
+    layout->addWidget(FText);
+    layout->addWidget(FBar);
+    layout->addWidget(FCancel, 0, Qt::AlignRight);
+}
+
+void TProgressOverlay::SetText(const QString& text)
+{
+    FText->setText(text);
+}
+
+QString TProgressOverlay::Text() const
+{
+    return FText->text();
+}
+
+void TProgressOverlay::SetProgress(int done, int total)
+{
+    if (total <= 0) {
+        FBar->setRange(0, 0);
+        return;
+    }
+    FBar->setRange(0, total);
+    FBar->setValue(done);
+    FBar->setFormat(tr("%v of %m"));
+}
+
+void TProgressOverlay::ResetCancel()
+{
+    FCancel->setEnabled(true);
+}
+
+void TProgressOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && FCancel->isEnabled()) {
+        FCancel->click();
+        return;
+    }
+    TFadingLayer::keyPressEvent(event);
+}

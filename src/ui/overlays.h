@@ -1,0 +1,112 @@
+// The layers the main window lays over its parts: the drop target shown while the picture list
+// is empty, the progress overlay of a generation run and the About box. Each one covers its
+// area of the window and is placed by the window when it is resized.
+//
+// Thread affinity: main thread.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVariantAnimation;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+class QMimeData;
+
+// The square "Drop Images Here" target. It takes drops itself (the window decides what is
+// accepted and what a drop adds) and lets its arrow bounce while something is dragged over it.
+class TDropTarget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDropTarget(QWidget* parent = nullptr);
+
+    // Whether a drag may be dropped; set by the window.
+    std::function<bool(const QMimeData*)> CanAccept;
+    // A drop that CanAccept allowed; set by the window.
+    std::function<void(const QMimeData*)> Dropped;
+
+    void SetAnimated(bool animated) { FAnimated = animated; }
+    // The arrow bounces while a drag is over the target (or the window around it).
+    void SetDragActive(bool active);
+    bool DragActive() const { return FDragActive; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QVariantAnimation* FBounce;
+    qreal FLift = 0;
+    bool FAnimated = true;
+    bool FDragActive = false;
+};
+
+// A translucent layer over the whole window that fades in and out in 0.2 seconds (at once when
+// animations are off).
+class TFadingLayer : public QWidget {
+    Q_OBJECT
+public:
+    TFadingLayer(QColor veil, QWidget* parent);
+
+    void SetAnimated(bool animated) { FAnimated = animated; }
+    void FadeIn();
+    void FadeOut();
+    // Shown and not fading out.
+    bool IsShown() const { return FShown; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor FVeil;
+    QGraphicsOpacityEffect* FOpacity;
+    QPropertyAnimation* FFade;
+    bool FAnimated = true;
+    bool FShown = false;
+};
+
+// The About box: the product name, "Version …", the program's picture and "OK".
+class TAboutOverlay : public TFadingLayer {
+    Q_OBJECT
+public:
+    explicit TAboutOverlay(const QString& version, QWidget* parent);
+
+signals:
+    void OkClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The overlay of a generation run: a running indicator, the file being generated, how far the
+// run is, and "Cancel".
+class TProgressOverlay : public TFadingLayer {
+    Q_OBJECT
+public:
+    explicit TProgressOverlay(QWidget* parent);
+
+    void SetText(const QString& text);
+    QString Text() const;
+    // total 0: a running indicator without a known end.
+    void SetProgress(int done, int total);
+    // Cancel pressed: the button stays disabled until the next run.
+    void ResetCancel();
+
+signals:
+    void CancelRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* FText;
+    QProgressBar* FBar;
+    QPushButton* FCancel;
+};

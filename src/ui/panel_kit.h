@@ -1,0 +1,90 @@
+// What every settings panel is built from: TkxItemPanel binds controls to an item's settings.
+// Each bound control shows the item's value, writes a user's edit through the item's setter and
+// then tells the item (Changed) once, when the setter reports a change; Refresh shows every
+// value again without telling anyone. Panels are laid out top to bottom in rows of a caption
+// (right-aligned, fixed width) and a control.
+//
+// Thread affinity: main thread.
+#pragma once
+
+#include "settings_panels.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QListWidget;
+class QVBoxLayout;
+class TkxColorButton;
+class TkxNumberBox;
+class TkxTrackBar;
+
+// Captions of settings rows: right-aligned, no word wrap, width wide.
+QLabel* MakeCaption(const QString& text, QWidget* parent, int width = 70);
+
+class TkxItemPanel : public TkxSettingsPanel {
+    Q_OBJECT
+public:
+    TkxItemPanel(TkxActionItem& item, const TkxPanelContext& context, QWidget* parent);
+
+    void Refresh() override;
+    TkxActionItem& Item() const { return FItem; }
+
+protected:
+    // Tells the item that the user changed a setting. The Resize panel first resets the zoom.
+    virtual void UserChanged();
+    // Runs a setter of a user's edit and tells the item when it changed something.
+    void Edit(const std::function<bool()>& store);
+    // Runs on every Refresh, with the panel's own handlers muted.
+    void OnRefresh(std::function<void()> show) { FRefreshers.push_back(std::move(show)); }
+    bool Refreshing() const { return FRefreshing; }
+
+    QVBoxLayout* Layout() const { return FLayout; }
+    // A row of the panel: the caption (when not empty) and room for controls.
+    QHBoxLayout* AddRow(const QString& caption, int captionWidth = 70);
+    QHBoxLayout* AddRowTo(QVBoxLayout* layout, const QString& caption, int captionWidth = 70);
+
+    // Controls bound to a setting. name is the control's object name.
+    TkxTrackBar* MakeTrack(const QString& name, float min, float max, float thumb,
+                           std::function<float()> get, std::function<bool(float)> set);
+    TkxNumberBox* MakeNumber(const QString& name, double min, double max, int decimals,
+                             std::function<float()> get, std::function<bool(float)> set);
+    QCheckBox* MakeCheck(const QString& name, const QString& caption, std::function<bool()> get,
+                         std::function<bool(bool)> set);
+    // A colour button: a click opens the brush designer (EditBrushSetting) on a copy of the
+    // setting, offering kinds; a confirmed brush is stored; the item is told either way.
+    TkxColorButton* MakeColor(const QString& name, TkxBrushKinds kinds,
+                              std::function<TkxBrush()> get,
+                              std::function<void(const TkxBrush&)> set);
+    // Binds a list's selected row to an index setting; an index outside the list selects
+    // nothing.
+    void BindIndex(QListWidget* list, std::function<int()> get, std::function<bool(int)> set);
+    // Runs show as a refresh does: the panel's own handlers stay quiet.
+    void Quietly(const std::function<void()>& show);
+    // A row with caption and a track bar filling it.
+    TkxTrackBar* AddTrackRow(const QString& caption, const QString& name, float min, float max,
+                             float thumb, std::function<float()> get,
+                             std::function<bool(float)> set);
+    // A row with caption and a colour button.
+    TkxColorButton* AddColorRow(const QString& caption, const QString& name, TkxBrushKinds kinds,
+                                std::function<TkxBrush()> get,
+                                std::function<void(const TkxBrush&)> set, int captionWidth = 70);
+
+    TkxActionItem& FItem;
+    TkxPanelContext FContext;
+
+private:
+    QVBoxLayout* FLayout;
+    std::vector<std::function<void()>> FRefreshers;
+    bool FRefreshing = false;
+};
+
+// The panels of the eight styles and of the two watermark kinds; null for another kind.
+TkxSettingsPanel* CreateStylePanel(TkxActionItem& item, const TkxPanelContext& context,
+                                   QWidget* parent);
+TkxSettingsPanel* CreateWatermarkPanel(TkxActionItem& item, const TkxPanelContext& context,
+                                       QWidget* parent);

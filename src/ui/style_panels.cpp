@@ -1,0 +1,330 @@
+// The settings panels of the eight styles.
+#include "color_button.h"
+#include "kx_bitmap.h"
+#include "kx_canvas.h"
+#include "link_toggle.h"
+#include "number_box.h"
+#include "panel_kit.h"
+#include "style_items.h"
+#include "track_bar.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr TkxBrushKinds kAllKinds = kxKindSolid | kxKindGradient | kxKindBitmap;
+
+// A one-row list of pictures that scrolls sideways. The wheel is left to the panel around it,
+// so that scrolling the chain does not stop on every list.
+class THorzList : public QListWidget {
+public:
+    explicit THorzList(QWidget* parent)
+        : QListWidget(parent)
+    {
+        setViewMode(QListView::IconMode);
+        setFlow(QListView::LeftToRight);
+        setWrapping(false);
+        setMovement(QListView::Static);
+        setResizeMode(QListView::Adjust);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setUniformItemSizes(true);
+        setSpacing(2);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
+class TBackgroundPanel : public TkxItemPanel {
+public:
+    TBackgroundPanel(TkxBackgroundItem& item, const TkxPanelContext& context, QWidget* parent)
+        : TkxItemPanel(item, context, parent)
+    {
+        AddColorRow(
+            QStringLiteral("Color:"), QStringLiteral("btnColor"), kAllKinds,
+            [&item] { return item.colorValue(); },
+            [&item](const TkxBrush& b) { item.SetColor(b); });
+    }
+};
+
+class TResizePanel : public TkxItemPanel {
+public:
+    TResizePanel(TkxResizeItem& item, const TkxPanelContext& context, QWidget* parent)
+        : TkxItemPanel(item, context, parent)
+        , FResize(item)
+    {
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(4);
+        Layout()->addLayout(grid);
+        FWidth = MakeNumber(
+            QStringLiteral("boxWidth"), 1, 5000, 2, [&item] { return item.widthValue(); },
+            [this](float v) { return FResize.EditWidth(v, SourceSize()); });
+        FHeight = MakeNumber(
+            QStringLiteral("boxHeight"), 1, 5000, 2, [&item] { return item.heightValue(); },
+            [this](float v) { return FResize.EditHeight(v, SourceSize()); });
+        // The link sets the other box from code: both show the item again after every edit.
+        connect(FWidth, &TkxNumberBox::ValueEdited, this, [this] { ShowSize(); });
+        connect(FHeight, &TkxNumberBox::ValueEdited, this, [this] { ShowSize(); });
+        grid->addWidget(MakeCaption(QStringLiteral("Width:"), this), 0, 0);
+        grid->addWidget(FWidth, 0, 1);
+        grid->addWidget(MakeCaption(QStringLiteral("Height:"), this), 1, 0);
+        grid->addWidget(FHeight, 1, 1);
+
+        FLink = new TkxLinkToggle(this);
+        FLink->setObjectName(QStringLiteral("checkLink"));
+        FLink->setChecked(item.Linked());
+        connect(FLink, &TkxLinkToggle::clicked, this, [this](bool on) {
+            Edit([&] { return FResize.SetLinked(on, SourceSize()); });
+            ShowSize();
+        });
+        OnRefresh([this] { FLink->setChecked(FResize.Linked()); });
+        grid->addWidget(FLink, 0, 2, 2, 1);
+        grid->setColumnStretch(3, 1);
+
+        QHBoxLayout* row = AddRow(QString());
+        row->addSpacing(
+            std::max(70, fontMetrics().horizontalAdvance(QStringLiteral("Height:")) + 4) +
+            row->spacing());
+        row->addWidget(MakeCheck(
+            QStringLiteral("checkSmart"), QStringLiteral("Auto Fit"),
+            [&item] { return item.smartValue(); }, [&item](bool on) { return item.SetSmart(on); }));
+        row->addStretch(1);
+    }
+
+protected:
+    void UserChanged() override
+    {
+        // A new size shows at 100 %: the preview's zoom goes back before the new render.
+        if (FContext.ResetZoom)
+            FContext.ResetZoom();
+        FItem.Changed();
+    }
+
+private:
+    TkxPoint SourceSize() const
+    {
+        return FContext.SourceSize ? FContext.SourceSize() : TkxPoint{1, 1};
+    }
+    void ShowSize()
+    {
+        FWidth->ShowValue(FResize.widthValue());
+        FHeight->ShowValue(FResize.heightValue());
+    }
+
+    TkxResizeItem& FResize;
+    TkxNumberBox* FWidth = nullptr;
+    TkxNumberBox* FHeight = nullptr;
+    TkxLinkToggle* FLink = nullptr;
+};
+
+// A mask file as a thumbnail of at most size, read reduced where the format allows.
+QIcon MaskThumbnail(const QString& file, QSize size)
+{
+    QImageReader reader(file);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    QPixmap canvas(size);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    const QImage fitted = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    p.drawImage((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2, fitted);
+    return QIcon(canvas);
+}
+
+class TMaskPanel : public TkxItemPanel {
+public:
+    TMaskPanel(TkxMaskItem& item, const TkxPanelContext& context, QWidget* parent)
+        : TkxItemPanel(item, context, parent)
+    {
+        AddColorRow(
+            QStringLiteral("Color:"), QStringLiteral("btnColor"), kxKindSolid,
+            [&item] { return item.colorValue(); },
+            [&item](const TkxBrush& b) { item.SetColor(b); });
+        auto* list = new THorzList(this);
+        list->setObjectName(QStringLiteral("listMask"));
+        const QSize thumb(64, 64);
+        list->setIconSize(thumb);
+        list->setGridSize(QSize(thumb.width() + 8, thumb.height() + 8));
+        for (const QString& file : item.MaskFiles()) {
+            auto* entry = new QListWidgetItem(MaskThumbnail(file, thumb), QString(), list);
+            entry->setToolTip(QFileInfo(file).completeBaseName());
+            entry->setData(Qt::UserRole, file);
+        }
+        list->setFixedHeight(thumb.height() + 8 + list->frameWidth() * 2 +
+                             list->horizontalScrollBar()->sizeHint().height());
+        Layout()->addWidget(list);
+        BindIndex(
+            list, [&item] { return item.indexValue(); },
+            [&item](int i) { return item.SetIndex(i); });
+    }
+};
+
+// A shape of the catalogue as an icon: its outline filled with the text colour.
+QIcon ShapeIcon(int index, QSize size, QColor color)
+{
+    TkxBitmap bitmap(size.width(), size.height());
+    TkxCanvas& canvas = bitmap.Canvas();
+    canvas.Fill = TkxBrush(kxBrushSolid, color.rgba());
+    canvas.Fill.Color = color.rgba();
+    canvas.FillPath(ShapeOutline(index),
+                    TkxRect{1, 1, float(size.width() - 1), float(size.height() - 1)}, 1);
+    return QIcon(QPixmap::fromImage(bitmap.Image().copy()));
+}
+
+class TShapePanel : public TkxItemPanel {
+public:
+    TShapePanel(TkxShapeItem& item, const TkxPanelContext& context, QWidget* parent)
+        : TkxItemPanel(item, context, parent)
+    {
+        QHBoxLayout* row = AddRow(QStringLiteral("Stroke Width:"), 80);
+        TkxTrackBar* width = MakeTrack(
+            QStringLiteral("trackStrokeWidth"), 0, 12, 4, [&item] { return item.widthValue(); },
+            [&item](float v) { return item.SetWidth(v); });
+        width->SetFrequency(1);
+        width->SetValue(item.widthValue());
+        row->addWidget(width, 1);
+        AddColorRow(
+            QStringLiteral("Stroke Color:"), QStringLiteral("btnColor"), kxKindSolid,
+            [&item] { return item.colorValue(); }, [&item](const TkxBrush& b) { item.SetColor(b); },
+            80);
+
+        auto* list = new THorzList(this);
+        list->setObjectName(QStringLiteral("listShape"));
+        const QSize icon(60, 60);
+        list->setIconSize(icon);
+        list->setGridSize(QSize(80, icon.height() + 12));
+        const QColor ink = palette().color(QPalette::Text);
+        for (int i = 0; i < kShapeCount; ++i)
+            new QListWidgetItem(ShapeIcon(i, icon, ink), QString(), list);
+        list->setFixedHeight(icon.height() + 12 + list->frameWidth() * 2 +
+                             list->horizontalScrollBar()->sizeHint().height());
+        Layout()->addWidget(list);
+        BindIndex(
+            list, [&item] { return item.indexValue(); },
+            [&item](int i) { return item.SetIndex(i); });
+    }
+};
+
+class TBevelPanel : public TkxItemPanel {
+public:
+    TBevelPanel(TkxBevelItem& item, const TkxPanelContext& context, QWidget* parent)
+        : TkxItemPanel(item, context, parent)
+    {
+        AddTrackRow(
+            QStringLiteral("Direction:"), QStringLiteral("trackDirection"), 0, 360, 80,
+            [&item] { return item.Direction(); },
+            [&item](float v) { return item.SetDirection(v); });
+        AddTrackRow(
+            QStringLiteral("Size:"), QStringLiteral("trackSize"), 1, 20, 5,
+            [&item] { return item.Size(); }, [&item](float v) { return item.SetSize(v); });
+    }
+};
+
+class TShadowPanel : public TkxItemPanel {
+public:
+    TShadowPanel(TkxShadowItem& item, const TkxPanelContext& context, QWidget* parent)
+        : TkxItemPanel(item, context, parent)
+    {
+        AddTrackRow(
+            QStringLiteral("Direction:"), QStringLiteral("trackDirection"), 0, 360, 80,
+            [&item] { return item.dirValue(); }, [&item](float v) { return item.SetDirection(v); });
+        AddTrackRow(
+            QStringLiteral("Distance:"), QStringLiteral("trackDistance"), 0, 20, 5,
+            [&item] { return item.distValue(); }, [&item](float v) { return item.SetDistance(v); });
+        AddTrackRow(
+            QStringLiteral("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
+            [&item] { return item.opacValue(); }, [&item](float v) { return item.SetOpacity(v); });
+        AddTrackRow(
+            QStringLiteral("Softness:"), QStringLiteral("trackSoftness"), 0, 1, 0.1f,
+            [&item] { return item.softValue(); }, [&item](float v) { return item.SetSoftness(v); });
+        AddColorRow(
+            QStringLiteral("Color:"), QStringLiteral("btnColor"), kxKindSolid,
+            [&item] { return item.colorValue(); },
+            [&item](const TkxBrush& b) { item.SetColor(b); });
+    }
+};
+
+class TGlowPanel : public TkxItemPanel {
+public:
+    TGlowPanel(TkxGlowItem& item, const TkxPanelContext& context, QWidget* parent)
+        : TkxItemPanel(item, context, parent)
+    {
+        AddTrackRow(
+            QStringLiteral("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
+            [&item] { return item.Opacity(); }, [&item](float v) { return item.SetOpacity(v); });
+        AddTrackRow(
+            QStringLiteral("Softness:"), QStringLiteral("trackSoftness"), 0, 1, 0.1f,
+            [&item] { return item.Softness(); }, [&item](float v) { return item.SetSoftness(v); });
+        AddColorRow(
+            QStringLiteral("Color:"), QStringLiteral("btnColor"), kxKindSolid,
+            [&item] { return item.colorValue(); },
+            [&item](const TkxBrush& b) { item.SetColor(b); });
+    }
+};
+
+class TReflectionPanel : public TkxItemPanel {
+public:
+    TReflectionPanel(TkxReflectionItem& item, const TkxPanelContext& context, QWidget* parent)
+        : TkxItemPanel(item, context, parent)
+    {
+        AddTrackRow(
+            QStringLiteral("Offset:"), QStringLiteral("trackOffset"), -180, 180, 0,
+            [&item] { return item.Offset(); }, [&item](float v) { return item.SetOffset(v); });
+        AddTrackRow(
+            QStringLiteral("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
+            [&item] { return item.Opacity(); }, [&item](float v) { return item.SetOpacity(v); });
+    }
+};
+
+template <class Panel, class Item>
+TkxSettingsPanel* Make(TkxActionItem& item, const TkxPanelContext& context, QWidget* parent)
+{
+    if (auto* kind = dynamic_cast<Item*>(&item))
+        return new Panel(*kind, context, parent);
+    return nullptr;
+}
+
+} // namespace
+
+TkxSettingsPanel* CreateStylePanel(TkxActionItem& item, const TkxPanelContext& context,
+                                   QWidget* parent)
+{
+    const QString name = item.ClassName();
+    if (name == QLatin1String("TkxBackgroundItem"))
+        return Make<TBackgroundPanel, TkxBackgroundItem>(item, context, parent);
+    if (name == QLatin1String("TkxResizeItem"))
+        return Make<TResizePanel, TkxResizeItem>(item, context, parent);
+    if (name == QLatin1String("TkxMaskItem"))
+        return Make<TMaskPanel, TkxMaskItem>(item, context, parent);
+    if (name == QLatin1String("TkxShapeItem"))
+        return Make<TShapePanel, TkxShapeItem>(item, context, parent);
+    if (name == QLatin1String("TkxBevelItem"))
+        return Make<TBevelPanel, TkxBevelItem>(item, context, parent);
+    if (name == QLatin1String("TkxShadowItem"))
+        return Make<TShadowPanel, TkxShadowItem>(item, context, parent);
+    if (name == QLatin1String("TkxGlowItem"))
+        return Make<TGlowPanel, TkxGlowItem>(item, context, parent);
+    if (name == QLatin1String("TkxReflectionItem"))
+        return Make<TReflectionPanel, TkxReflectionItem>(item, context, parent);
+    return nullptr;
+}

@@ -1,0 +1,472 @@
+// The settings panels of the two watermark kinds: their own settings above the placement tabs
+// ("Position", "Tile", "Fit") and the "Opacity:" track bar that both share.
+#include "align_grid.h"
+#include "color_button.h"
+#include "macros.h"
+#include "number_box.h"
+#include "panel_kit.h"
+#include "rotation_dial.h"
+#include "track_bar.h"
+#include "watermarks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr TkxBrushKinds kAllKinds = kxKindSolid | kxKindGradient | kxKindBitmap;
+
+// The placement tabs. The wheel over the tab bar is left to the panel around it: scrolling
+// the chain must not switch a watermark's mode on the way.
+class TModeTabs : public QTabWidget {
+    class TTabBar : public QTabBar {
+    public:
+        using QTabBar::QTabBar;
+
+    protected:
+        void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    };
+
+public:
+    explicit TModeTabs(QWidget* parent)
+        : QTabWidget(parent)
+    {
+        setTabBar(new TTabBar(this));
+    }
+};
+
+// What both watermark panels share: the placement tabs and the opacity.
+class TWatermarkPanel : public TkxItemPanel {
+public:
+    TWatermarkPanel(TkxWatermarkBase& item, const TkxPanelContext& context, QWidget* parent)
+        : TkxItemPanel(item, context, parent)
+        , FMark(item)
+    {
+    }
+
+protected:
+    void AddPlacementTabs()
+    {
+        TkxWatermarkBase& item = FMark;
+        auto* tabs = new TModeTabs(this);
+        tabs->setObjectName(QStringLiteral("tabsPlacement"));
+        tabs->setDocumentMode(false);
+
+        // Position: the anchor, the offsets from it and the turn.
+        auto* position = new QWidget(tabs);
+        auto* pos = new QHBoxLayout(position);
+        pos->setContentsMargins(6, 6, 6, 6);
+        pos->setSpacing(8);
+        auto* alignColumn = new QVBoxLayout;
+        alignColumn->setSpacing(2);
+        alignColumn->addWidget(new QLabel(QStringLiteral("Align:"), position));
+        auto* grid = new TkxAlignGrid(position);
+        grid->setObjectName(QStringLiteral("gridAlign"));
+        grid->SetAlign(item.alignValue());
+        connect(grid, &TkxAlignGrid::AlignClicked, this, [this, grid](int index) {
+            Edit([&] { return FMark.SetAlign(index); });
+            grid->SetAlign(FMark.alignValue());
+        });
+        OnRefresh([this, grid] { grid->SetAlign(FMark.alignValue()); });
+        alignColumn->addWidget(grid);
+        alignColumn->addStretch(1);
+        pos->addLayout(alignColumn);
+
+        auto* offsets = new QGridLayout;
+        offsets->setHorizontalSpacing(4);
+        offsets->setVerticalSpacing(4);
+        TkxNumberBox* x = MakeNumber(
+            QStringLiteral("boxOffsetX"), item.OffsetXRange().Min, item.OffsetXRange().Max, 1,
+            [&item] { return item.offsetXValue(); },
+            [&item](float v) { return item.SetOffsetX(v); });
+        TkxNumberBox* y = MakeNumber(
+            QStringLiteral("boxOffsetY"), item.OffsetYRange().Min, item.OffsetYRange().Max, 1,
+            [&item] { return item.offsetYValue(); },
+            [&item](float v) { return item.SetOffsetY(v); });
+        // Each render moves the upper limits to what keeps the watermark on the picture.
+        OnRefresh([&item, x, y] {
+            x->SetRange(item.OffsetXRange().Min, item.OffsetXRange().Max);
+            y->SetRange(item.OffsetYRange().Min, item.OffsetYRange().Max);
+        });
+        offsets->addWidget(MakeCaption(QStringLiteral("Offset x:"), position, 52), 0, 0);
+        offsets->addWidget(x, 0, 1);
+        offsets->addWidget(MakeCaption(QStringLiteral("y:"), position, 52), 1, 0);
+        offsets->addWidget(y, 1, 1);
+        offsets->setRowStretch(2, 1);
+        pos->addLayout(offsets);
+
+        auto* dial = new TkxRotationDial(position);
+        dial->setObjectName(QStringLiteral("dialAngle"));
+        dial->setToolTip(QStringLiteral("Angle"));
+        dial->SetAngle(item.angleValue());
+        connect(dial, &TkxRotationDial::AngleCommitted, this,
+                [this](float degrees) { Edit([&] { return FMark.SetAngle(degrees); }); });
+        OnRefresh([this, dial] { dial->SetAngle(FMark.angleValue()); });
+        pos->addWidget(dial, 0, Qt::AlignTop);
+        pos->addStretch(1);
+        tabs->addTab(position, QStringLiteral("Position"));
+
+        // Tile: the spaces between the copies.
+        auto* tile = new QWidget(tabs);
+        auto* tileLayout = new QGridLayout(tile);
+        tileLayout->setContentsMargins(6, 6, 6, 6);
+        tileLayout->setVerticalSpacing(4);
+        tileLayout->addWidget(MakeCaption(QStringLiteral("Horizontal Space:"), tile, 110), 0, 0);
+        tileLayout->addWidget(MakeNumber(
+                                  QStringLiteral("boxHSpace"), 0, 200, 1,
+                                  [&item] { return item.hspaceValue(); },
+                                  [&item](float v) { return item.SetHSpace(v); }),
+                              0, 1);
+        tileLayout->addWidget(MakeCaption(QStringLiteral("Vertical Space:"), tile, 110), 1, 0);
+        tileLayout->addWidget(MakeNumber(
+                                  QStringLiteral("boxVSpace"), 0, 200, 1,
+                                  [&item] { return item.vspaceValue(); },
+                                  [&item](float v) { return item.SetVSpace(v); }),
+                              1, 1);
+        tileLayout->setColumnStretch(2, 1);
+        tileLayout->setRowStretch(2, 1);
+        tabs->addTab(tile, QStringLiteral("Tile"));
+
+        // Fit: how much of the picture the copy may cover.
+        auto* fit = new QWidget(tabs);
+        auto* fitLayout = new QVBoxLayout(fit);
+        fitLayout->setContentsMargins(6, 6, 6, 6);
+        auto* areaRow = new QHBoxLayout;
+        areaRow->addWidget(MakeCaption(QStringLiteral("Area Size:"), fit));
+        areaRow->addWidget(MakeTrack(
+                               QStringLiteral("trackArea"), 0.1f, 1.0f, 0.4f,
+                               [&item] { return item.areaValue(); },
+                               [&item](float v) { return item.SetArea(v); }),
+                           1);
+        fitLayout->addLayout(areaRow);
+        fitLayout->addStretch(1);
+        tabs->addTab(fit, QStringLiteral("Fit"));
+
+        const auto showMode = [this, tabs] {
+            const int mode = FMark.modeValue();
+            if (mode >= 0 && mode < tabs->count())
+                tabs->setCurrentIndex(mode);
+        };
+        Quietly(showMode);
+        connect(tabs, &QTabWidget::currentChanged, this,
+                [this](int index) { Edit([&] { return FMark.SetMode(index); }); });
+        OnRefresh(showMode);
+        Layout()->addWidget(tabs);
+    }
+
+    void AddOpacityRow()
+    {
+        TkxWatermarkBase& item = FMark;
+        AddTrackRow(
+            QStringLiteral("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
+            [&item] { return item.opacityValue(); },
+            [&item](float v) { return item.SetOpacity(v); });
+    }
+
+    TkxWatermarkBase& FMark;
+};
+
+// The picture of an image watermark, fitted into the frame (never enlarged), over a
+// translucent rounded frame; a click (the button let go over it) opens the picture editor.
+class TPictureBox : public QWidget {
+public:
+    explicit TPictureBox(QWidget* parent)
+        : QWidget(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(110);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::StrongFocus);
+        setToolTip(QStringLiteral("Select Image..."));
+        setAccessibleName(toolTip());
+    }
+
+    void SetPicture(std::shared_ptr<const TkxBitmap> picture)
+    {
+        FPicture = std::move(picture);
+        update();
+    }
+    std::function<void()> OnClick;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QColor frame = palette().color(QPalette::Text);
+        frame.setAlpha(0x30);
+        p.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 1) : Qt::NoPen);
+        p.setBrush(frame);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        if (!FPicture || FPicture->PixelCount() <= 1)
+            return;
+        const QRectF room = QRectF(rect()).adjusted(6, 6, -6, -6);
+        QSizeF size(FPicture->Width(), FPicture->Height());
+        if (size.width() > room.width() || size.height() > room.height())
+            size.scale(room.size(), Qt::KeepAspectRatio);
+        const QRectF target(room.center().x() - size.width() / 2,
+                            room.center().y() - size.height() / 2, size.width(), size.height());
+        if (!isEnabled())
+            p.setOpacity(0.5);
+        p.drawImage(target, FPicture->Image());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            OnClick)
+            OnClick();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && OnClick)
+            OnClick();
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::shared_ptr<const TkxBitmap> FPicture;
+};
+
+class TImageWatermarkPanel : public TWatermarkPanel {
+public:
+    TImageWatermarkPanel(TkxImageWatermark& item, const TkxPanelContext& context, QWidget* parent)
+        : TWatermarkPanel(item, context, parent)
+        , FImage(item)
+    {
+        auto* box = new TPictureBox(this);
+        box->setObjectName(QStringLiteral("boxPicture"));
+        auto* inside = new QVBoxLayout(box);
+        auto* hint = new QLabel(QStringLiteral("Select Image..."), box);
+        hint->setObjectName(QStringLiteral("labelSelectImage"));
+        hint->setWordWrap(false);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(hint);
+        const auto show = [this, box, hint] {
+            box->SetPicture(FImage.pictureValue());
+            // The hint stays until there is a picture to show.
+            const auto& picture = FImage.pictureValue();
+            hint->setVisible(!picture || picture->PixelCount() <= 1);
+        };
+        show();
+        OnRefresh(show);
+        box->OnClick = [this, show] {
+            if (!FContext.EditPicture)
+                return;
+            if (auto edited = FContext.EditPicture(this, FImage.pictureValue()))
+                FImage.SetPicture(std::move(edited));
+            show();
+            UserChanged(); // the editor closed: the preview follows either way
+        };
+        Layout()->addWidget(box);
+
+        AddPlacementTabs();
+        AddTrackRow(
+            QStringLiteral("Scale:"), QStringLiteral("trackScale"), 0.1f, 1.0f, 0.1f,
+            [&item] { return item.scaleValue(); }, [&item](float v) { return item.SetScale(v); });
+        AddOpacityRow();
+    }
+
+private:
+    TkxImageWatermark& FImage;
+};
+
+// The memo of a text watermark: no scroll bars, a few lines high.
+class TMemo : public QPlainTextEdit {
+public:
+    explicit TMemo(QWidget* parent)
+        : QPlainTextEdit(parent)
+    {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTabChangesFocus(true);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        const int lines = 3;
+        setFixedHeight(fontMetrics().lineSpacing() * lines + int(document()->documentMargin() * 2) +
+                       frameWidth() * 2 + 2);
+    }
+};
+
+class TTextWatermarkPanel : public TWatermarkPanel {
+public:
+    TTextWatermarkPanel(TkxTextWatermark& item, const TkxPanelContext& context, QWidget* parent)
+        : TWatermarkPanel(item, context, parent)
+        , FText(item)
+    {
+        auto* label = new QLabel(QStringLiteral("Text:"), this);
+        Layout()->addWidget(label);
+        FMemo = new TMemo(this);
+        FMemo->setObjectName(QStringLiteral("memoText"));
+        label->setBuddy(FMemo);
+        Layout()->addWidget(FMemo);
+        const auto showText = [this] {
+            // Only a different text is put back: the caret stays where the user is typing.
+            if (FMemo->toPlainText() != FText.textValue())
+                FMemo->setPlainText(FText.textValue());
+        };
+        Quietly(showText);
+        OnRefresh(showText);
+        connect(FMemo, &QPlainTextEdit::textChanged, this,
+                [this] { Edit([&] { return FText.SetText(FMemo->toPlainText()); }); });
+
+        // The macro picker.
+        QHBoxLayout* macroRow = AddRow(QString());
+        FMacros = new QComboBox(this);
+        FMacros->setObjectName(QStringLiteral("listMacro"));
+        FMacros->addItems(MacroPickerEntries());
+        FMacros->setCurrentIndex(0);
+        auto* insert = new QPushButton(QStringLiteral("Insert"), this);
+        insert->setObjectName(QStringLiteral("btnInsert"));
+        connect(insert, &QPushButton::clicked, this, [this] { InsertMacro(); });
+        macroRow->addWidget(FMacros, 1);
+        macroRow->addWidget(insert);
+
+        // The font: family (the button), size, style.
+        // One caption column for the rows below, as wide as its longest caption needs.
+        const int captions =
+            std::max(70, fontMetrics().horizontalAdvance(QStringLiteral("Background:")) + 4);
+        QHBoxLayout* fontRow = AddRow(QStringLiteral("Font:"), captions);
+        auto* font = new QPushButton(this);
+        font->setObjectName(QStringLiteral("btnFont"));
+        const auto showFont = [font, &item] {
+            font->setText(item.fontValue());
+        };
+        showFont();
+        OnRefresh(showFont);
+        connect(font, &QPushButton::clicked, this, [this] { ChooseFont(); });
+        fontRow->addWidget(font, 1);
+        fontRow->addWidget(MakeNumber(
+            QStringLiteral("boxSize"), 6, 256, 1, [&item] { return item.sizeValue(); },
+            [&item](float v) { return item.SetSize(v); }));
+
+        QHBoxLayout* styleRow = AddRow(QString());
+        styleRow->addSpacing(captions + styleRow->spacing());
+        styleRow->addWidget(MakeCheck(
+            QStringLiteral("checkBold"), QStringLiteral("Bold"),
+            [&item] { return item.boldValue(); }, [&item](bool on) { return item.SetBold(on); }));
+        styleRow->addWidget(MakeCheck(
+            QStringLiteral("checkItalic"), QStringLiteral("Italic"),
+            [&item] { return item.italicValue(); },
+            [&item](bool on) { return item.SetItalic(on); }));
+        styleRow->addStretch(1);
+        TkxColorButton* fill = MakeColor(
+            QStringLiteral("btnFill"), kxKindSolid, [&item] { return item.fillValue(); },
+            [&item](const TkxBrush& b) { item.SetFill(b); });
+        fill->setToolTip(QStringLiteral("Text Color"));
+        styleRow->addWidget(fill);
+
+        // The box behind the text.
+        QHBoxLayout* backRow = AddRow(QStringLiteral("Background:"), captions);
+        backRow->addWidget(MakeColor(
+            QStringLiteral("btnBack"), kAllKinds, [&item] { return item.backValue(); },
+            [&item](const TkxBrush& b) { item.SetBack(b); }));
+        backRow->addWidget(MakeCheck(
+            QStringLiteral("checkVisible"), QStringLiteral("Visible"),
+            [&item] { return item.backVisibleValue(); },
+            [&item](bool on) { return item.SetBackVisible(on); }));
+        backRow->addStretch(1);
+
+        QHBoxLayout* boxRow = AddRow(QStringLiteral("margins:"), captions);
+        boxRow->addWidget(MakeNumber(
+            QStringLiteral("boxMargin"), 0, 100, 1, [&item] { return item.marginValue(); },
+            [&item](float v) { return item.SetMargin(v); }));
+        boxRow->addWidget(MakeCaption(QStringLiteral("radius:"), this, 50));
+        boxRow->addWidget(MakeNumber(
+            QStringLiteral("boxRadius"), 0, 100, 1, [&item] { return item.radiusValue(); },
+            [&item](float v) { return item.SetRadius(v); }));
+        boxRow->addStretch(1);
+
+        AddPlacementTabs();
+        AddOpacityRow();
+    }
+
+private:
+    // "Insert": the chosen macro goes into the text just after the caret, and the caret after
+    // it; the memo's change then tells the item.
+    void InsertMacro()
+    {
+        const QString entry = FMacros->currentText();
+        QString text;
+        if (entry == QLatin1String("EXIF,IPTC Tag")) {
+            if (FContext.PickTag) {
+                const QString tag = FContext.PickTag(this);
+                if (!tag.isEmpty())
+                    text = QStringLiteral("%EXIF_") + tag + QStringLiteral("%");
+            }
+        } else {
+            text = MacroForPickerEntry(entry);
+        }
+        if (text.isEmpty())
+            return;
+        QTextCursor cursor = FMemo->textCursor();
+        // A selection is kept: the macro goes after the caret, never over what was typed.
+        cursor.clearSelection();
+        cursor.insertText(text);
+        FMemo->setTextCursor(cursor);
+        FMemo->setFocus();
+    }
+
+    void ChooseFont()
+    {
+        QFont initial(FText.fontValue());
+        initial.setPointSize(std::max(1, int(std::trunc(FText.sizeValue()))));
+        initial.setBold(FText.boldValue());
+        initial.setItalic(FText.italicValue());
+        std::optional<QFont> chosen;
+        if (FContext.PickFont) {
+            chosen = FContext.PickFont(this, initial);
+        } else {
+            bool ok = false;
+            const QFont font = QFontDialog::getFont(&ok, initial, this);
+            if (ok)
+                chosen = font;
+        }
+        if (!chosen)
+            return;
+        // The four settings change as one: one restart of the preview.
+        FText.ChangeLock = true;
+        FText.SetFont(chosen->family());
+        const int size = chosen->pointSize() > 0 ? chosen->pointSize() : chosen->pixelSize();
+        if (size > 0)
+            FText.SetSize(float(size));
+        FText.SetBold(chosen->bold());
+        FText.SetItalic(chosen->italic());
+        FText.ChangeLock = false;
+        Refresh();
+        UserChanged();
+    }
+
+    TkxTextWatermark& FText;
+    TMemo* FMemo = nullptr;
+    QComboBox* FMacros = nullptr;
+};
+
+} // namespace
+
+TkxSettingsPanel* CreateWatermarkPanel(TkxActionItem& item, const TkxPanelContext& context,
+                                       QWidget* parent)
+{
+    if (auto* image = dynamic_cast<TkxImageWatermark*>(&item))
+        return new TImageWatermarkPanel(*image, context, parent);
+    if (auto* text = dynamic_cast<TkxTextWatermark*>(&item))
+        return new TTextWatermarkPanel(*text, context, parent);
+    return nullptr;
+}

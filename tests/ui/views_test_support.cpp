@@ -1,0 +1,44 @@
+#include "views_test_support.h"
+
+#include "kx_bitmap.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <stdexcept>
+
+QString MakePicture(const TempFolder& folder, const QString& name, int width, int height,
+                    QColor color)
+{
+    TkxBitmap bitmap(width, height);
+    bitmap.Clear(color.rgba());
+    const QString path = folder.Path(name);
+    QString error;
+    if (!bitmap.SaveToFile(path, {}, &error))
+        throw std::runtime_error(error.toStdString());
+    return path;
+}
+
+void SendMouse(QWidget& widget, QEvent::Type type, QPointF pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, widget.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void SendWheel(QWidget& widget, int delta, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF pos(widget.width() / 2.0, widget.height() / 2.0);
+    QWheelEvent event(pos, widget.mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &event);
+}
+
+TkxWatermarkItem& TRenderedPicture::Show(const QString& file)
+{
+    Entries.push_back(std::make_unique<TkxWatermarkItem>(file));
+    Processor.Select(Entries.back().get());
+    Processor.WaitForJob();
+    return *Entries.back();
+}
