@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Stampora if needed, starts it on a virtual display and lets it walk through a typical
 # use (three pictures from examples/, Shadow on, a text watermark at the bottom right, the
-# generation panel, the About box), saving a PNG picture of the window at each step into
-# docs/screenshots/.
+# generation panel, the About box, the three dialogs), saving a PNG picture of the window at
+# each step into docs/screenshots/.
 #   scripts/screenshots.sh [output folder]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,6 +22,8 @@ mkdir -p "$out"
 export QT_QPA_PLATFORM=xcb
 export QT_SCALE_FACTOR=1
 export QT_LOGGING_RULES="qt.qpa.*=false"
+# The example pictures carry no tags; the information dialog shows a fixture's.
+export STAMPORA_TOUR_INFO_PICTURE="$root/tests/data/iptc_fujifilm_s1pro.jpg"
 xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
   "$program" --screenshot-tour "$out" \
   "$root/examples/hills.jpg" "$root/examples/lake.jpg" "$root/examples/shapes.jpg"

@@ -9,7 +9,7 @@
 #include "picture_list.h"
 #include "preview_view.h"
 #include "settings_panels.h"
-#include "standin_dialogs.h"
+#include "dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,14 +46,14 @@ const QString kLookFilter = QStringLiteral("Tessivar Files (*.wmks)");
 const QString kLookExtension = QStringLiteral("wmks");
 
 // The initial window, and the least that still shows the three areas usably.
-constexpr int kInitialWidth = 996;
+constexpr int kInitialWidth = 1100;
 constexpr int kInitialHeight = 632;
 constexpr int kMinimumWidth = 720;
 constexpr int kMinimumHeight = 415;
 constexpr int kListWidth = 224;
 constexpr int kListMinimum = 140;
-constexpr int kChainWidth = 260;
-constexpr int kChainMinimum = 250;
+constexpr int kChainWidth = 330;
+constexpr int kChainMinimum = 300;
 
 // Local files of a drag, in order (other URLs are not files we can read).
 QStringList LocalPaths(const QMimeData* data)
@@ -136,15 +136,15 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
         const auto& source = FProcessor->SourceBitmap();
         return source ? TkxPoint{float(source->Width()), float(source->Height())} : TkxPoint{1, 1};
     };
-    context.EditBrush = [](QWidget* owner, TkxBrush& brush, TkxBrushKinds) {
-        return EditBrushColor(owner, brush);
+    context.EditBrush = [](QWidget* owner, TkxBrush& brush, TkxBrushKinds kinds) {
+        return ShowBrushDialog(owner, brush, kinds);
     };
-    context.EditPicture = [](QWidget* owner, std::shared_ptr<const TkxBitmap>) {
-        return PickWatermarkPicture(owner);
+    context.EditPicture = [](QWidget* owner, std::shared_ptr<const TkxBitmap> picture) {
+        return EditWatermarkPicture(owner, std::move(picture));
     };
     context.PickTag = [this](QWidget* owner) -> QString {
-        const TkxWatermarkItem* entry = FProcessor->Selected();
-        return entry ? PickPictureTag(owner, entry->ExifData()) : QString();
+        TkxWatermarkItem* entry = FProcessor->Selected();
+        return entry ? SelectPictureTag(owner, *entry) : QString();
     };
     context.ResetZoom = [this] {
         if (FPreview)
@@ -612,15 +612,11 @@ void TfrmWatermark::CropClicked()
     FProcessor->StartPreview();
 }
 
-void TfrmWatermark::ShowPictureInfo()
+void TfrmWatermark::ShowPictureInfo(TkxWatermarkItem* entry)
 {
-    const TkxWatermarkItem* entry = FList->Selected();
-    if (!entry)
-        return;
-    const QString name = QFileInfo(entry->FileName).fileName();
-    ShowMessage(QMessageBox::Information, tr("Image Information"),
-                tr("%1 holds %n tag(s).", nullptr, int(entry->TagLines.size())).arg(name),
-                entry->TagLines.join(QLatin1Char('\n')));
+    // The row's own picture: its "Info" button does not select the row.
+    if (entry)
+        ::ShowPictureInfo(this, *entry);
 }
 
 void TfrmWatermark::UpdateStatus()
@@ -765,13 +761,11 @@ void TfrmWatermark::StartClick()
     if (!selected)
         return;
 
-    // "Original destination." is the folder of the selected picture, for every picture.
-    if (options.SameFolder) {
-        options.DestFolder = QFileInfo(selected->FileName).absolutePath();
-        options.SameFolder = false;
-    }
-    options.DestFolder = WithTrailingSlash(options.DestFolder);
-    if (!QDir().mkpath(options.DestFolder)) {
+    // "Original destination." puts every picture beside its own source (the generator does
+    // that), not all of them into the folder of whichever picture happens to be selected.
+    if (!options.SameFolder)
+        options.DestFolder = WithTrailingSlash(options.DestFolder);
+    if (!options.SameFolder && !QDir().mkpath(options.DestFolder)) {
         FOptions->ShowHint(tr("The folder %1 cannot be created.")
                                .arg(QDir::toNativeSeparators(options.DestFolder)));
         return;

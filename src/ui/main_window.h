@@ -134,7 +134,7 @@ private:
     void PlaceLayers();
     void SelectionChanged();
     void CropClicked();
-    void ShowPictureInfo();
+    void ShowPictureInfo(TkxWatermarkItem* entry);
     void UpdateStatus();
     void ShowMessage(int icon, const QString& title, const QString& text,
                      const QString& details = {});

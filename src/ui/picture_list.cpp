@@ -308,8 +308,12 @@ TPictureList::TPictureList(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FView);
 
-    connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { OnCurrentRowChanged(current.row()); });
+    // Follow what the user selects, not the view's current row: a view that gets the focus with
+    // no current row makes the first row current on its own, which must not select a picture.
+    connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = FView->selectionModel()->selectedRows();
+        OnUserSelected(rows.isEmpty() ? -1 : rows.first().row());
+    });
 }
 
 TPictureList::~TPictureList()
@@ -434,13 +438,18 @@ bool TPictureList::SelectFirstIfNone()
     return true;
 }
 
-void TPictureList::OnCurrentRowChanged(int row)
+void TPictureList::OnUserSelected(int row)
 {
     if (FUpdating)
         return;
-    // The user moved the current row (a click, the keys). A current row that vanished (-1)
-    // leaves the selection alone.
-    if (row < 0 || row == FSelected)
+    // The user selected a row (a click, the keys). A selection the user emptied (a Ctrl+click
+    // on the selected row) keeps the picture selected, as the list always shows one.
+    if (row < 0) {
+        if (FSelected >= 0)
+            QMetaObject::invokeMethod(this, [this] { SyncView(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (row == FSelected)
         return;
     FSelected = row;
     FView->viewport()->update();

@@ -109,7 +109,7 @@ private:
     friend class TPictureModel;
     friend class TPictureRowDelegate;
     void RequestThumbnail(int row);
-    void OnCurrentRowChanged(int row);
+    void OnUserSelected(int row);
     void SyncView();
     void SelectAndAnnounce(int index);
 

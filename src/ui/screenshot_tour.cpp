@@ -1,7 +1,11 @@
 #include "screenshot_tour.h"
 
+#include "bitmap_editor.h"
+#include "brush_dialog.h"
 #include "chain_panel.h"
+#include "data_folders.h"
 #include "generation_panel.h"
+#include "info_dialog.h"
 #include "main_window.h"
 #include "watermarks.h"
 
@@ -38,6 +42,21 @@ bool Shoot(TfrmWatermark& window, const QDir& folder, const QString& name)
     }
     std::printf("%s\n", qPrintable(path));
     return true;
+}
+
+// A dialog shown beside the window, settled and grabbed, then closed without a change.
+bool ShootDialog(TfrmWatermark& window, QDialog& dialog, const QDir& folder, const QString& name)
+{
+    dialog.show();
+    Settle(window, 700);
+    const QString path = folder.filePath(name);
+    const bool ok = dialog.grab().save(path);
+    if (ok)
+        std::printf("%s\n", qPrintable(path));
+    else
+        std::fprintf(stderr, "screenshot tour: cannot write %s\n", qPrintable(path));
+    dialog.reject();
+    return ok;
 }
 
 } // namespace
@@ -99,5 +118,32 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     ok &= Shoot(window, out, QStringLiteral("05-about.png"));
     window.OkAboutClick();
     Settle(window, 300);
+
+    // The three dialogs, as their buttons open them. The example pictures carry no tags: the
+    // information dialog shows the picture named by STAMPORA_TOUR_INFO_PICTURE when set.
+    const QString infoPicture = qEnvironmentVariable("STAMPORA_TOUR_INFO_PICTURE");
+    std::unique_ptr<TkxWatermarkItem> tagged;
+    if (!infoPicture.isEmpty())
+        tagged = std::make_unique<TkxWatermarkItem>(infoPicture);
+    if (TkxWatermarkItem* entry = tagged ? tagged.get() : processor.Selected()) {
+        TfrmInfo info(&window);
+        info.FillInfoDialog(*entry);
+        ok &= ShootDialog(window, info, out, QStringLiteral("06-info-dialog.png"));
+    }
+    {
+        TwaterBitmapEditor editor(&window);
+        const QDir ready(DataFolder(QStringLiteral("imgs")));
+        const QStringList made = ready.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+        if (!made.isEmpty())
+            editor.ChooseReadyMade(ready.filePath(made.first()));
+        ok &= ShootDialog(window, editor, out, QStringLiteral("07-picture-editor.png"));
+    }
+    {
+        TkxBrush gradient(kxBrushGradient);
+        TwaterBrushDesign designer(&window);
+        designer.SetShowStyles(kxKindSolid | kxKindGradient | kxKindBitmap);
+        designer.SetEditedBrush(&gradient);
+        ok &= ShootDialog(window, designer, out, QStringLiteral("08-brush-designer.png"));
+    }
     return ok ? 0 : 1;
 }

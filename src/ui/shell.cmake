@@ -10,8 +10,6 @@ list(APPEND STAMPORA_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/overlays.h
   ${CMAKE_CURRENT_LIST_DIR}/screenshot_tour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenshot_tour.h
-  ${CMAKE_CURRENT_LIST_DIR}/standin_dialogs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/standin_dialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/theme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme.h
 )

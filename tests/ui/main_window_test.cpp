@@ -7,7 +7,6 @@
 #include "main_window.h"
 #include "overlays.h"
 #include "picture_list.h"
-#include "standin_dialogs.h"
 #include "test_support.h"
 #include "watermarks.h"
 
@@ -537,22 +536,6 @@ TEST_F(MainWindowTest, SplitterPositionsAreRemembered)
     again.show();
     QApplication::processEvents();
     EXPECT_EQ(again.findChild<QSplitter*>(QStringLiteral("splitter"))->sizes(), sizes);
-}
-
-// ---- Stand-in dialogs --------------------------------------------------------------------------
-
-TEST(WatermarkPicture, LoadFailureNamesTheFile)
-{
-    QString error;
-    EXPECT_EQ(LoadWatermarkPicture(TestData(QStringLiteral("not_an_image.jpg")), &error), nullptr);
-    EXPECT_TRUE(error.contains(QStringLiteral("not_an_image.jpg"))) << error.toStdString();
-    error.clear();
-    EXPECT_EQ(LoadWatermarkPicture(QStringLiteral("/nonexistent/x.png"), &error), nullptr);
-    EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/x.png")));
-    const auto picture =
-        LoadWatermarkPicture(TestData(QStringLiteral("png_rgba_toucan.png")), &error);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->Width(), 162);
 }
 
 } // namespace

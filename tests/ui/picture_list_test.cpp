@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,32 @@ TEST(PictureList, ClickingARowSelectsIt)
     SendMouse(*view.viewport(), QEvent::MouseButtonRelease, button, Qt::LeftButton, Qt::NoButton);
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.at(0).at(0).value<TkxWatermarkItem*>(), list.At(2));
+    EXPECT_EQ(list.SelectedIndex(), 1);
+    list.WaitForThumbnails();
+}
+
+// The view makes its first row current when it gets the focus with none; that is not the user
+// choosing a picture (generation clears the selection and must find it still empty), while the
+// keys still select.
+TEST(PictureList, FocusDoesNotSelectButTheKeysDo)
+{
+    TPictureList list;
+    list.resize(260, 400);
+    list.AddFiles({Landscape(), Portrait(), Landscape()});
+    list.show();
+    list.SetSelectedIndex(1);
+    list.SetSelectedIndex(-1);
+    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    QListView& view = *list.View();
+    view.setFocus(Qt::TabFocusReason);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&view, &focusIn);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.SelectedIndex(), -1);
+    EXPECT_EQ(selections.count(), 0);
+
+    list.SetSelectedIndex(0);
+    QTest::keyClick(&view, Qt::Key_Down);
     EXPECT_EQ(list.SelectedIndex(), 1);
     list.WaitForThumbnails();
 }
