@@ -663,22 +663,27 @@ QString TfrmWatermark::WithLookExtension(const QString& path)
     return path + QLatin1Char('.') + kLookExtension;
 }
 
+// The look file dialog, starting in the folder of the last look saved or loaded.
+QString TfrmWatermark::AskLookPath(QFileDialog::AcceptMode mode)
+{
+    const bool saving = mode == QFileDialog::AcceptSave;
+    const auto settings = OpenSettings();
+    QFileDialog dialog(this, saving ? tr("Save Settings") : tr("Load Settings"),
+                       settings->value(QStringLiteral("paths/looks")).toString(), kLookFilter);
+    dialog.setAcceptMode(mode);
+    if (!saving)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(kLookExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    settings->setValue(QStringLiteral("paths/looks"), dialog.directory().absolutePath());
+    return dialog.selectedFiles().first();
+}
+
 void TfrmWatermark::SaveClick()
 {
-    QString path;
-    if (Dialogs.PickLookToSave) {
-        path = Dialogs.PickLookToSave(this);
-    } else {
-        const auto settings = OpenSettings();
-        QFileDialog dialog(this, tr("Save Settings"),
-                           settings->value(QStringLiteral("paths/looks")).toString(), kLookFilter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(kLookExtension);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            path = dialog.selectedFiles().first();
-            settings->setValue(QStringLiteral("paths/looks"), dialog.directory().absolutePath());
-        }
-    }
+    const QString path = Dialogs.PickLookToSave ? Dialogs.PickLookToSave(this)
+                                                : AskLookPath(QFileDialog::AcceptSave);
     if (path.isEmpty())
         return;
     SaveLookTo(WithLookExtension(path));
@@ -699,21 +704,8 @@ bool TfrmWatermark::SaveLookTo(const QString& path)
 
 void TfrmWatermark::LoadClick()
 {
-    QString path;
-    if (Dialogs.PickLookToLoad) {
-        path = Dialogs.PickLookToLoad(this);
-    } else {
-        const auto settings = OpenSettings();
-        QFileDialog dialog(this, tr("Load Settings"),
-                           settings->value(QStringLiteral("paths/looks")).toString(), kLookFilter);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(kLookExtension);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            path = dialog.selectedFiles().first();
-            settings->setValue(QStringLiteral("paths/looks"), dialog.directory().absolutePath());
-        }
-    }
+    const QString path = Dialogs.PickLookToLoad ? Dialogs.PickLookToLoad(this)
+                                                : AskLookPath(QFileDialog::AcceptOpen);
     if (path.isEmpty())
         return;
     LoadLookFrom(path);

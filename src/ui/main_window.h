@@ -15,6 +15,7 @@
 #include "batch.h"
 #include "processor.h"
 
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -135,6 +136,7 @@ private:
     void SelectionChanged();
     void CropClicked();
     void ShowPictureInfo(TkxWatermarkItem* entry);
+    QString AskLookPath(QFileDialog::AcceptMode mode);
     void UpdateStatus();
     void ShowMessage(int icon, const QString& title, const QString& text,
                      const QString& details = {});
