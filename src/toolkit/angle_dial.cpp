@@ -1,5 +1,6 @@
 #include "angle_dial.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,15 +12,18 @@
 
 namespace {
 
-// Into (−180, 180].
-float Wrap(float degrees)
+// How far the arrow reaches in from the rim, as a part of the dial's side. The label keeps
+// inside it, which is what sizes the dial for a large font.
+constexpr qreal kMarkerDepth = 0.18;
+
+QFont LabelFont(const QFont& base)
 {
-    float a = std::fmod(degrees, 360.0f);
-    if (a <= -180.0f)
-        a += 360.0f;
-    else if (a > 180.0f)
-        a -= 360.0f;
-    return a;
+    QFont f = base;
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.8));
+    else
+        f.setPixelSize(std::max(8, int(std::lround(f.pixelSize() * 0.8))));
+    return f;
 }
 
 } // namespace
@@ -30,12 +34,21 @@ TkxAngleDial::TkxAngleDial(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    ShowValue(0);
+}
+
+void TkxAngleDial::SetDiameter(int side)
+{
+    FDiameter = std::max(0, side);
+    updateGeometry();
 }
 
 QSize TkxAngleDial::sizeHint() const
 {
-    const int text = fontMetrics().horizontalAdvance(QStringLiteral("-180°")) + 22;
-    const int side = std::max(52, text);
+    const QString widest =
+        FRange == Range::FullTurn ? QStringLiteral("360°") : QStringLiteral("-180°");
+    const qreal text = QFontMetricsF(LabelFont(font())).horizontalAdvance(widest);
+    const int side = std::max(FDiameter, int(std::ceil(text / (1 - 2 * kMarkerDepth))));
     return {side, side};
 }
 
@@ -46,13 +59,35 @@ QSize TkxAngleDial::minimumSizeHint() const
 
 void TkxAngleDial::SetValue(float degrees)
 {
-    FValue = degrees;
-    update();
+    // A refresh while the user turns the dial does not take the dial out of the user's hand;
+    // another value (a look loaded meanwhile) does, or letting go would overwrite it.
+    if (FDragging && degrees == FValue)
+        return;
+    FDragging = false;
+    ShowValue(degrees);
 }
 
 QString TkxAngleDial::Label() const
 {
-    return QString::number(static_cast<long long>(std::trunc(FValue))) + QStringLiteral("°");
+    // Adding 0 turns the −0 of a small negative angle into 0. Printing the double rather than
+    // casting it to an integer keeps an absurd loaded value harmless.
+    return QString::number(double(std::trunc(Shown())) + 0.0, 'f', 0) + QStringLiteral("°");
+}
+
+float TkxAngleDial::Wrap(float degrees) const
+{
+    float a = std::fmod(degrees, 360.0f);
+    if (FRange == Range::FullTurn) {
+        if (a < 0)
+            a += 360.0f;
+        // A tiny negative angle rounds up to 360 when brought into range.
+        return a >= 360.0f ? 0.0f : a;
+    }
+    if (a <= -180.0f)
+        a += 360.0f;
+    else if (a > 180.0f)
+        a -= 360.0f;
+    return a;
 }
 
 float TkxAngleDial::Snap(float degrees) const
@@ -70,19 +105,39 @@ float TkxAngleDial::AngleAt(const QPointF& pos) const
     return Snap(float(a));
 }
 
+void TkxAngleDial::ShowValue(float degrees)
+{
+    FValue = degrees;
+    setToolTip(QString::number(double(degrees), 'g', 6) + QStringLiteral("°"));
+    update();
+}
+
 void TkxAngleDial::Edit(float degrees)
 {
-    if (degrees == FValue)
+    if (degrees == FValue) {
+        update(); // an untracked drag that ends where it began still has to repaint
         return;
-    FValue = degrees;
-    update();
+    }
+    ShowValue(degrees);
     emit ValueEdited(FValue);
+}
+
+void TkxAngleDial::DragTo(const QPointF& pos)
+{
+    if (FTracking) {
+        Edit(AngleAt(pos));
+        return;
+    }
+    FDragAngle = AngleAt(pos);
+    update();
 }
 
 void TkxAngleDial::StepBy(int direction, float amount)
 {
-    // From an angle between two steps (one set from code) the first press goes to the next
-    // step in that direction.
+    // The keyboard takes over from a drag the mouse still holds.
+    FDragging = false;
+    // From an angle between two steps (one set from code or dragged without a step) the first
+    // press goes to the next step in that direction.
     const float step = FStep > 0 ? FStep : 1.0f;
     const float k = std::max(1.0f, std::round(amount / step));
     const float base =
@@ -99,6 +154,7 @@ void TkxAngleDial::paintEvent(QPaintEvent*)
     const qreal side = std::min(width(), height()) - 2;
     const QRectF face((width() - side) / 2.0, (height() - side) / 2.0, side, side);
     const QPointF c = face.center();
+    const qreal r = side / 2.0;
 
     p.setPen(QPen(hasFocus() ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid), 1));
     p.setBrush(pal.color(on ? QPalette::Active : QPalette::Disabled, QPalette::Base));
@@ -106,32 +162,30 @@ void TkxAngleDial::paintEvent(QPaintEvent*)
 
     // Ticks every 45°.
     p.setPen(QPen(pal.color(QPalette::Mid), 1));
-    const qreal r = side / 2.0;
+    const qreal tick = std::max(2.0, side * 0.06);
     for (int i = 0; i < 8; ++i) {
         const double a = i * std::numbers::pi / 4;
         const QPointF dir(std::cos(a), -std::sin(a));
-        p.drawLine(c + dir * (r - 4), c + dir * (r - 1));
+        p.drawLine(c + dir * (r - 1 - tick), c + dir * (r - 1));
     }
 
-    // The arrow along the rim's edge, pointing where the angle points.
-    const double rad = double(FValue) * std::numbers::pi / 180.0;
+    // The arrow inside the rim, pointing where the angle points; its size follows the dial's.
+    const double rad = double(Shown()) * std::numbers::pi / 180.0;
     const QPointF dir(std::cos(rad), -std::sin(rad));
     const QPointF normal(-dir.y(), dir.x());
-    const QColor accent = on ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid);
-    const QPointF tip = c + dir * (r - 3);
-    const QPointF base = c + dir * (r - 12);
+    const QPointF tip = c + dir * (r - side * 0.05);
+    const QPointF base = c + dir * (r - side * kMarkerDepth);
+    const qreal half = side * 0.09;
     QPainterPath head;
     head.moveTo(tip);
-    head.lineTo(base + normal * 5);
-    head.lineTo(base - normal * 5);
+    head.lineTo(base + normal * half);
+    head.lineTo(base - normal * half);
     head.closeSubpath();
     p.setPen(Qt::NoPen);
-    p.setBrush(accent);
+    p.setBrush(on ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
     p.drawPath(head);
 
-    QFont f = font();
-    f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.85));
-    p.setFont(f);
+    p.setFont(LabelFont(font()));
     p.setPen(pal.color(on ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     p.drawText(face, Qt::AlignCenter, Label());
 }
@@ -143,19 +197,22 @@ void TkxAngleDial::mousePressEvent(QMouseEvent* event)
         return;
     }
     FDragging = true;
-    Edit(AngleAt(event->position()));
+    DragTo(event->position());
 }
 
 void TkxAngleDial::mouseMoveEvent(QMouseEvent* event)
 {
     if (FDragging)
-        Edit(AngleAt(event->position()));
+        DragTo(event->position());
 }
 
 void TkxAngleDial::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        FDragging = false;
+    if (!FDragging || event->button() != Qt::LeftButton)
+        return;
+    // Tracked, the dial already holds this angle and reports nothing more.
+    FDragging = false;
+    Edit(AngleAt(event->position()));
 }
 
 void TkxAngleDial::keyPressEvent(QKeyEvent* event)
@@ -170,10 +227,14 @@ void TkxAngleDial::keyPressEvent(QKeyEvent* event)
         StepBy(-1, FStep);
         break;
     case Qt::Key_PageUp:
-        StepBy(1, 45);
+        StepBy(1, FPageStep);
         break;
     case Qt::Key_PageDown:
-        StepBy(-1, 45);
+        StepBy(-1, FPageStep);
+        break;
+    case Qt::Key_Home:
+        FDragging = false;
+        Edit(0);
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -1,11 +1,11 @@
 // The settings panels of the two watermark kinds: their own settings above the placement tabs
 // ("Position", "Tile", "Fit") and the "Opacity:" track bar that both share.
 #include "align_grid.h"
+#include "angle_dial.h"
 #include "color_button.h"
 #include "macros.h"
 #include "number_box.h"
 #include "panel_kit.h"
-#include "rotation_dial.h"
 #include "track_bar.h"
 #include "watermarks.h"
 
@@ -111,13 +111,17 @@ protected:
         offsets->setRowStretch(2, 1);
         pos->addLayout(offsets);
 
-        auto* dial = new TkxRotationDial(position);
+        // Any angle in [0, 360), reported when the user lets go.
+        auto* dial = new TkxAngleDial(position);
         dial->setObjectName(QStringLiteral("dialAngle"));
-        dial->setToolTip(QStringLiteral("Angle"));
-        dial->SetAngle(item.angleValue());
-        connect(dial, &TkxRotationDial::AngleCommitted, this,
+        dial->SetWrapRange(TkxAngleDial::Range::FullTurn);
+        dial->SetTracking(false);
+        dial->SetPageStep(15);
+        dial->SetDiameter(35);
+        dial->SetValue(item.angleValue());
+        connect(dial, &TkxAngleDial::ValueEdited, this,
                 [this](float degrees) { Edit([&] { return FMark.SetAngle(degrees); }); });
-        OnRefresh([this, dial] { dial->SetAngle(FMark.angleValue()); });
+        OnRefresh([this, dial] { dial->SetValue(FMark.angleValue()); });
         pos->addWidget(dial, 0, Qt::AlignTop);
         pos->addStretch(1);
         tabs->addTab(position, QStringLiteral("Position"));

@@ -205,6 +205,27 @@ TEST(AngleDialTest, PointerGivesStepsCounterClockwiseFromTheRight)
     EXPECT_EQ(edited.count(), 6);
 }
 
+TEST(AngleDialTest, TrackedDragReportsEachAngleAtOnce)
+{
+    TkxAngleDial dial;
+    dial.SetStep(5);
+    dial.resize(101, 101);
+    dial.show();
+    QSignalSpy edited(&dial, &TkxAngleDial::ValueEdited);
+    QTest::mousePress(&dial, Qt::LeftButton, {}, QPoint(100, 50)); // 0, the angle it holds
+    EXPECT_EQ(edited.count(), 0);
+    QTest::mouseMove(&dial, QPoint(50, 0));
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 90);
+    QTest::mouseMove(&dial, QPoint(0, 50));
+    ASSERT_EQ(edited.count(), 2);
+    EXPECT_FLOAT_EQ(dial.Value(), 180);
+    // Letting go where the last move was reports nothing more.
+    QTest::mouseRelease(&dial, Qt::LeftButton, {}, QPoint(0, 50));
+    EXPECT_EQ(edited.count(), 2);
+    EXPECT_EQ(dial.Label(), QStringLiteral("180°"));
+}
+
 TEST(AngleDialTest, KeysStepToTheNextMultipleAndWrap)
 {
     TkxAngleDial dial;

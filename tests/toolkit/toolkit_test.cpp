@@ -1,9 +1,9 @@
 // The reusable controls: what a user's drag, key or typing reports, what the program's own
 // setting of a value does not report, and the clamping rules the settings rely on.
 #include "align_grid.h"
+#include "angle_dial.h"
 #include "color_button.h"
 #include "number_box.h"
-#include "rotation_dial.h"
 #include "track_bar.h"
 
 #include <QLineEdit>
@@ -160,28 +160,77 @@ TEST(NumberBox, ANewRangeKeepsTheValueHeldAndClampsTheNextOne)
     EXPECT_EQ(box.Value(), 490);
 }
 
-TEST(RotationDial, ADragReportsOnReleaseCounterClockwiseFromTheRight)
+// Set up as the watermark placement uses it: any angle in a full turn, reported on release.
+void MakeUntrackedFullTurn(TkxAngleDial& dial)
 {
-    TkxRotationDial dial;
+    dial.SetWrapRange(TkxAngleDial::Range::FullTurn);
+    dial.SetTracking(false);
+    dial.SetPageStep(15);
+}
+
+TEST(AngleDialTest, UntrackedDragReportsOnReleaseCounterClockwiseFromTheRight)
+{
+    TkxAngleDial dial;
+    MakeUntrackedFullTurn(dial);
     dial.resize(40, 40);
     dial.show();
-    QSignalSpy spy(&dial, &TkxRotationDial::AngleCommitted);
-    dial.SetAngle(-30); // a loaded value stays as it is
-    EXPECT_EQ(dial.Angle(), -30);
+    QSignalSpy spy(&dial, &TkxAngleDial::ValueEdited);
+    dial.SetValue(-30); // a loaded value stays as it is
+    EXPECT_EQ(dial.Value(), -30);
     EXPECT_EQ(spy.count(), 0);
 
     QTest::mousePress(&dial, Qt::LeftButton, {}, QPoint(38, 20));
     QTest::mouseMove(&dial, QPoint(20, 2));
     EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(dial.Value(), -30);
+    EXPECT_EQ(dial.Label(), QStringLiteral("90°")); // where the drag would land
+    dial.SetValue(-30);                             // a refresh leaves the drag alone
     QTest::mouseRelease(&dial, Qt::LeftButton, {}, QPoint(20, 2)); // straight up
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_NEAR(dial.Angle(), 90, 0.01);
+    EXPECT_NEAR(dial.Value(), 90, 0.01);
     EXPECT_NEAR(dial.AngleAt(QPointF(2, 20)), 180, 0.01);
     EXPECT_NEAR(dial.AngleAt(QPointF(20, 38)), 270, 0.01);
 
-    QTest::keyClick(&dial, Qt::Key_Right);
-    ASSERT_EQ(spy.count(), 2);
-    EXPECT_NEAR(dial.Angle(), 91, 0.01);
+    // Another value set from code during a drag (a look loaded) wins over the drag.
+    QTest::mousePress(&dial, Qt::LeftButton, {}, QPoint(2, 20));
+    dial.SetValue(45);
+    QTest::mouseRelease(&dial, Qt::LeftButton, {}, QPoint(2, 20));
+    EXPECT_EQ(dial.Value(), 45);
+    EXPECT_EQ(dial.Label(), QStringLiteral("45°"));
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(AngleDialTest, KeysStepWholeDegreesAroundAFullTurn)
+{
+    struct Case {
+        const char* Name;
+        float From;
+        Qt::Key Key;
+        float Expected;
+    };
+    const Case cases[] = {
+        {"one up", 90, Qt::Key_Right, 91},
+        {"one down", 90, Qt::Key_Down, 89},
+        {"below 0 wraps", 0, Qt::Key_Left, 359},
+        {"past 360 wraps", 359, Qt::Key_Up, 0},
+        {"page up", 350, Qt::Key_PageUp, 5},
+        {"page down", 10, Qt::Key_PageDown, 355},
+        {"home", 123.4f, Qt::Key_Home, 0},
+        // From a dragged or loaded angle the first press lands on the next whole degree.
+        {"up from between", 37.6f, Qt::Key_Right, 38},
+        {"down from between", 37.4f, Qt::Key_Left, 37},
+        {"loaded outside the turn", -30, Qt::Key_Right, 331},
+    };
+    for (const Case& c : cases) {
+        TkxAngleDial dial;
+        MakeUntrackedFullTurn(dial);
+        dial.SetValue(c.From);
+        QSignalSpy spy(&dial, &TkxAngleDial::ValueEdited);
+        QTest::keyClick(&dial, c.Key);
+        EXPECT_NEAR(dial.Value(), c.Expected, 1e-3) << c.Name;
+        ASSERT_EQ(spy.count(), 1) << c.Name;
+        EXPECT_NEAR(spy[0][0].toFloat(), c.Expected, 1e-3) << c.Name;
+    }
 }
 
 TEST(AlignGrid, AClickMarksThatAnchorAloneAndReportsIt)

@@ -2,10 +2,10 @@
 // the program sets are shown without telling anyone, and the colour, font, picture and macro
 // buttons go through the window's routines as the settings require.
 #include "align_grid.h"
+#include "angle_dial.h"
 #include "color_button.h"
 #include "number_box.h"
 #include "processor.h"
-#include "rotation_dial.h"
 #include "settings_panels.h"
 #include "style_items.h"
 #include "track_bar.h"
@@ -161,7 +161,7 @@ TEST_F(Panels, RefreshShowsTheItemsValuesWithoutTellingIt)
               QStringLiteral("Hello\nthere"));
     EXPECT_EQ(Find<TkxAlignGrid>(textPanel, "gridAlign")->Align(), 8);
     EXPECT_EQ(Find<QTabWidget>(textPanel, "tabsPlacement")->currentIndex(), 1);
-    EXPECT_FLOAT_EQ(Find<TkxRotationDial>(textPanel, "dialAngle")->Angle(), 30);
+    EXPECT_FLOAT_EQ(Find<TkxAngleDial>(textPanel, "dialAngle")->Value(), 30);
     EXPECT_EQ(Find<TkxNumberBox>(textPanel, "boxSize")->Value(), 40);
     EXPECT_TRUE(Find<QCheckBox>(textPanel, "checkBold")->isChecked());
     EXPECT_EQ(Find<QPushButton>(textPanel, "btnFont")->text(), QStringLiteral("Serif"));
@@ -446,7 +446,7 @@ TEST_F(Panels, PlacementControlsEditTheWatermark)
     EXPECT_FLOAT_EQ(text.areaValue(), 0.1f);
     EXPECT_EQ(Changes, 4);
 
-    QTest::keyClick(Find<TkxRotationDial>(panel, "dialAngle"), Qt::Key_PageUp);
+    QTest::keyClick(Find<TkxAngleDial>(panel, "dialAngle"), Qt::Key_PageUp);
     EXPECT_FLOAT_EQ(text.angleValue(), 15);
     EXPECT_EQ(Changes, 5);
 }
