@@ -134,15 +134,18 @@ TEST_F(GradientStripTest, DraggingOffRemovesButKeepsTwoPoints)
     QTest::mouseClick(&strip, Qt::LeftButton, {}, OnBar(0.5f)); // three points
     ASSERT_EQ(strip.Gradient().Points.size(), 3);
 
-    // Off and back again: the point returns where it was.
-    QTest::mousePress(&strip, Qt::LeftButton, {}, OnHandle(2));
-    QTest::mouseMove(&strip, OnHandle(2) + QPoint(0, 100));
+    // Off and back again: the point returns where it was. (Where its handle was is taken
+    // first: while the point is off the strip it has no handle.)
+    const QPoint handle = OnHandle(2);
+    const QPoint off = handle + QPoint(0, 100);
+    QTest::mousePress(&strip, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(&strip, off);
     EXPECT_EQ(strip.Gradient().Points.size(), 2);
-    QTest::mouseMove(&strip, OnHandle(2));
+    QTest::mouseMove(&strip, handle);
     EXPECT_EQ(strip.Gradient().Points.size(), 3);
     // Off and let go: removed, a neighbour is selected.
-    QTest::mouseMove(&strip, OnHandle(2) + QPoint(0, 100));
-    QTest::mouseRelease(&strip, Qt::LeftButton, {}, OnHandle(2) + QPoint(0, 100));
+    QTest::mouseMove(&strip, off);
+    QTest::mouseRelease(&strip, Qt::LeftButton, {}, off);
     ASSERT_EQ(strip.Gradient().Points.size(), 2);
     EXPECT_EQ(strip.Gradient().Points[0].Offset, 0);
     EXPECT_EQ(strip.Gradient().Points[1].Offset, 1);
