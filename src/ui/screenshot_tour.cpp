@@ -3,9 +3,11 @@
 #include "bitmap_editor.h"
 #include "brush_dialog.h"
 #include "chain_panel.h"
+#include "crop_window.h"
 #include "data_folders.h"
 #include "generation_panel.h"
 #include "info_dialog.h"
+#include "preview_view.h"
 #include "main_window.h"
 #include "watermarks.h"
 
@@ -106,6 +108,19 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     window.ChainPanel()->SelectTab(1);
     Settle(window, 800);
     ok &= Shoot(window, out, QStringLiteral("03-watermark.png"));
+
+    // The crop window over the first picture, beside the main window.
+    emit window.Preview()->CropClicked();
+    Settle(window, 800);
+    if (TfrmCrop* crop = window.CropWindow(); crop && crop->isVisible()) {
+        const QString path = out.filePath(QStringLiteral("03-crop-window.png"));
+        if (crop->grab().save(path))
+            std::printf("%s\n", qPrintable(path));
+        else
+            ok = false;
+        emit window.Preview()->CropClicked();
+        Settle(window, 300);
+    }
 
     window.GenerateClick();
     Settle(window, 600);
