@@ -849,7 +849,9 @@ void TfrmWatermark::ReportRun(const TkxBatchOptions& options)
     }
     QString text = tr("Generation finished: %1.").arg(run.Summary());
     if (run.Written + run.MetadataLost > 0)
-        text += QLatin1Char('\n') + tr("The pictures were written into %1.").arg(folder);
+        text += QLatin1Char('\n') +
+                (options.SameFolder ? tr("The pictures were written beside their originals.")
+                                    : tr("The pictures were written into %1.").arg(folder));
     if (!problems.isEmpty())
         text += QStringLiteral("\n\n") + problems.join(QLatin1Char('\n'));
     FLastSummary = text;

@@ -440,6 +440,31 @@ TEST_F(MainWindowTest, RunWritesEveryPictureAndNamesTheOneThatFailed)
     EXPECT_TRUE(Action("btnGenerate")->isEnabled());
 }
 
+// "Original destination.": every picture is written beside its own source, whichever picture
+// is selected.
+TEST_F(MainWindowTest, OriginalDestinationWritesBesideEachSource)
+{
+    QDir().mkpath(FTemp.Path(QStringLiteral("one")));
+    QDir().mkpath(FTemp.Path(QStringLiteral("two")));
+    const QString a = Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("one/a.jpg"));
+    const QString b = Copy(QStringLiteral("png_palette_toucan.png"), QStringLiteral("two/b.png"));
+    FWindow->AddPaths({a, b});
+    List().SetSelectedIndex(0);
+
+    FWindow->GenerateClick();
+    Child<QRadioButton>("checkSameFolder")->setChecked(true);
+    Child<QLineEdit>("textSuffix")->setText(QStringLiteral("_wm"));
+    Child<QPushButton>("btnStart")->click();
+
+    ASSERT_FALSE(FWindow->Generating());
+    EXPECT_EQ(FWindow->LastRun().Written, 2);
+    EXPECT_TRUE(QFileInfo::exists(FTemp.Path(QStringLiteral("one/a_wm.jpg"))));
+    EXPECT_TRUE(QFileInfo::exists(FTemp.Path(QStringLiteral("two/b_wm.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(FTemp.Path(QStringLiteral("one/b_wm.jpg"))));
+    EXPECT_TRUE(FWindow->LastSummary().contains(QStringLiteral("beside their originals")))
+        << FWindow->LastSummary().toStdString();
+}
+
 TEST_F(MainWindowTest, CancelEndsTheRunAfterThePictureInHand)
 {
     QStringList files;
