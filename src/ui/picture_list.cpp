@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRunnable>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QUrl>
@@ -333,6 +334,15 @@ bool TPictureList::IsSupported(const QString& fileName)
 int TPictureList::AddFiles(const QStringList& files)
 {
     const QStringList patterns = SupportedPatterns();
+    // Each entry reads its file's header and tags (about a millisecond): a folder of thousands
+    // takes seconds, which the pointer shows.
+    const bool many = files.size() > 100;
+    if (many)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([many] {
+        if (many)
+            QApplication::restoreOverrideCursor();
+    });
     std::vector<std::unique_ptr<TPictureRow>> rows;
     for (const QString& file : files) {
         if (!HasSupportedExtension(file, patterns) || QFileInfo(file).isDir())
