@@ -23,7 +23,7 @@ export QT_QPA_PLATFORM=xcb
 export QT_SCALE_FACTOR=1
 export QT_LOGGING_RULES="qt.qpa.*=false"
 # The example pictures carry no tags; the information dialog shows a fixture's.
-export STAMPORA_TOUR_INFO_PICTURE="$root/tests/data/iptc_fujifilm_s1pro.jpg"
+export STAMPORA_TOUR_INFO_PICTURE="$root/tests/data/orientation_6.jpg"
 xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
   "$program" --screenshot-tour "$out" \
   "$root/examples/hills.jpg" "$root/examples/lake.jpg" "$root/examples/shapes.jpg"
