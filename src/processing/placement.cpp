@@ -1,6 +1,7 @@
 #include "placement.h"
 
 #include "kx_geometry.h"
+#include "render_stop.h"
 
 #include <cmath>
 #include <cstdint>
@@ -128,6 +129,7 @@ void PlaceInGrid(const TkxPlacement& p, TkxCanvas& canvas, double W, double H, d
         return at + 2 * size <= 0 || at - size >= extent;
     };
     canvas.SetMatrix(TkxMatrix::Identity());
+    std::int64_t drawn = 0;
     for (std::int64_t i = 0; i < nx; ++i) {
         const double x = ox + double(i) * px;
         if (misses(x, w, W))
@@ -137,6 +139,9 @@ void PlaceInGrid(const TkxPlacement& p, TkxCanvas& canvas, double W, double H, d
             if (misses(y, h, H))
                 continue;
             drawCopy(MakeRect(x, y, x + w, y + h));
+            // A stopped render is thrown away: the rest of the grid is not worth drawing.
+            if (++drawn % 256 == 0 && RenderStopRequested())
+                return;
         }
     }
 }

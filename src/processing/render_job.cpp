@@ -1,6 +1,7 @@
 #include "render_job.h"
 
 #include "kx_canvas.h"
+#include "render_stop.h"
 
 #include <cmath>
 #include <exception>
@@ -23,8 +24,29 @@ QString ItemFailure(const TkxActionItem& item, const QString& reason)
 
 } // namespace
 
+namespace {
+thread_local const std::atomic<bool>* tlsStop = nullptr;
+} // namespace
+
+bool RenderStopRequested()
+{
+    return tlsStop && tlsStop->load(std::memory_order_relaxed);
+}
+
+TkxRenderStopScope::TkxRenderStopScope(const std::atomic<bool>& stop)
+    : FPrevious(tlsStop)
+{
+    tlsStop = &stop;
+}
+
+TkxRenderStopScope::~TkxRenderStopScope()
+{
+    tlsStop = FPrevious;
+}
+
 TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& stop)
 {
+    const TkxRenderStopScope stopScope(stop);
     TkxRenderOutput out;
     const TkxActionItem* current = nullptr; // the item being applied, to name it on failure
     try {

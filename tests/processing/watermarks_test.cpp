@@ -6,6 +6,7 @@
 #include "kx_canvas.h"
 #include "kx_color.h"
 #include "processor.h"
+#include "render_stop.h"
 #include "test_support.h"
 #include "watermarks.h"
 
@@ -278,6 +279,28 @@ TEST(PlacementTile, TheNumberOfCopiesStaysBoundedByTheBitmap)
         p.SetVSpace(c.Space);
         EXPECT_EQ(Place(p, c.W, c.H, c.w, c.h).size(), c.Copies) << c.Name;
     }
+}
+
+// A tile grid of tens of thousands of copies ends early when its render is asked to stop, so
+// that a setting changed meanwhile starts its new preview at once; outside a stopped render the
+// whole grid is drawn.
+TEST(PlacementTile, AStoppedRenderEndsTheGridEarly)
+{
+    TkxPlacement p;
+    p.SetMode(kxPlaceTile);
+    p.SetHSpace(0);
+    p.SetVSpace(0);
+    const std::atomic<bool> running{false};
+    const std::atomic<bool> stopped{true};
+    {
+        const TkxRenderStopScope scope(running);
+        EXPECT_EQ(Place(p, 300, 200, 1, 1).size(), 301u * 201u);
+    }
+    {
+        const TkxRenderStopScope scope(stopped);
+        EXPECT_LE(Place(p, 300, 200, 1, 1).size(), 256u);
+    }
+    EXPECT_FALSE(RenderStopRequested());
 }
 
 TEST(PlacementFit, ScalesTheBoxIntoTheCentralArea)
