@@ -46,6 +46,13 @@ std::unique_ptr<TkxFilter> CreateDefaultFilter()
     return gDefaultFilter.load()();
 }
 
+QString PictureFileFilter()
+{
+    QString types = CreateDefaultFilter()->GetFileTypes();
+    types.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return QStringLiteral("All Images (%1)").arg(types);
+}
+
 long long MaxImagePixels()
 {
     return gMaxImagePixels.load(std::memory_order_relaxed);

@@ -59,6 +59,8 @@ using TkxFilterFactory = std::unique_ptr<TkxFilter> (*)();
 // thread decodes; the default is TkxFilterQt.
 void SetDefaultFilterClass(TkxFilterFactory factory);
 std::unique_ptr<TkxFilter> CreateDefaultFilter();
+// The file dialog filter of every picture the default codec reads: "All Images (*.bmp …)".
+QString PictureFileFilter();
 
 // Largest picture any decoder accepts, in pixels (1 gigapixel unless set otherwise): a header
 // that claims more is refused before anything is allocated, so that a decompression bomb

@@ -304,9 +304,8 @@ bool TwaterBitmapEditor::ChooseReadyMade(const QString& fileName)
 
 void TwaterBitmapEditor::LoadClick()
 {
-    const QString types = CreateDefaultFilter()->GetFileTypes().replace(u';', u' ');
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Load..."), FLastFolder, QStringLiteral("Images (%1)").arg(types));
+    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Load..."),
+                                                          FLastFolder, PictureFileFilter());
     if (fileName.isEmpty())
         return;
     FLastFolder = QFileInfo(fileName).absolutePath();

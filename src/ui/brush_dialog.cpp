@@ -643,10 +643,8 @@ void TwaterBrushDesign::btnSelectBitmapClick()
 {
     if (!FEditedBrush)
         return;
-    QString types = CreateDefaultFilter()->GetFileTypes();
-    types.replace(QLatin1Char(';'), QLatin1Char(' '));
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Select Picture"), FLastFolder,
-                                                          tr("All Images (%1)").arg(types));
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, tr("Select Picture"), FLastFolder, PictureFileFilter());
     if (fileName.isEmpty())
         return;
     FLastFolder = QFileInfo(fileName).absolutePath();

@@ -68,13 +68,6 @@ QStringList LocalPaths(const QMimeData* data)
     return paths;
 }
 
-QString FileTypesFilter()
-{
-    QString types = CreateDefaultFilter()->GetFileTypes();
-    types.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return QStringLiteral("All Images (%1)").arg(types);
-}
-
 // The manual: installed beside the program, or the source tree's when run from a build.
 QString ManualFile()
 {
@@ -442,7 +435,7 @@ void TfrmWatermark::AddFileClick()
         const auto settings = OpenSettings();
         QFileDialog dialog(this, tr("Add Files"),
                            settings->value(QStringLiteral("paths/pictures")).toString(),
-                           FileTypesFilter());
+                           PictureFileFilter());
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setOption(QFileDialog::ReadOnly, true);
         if (dialog.exec() == QDialog::Accepted) {
