@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 
+class QPainter;
 class TkxBitmap;
 
 enum TkxStrokeCap { kxCapFlat = 0, kxCapRound = 1 };
@@ -92,6 +93,7 @@ public:
     // Draws the src part (bitmap pixels) of bitmap into dst (world coordinates), source over,
     // its alpha scaled by opacity; nothing for opacity 0. highSpeed chooses nearest-neighbour
     // sampling, otherwise smooth; the choice stays for later drawing of pictures and textures.
+    // A smooth draw that shrinks the picture is filtered (Lanczos-3) rather than sampled.
     virtual void DrawBitmap(const TkxBitmap& bitmap, const TkxRect& src, const TkxRect& dst,
                             float opacity, bool highSpeed) = 0;
     // Draws text in R with Fill and Font, aligned horizontally and vertically, not clipped,
@@ -130,8 +132,12 @@ public:
 private:
     // Opens a painter with the Fill brush's paint for R (its opacity, a stretched texture's
     // clip) and hands it to draw; nothing when the brush paints nothing.
-    template <typename Draw>
-    void WithFill(const TkxRect& R, float opacity, Draw draw);
+    template <typename Draw> void WithFill(const TkxRect& R, float opacity, Draw draw);
+    // A smooth draw that shrinks the picture below kxFilteredReductionBelow on either axis goes
+    // through the reduction filter first (kx_resample.h); false when the painter can draw it
+    // as it is.
+    bool DrawReduced(QPainter& painter, const TkxBitmap& bitmap, const TkxRect& src,
+                     const TkxRect& dst);
 
     bool FSmoothPictures = true; // until DrawBitmap asks for speed
 };

@@ -4,6 +4,7 @@
 #include "kx_bitmap.h"
 #include "kx_canvas.h"
 #include "kx_color.h"
+#include "kx_resample.h"
 
 #include <QFontDatabase>
 #include <QGradient>
@@ -519,8 +520,64 @@ void TkxCanvasQt::DrawBitmap(const TkxBitmap& bitmap, const TkxRect& src, const 
     CanvasPainter painter(Bitmap(), Matrix(), FSmoothPictures);
     if (opacity < 1)
         painter.setOpacity(opacity); // scales every drawn alpha; below 0 draws nothing
+    if (FSmoothPictures && DrawReduced(painter, bitmap, src, dst))
+        return;
     painter.drawImage(QRectF(dst.Left, dst.Top, dst.Width(), dst.Height()), bitmap.Image(),
                       QRectF(src.Left, src.Top, src.Width(), src.Height()));
+}
+
+bool TkxCanvasQt::DrawReduced(QPainter& painter, const TkxBitmap& bitmap, const TkxRect& src,
+                              const TkxRect& dst)
+{
+    // Only a source that lies on the picture: anything else is drawn as the painter draws it.
+    if (!(src.Width() > 0 && src.Height() > 0 && dst.Width() > 0 && dst.Height() > 0) ||
+        src.Left < 0 || src.Top < 0 || src.Right > bitmap.Width() || src.Bottom > bitmap.Height())
+        return false;
+    const QTransform t = painter.transform();
+    if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0) {
+        // Upright: the filter computes the device pixels themselves, and the result is copied
+        // onto them. The picture is laid on whole pixels (its edges move by half a pixel at
+        // most), so that nothing is resampled twice.
+        const QRectF device = t.mapRect(QRectF(dst.Left, dst.Top, dst.Width(), dst.Height()));
+        if (device.width() / src.Width() >= kxFilteredReductionBelow &&
+            device.height() / src.Height() >= kxFilteredReductionBelow)
+            return false;
+        const auto grid = [](double from, double to, int limit, double srcFrom, double srcSize,
+                             int& begin, int& end, double& windowFrom, double& windowSize) {
+            const double g0 = std::nearbyint(from);
+            const double g1 = std::max(g0 + 1, std::nearbyint(to));
+            begin = int(std::clamp<double>(g0, 0, limit));
+            end = int(std::clamp<double>(g1, 0, limit));
+            const double perPixel = srcSize / (g1 - g0);
+            windowFrom = srcFrom + (begin - g0) * perPixel;
+            windowSize = (end - begin) * perPixel;
+        };
+        int x0, x1, y0, y1;
+        double wx, ww, wy, wh;
+        grid(device.left(), device.right(), Width(), src.Left, src.Width(), x0, x1, wx, ww);
+        grid(device.top(), device.bottom(), Height(), src.Top, src.Height(), y0, y1, wy, wh);
+        if (x1 <= x0 || y1 <= y0)
+            return true; // wholly outside the bitmap
+        TkxBitmap reduced;
+        ResampleBitmap(bitmap, {float(wx), float(wy), float(wx + ww), float(wy + wh)}, x1 - x0,
+                       y1 - y0, reduced);
+        painter.resetTransform();
+        painter.drawImage(QPoint(x0, y0), reduced.Image());
+        return true;
+    }
+    // Turned, slanted or mirrored: the picture is filtered down to about the size it is drawn
+    // at, and the painter's smooth sampling does the rest at a scale near 1.
+    const double sx = dst.Width() / src.Width() * std::hypot(t.m11(), t.m12());
+    const double sy = dst.Height() / src.Height() * std::hypot(t.m21(), t.m22());
+    if (sx >= kxFilteredReductionBelow && sy >= kxFilteredReductionBelow)
+        return false;
+    const int w = std::max(1, int(std::lround(src.Width() * std::min(1.0, sx))));
+    const int h = std::max(1, int(std::lround(src.Height() * std::min(1.0, sy))));
+    TkxBitmap reduced;
+    ResampleBitmap(bitmap, src, w, h, reduced);
+    painter.drawImage(QRectF(dst.Left, dst.Top, dst.Width(), dst.Height()), reduced.Image(),
+                      QRectF(0, 0, w, h));
+    return true;
 }
 
 void TkxCanvasQt::FillText(const TkxRect& R, const TkxRect&, const QString& text, bool wordWrap,

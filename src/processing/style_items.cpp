@@ -138,8 +138,14 @@ bool TkxResizeItem::SetLinked(bool linked, TkxPoint sourceSize)
 void TkxResizeItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
 {
     const float W = FWidth.Value, H = FHeight.Value;
+    // The picture moves into the copy and the bitmap starts afresh at the new size, as it does
+    // after a copy and a change of size; only a bitmap already of that size keeps its pixels.
     TkxBitmap copy;
-    copy.Assign(bitmap);
+    const bool sameSize = bitmap.Width() == int(Trunc(W)) && bitmap.Height() == int(Trunc(H));
+    if (sameSize)
+        copy.Assign(bitmap);
+    else
+        copy.Swap(bitmap);
     const float w0 = float(copy.Width()), h0 = float(copy.Height());
 
     TkxRect F = chainRect;

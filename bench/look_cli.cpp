@@ -1,0 +1,39 @@
+// Makes look files for the whole-batch benchmarks, which need settings the command line does
+// not reach:
+//   look_cli resize W H fit|fill OUT.wmks   the Resize style alone, W x H, letter-boxed or filled
+#include "processor.h"
+#include "style_items.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6 || args[1] != QStringLiteral("resize") ||
+        (args[4] != QStringLiteral("fit") && args[4] != QStringLiteral("fill"))) {
+        std::fprintf(stderr, "usage: look_cli resize W H fit|fill OUT.wmks\n");
+        return 2;
+    }
+    TkxProcessor processor;
+    processor.BuildDefaultChain();
+    for (const auto& item : processor.Styles()) {
+        if (auto* resize = dynamic_cast<TkxResizeItem*>(item.get())) {
+            resize->SetWidth(args[2].toFloat());
+            resize->SetHeight(args[3].toFloat());
+            resize->SetSmart(args[4] == QStringLiteral("fill"));
+            resize->SetActive(true);
+        }
+    }
+    try {
+        processor.SaveLook(args[5]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
