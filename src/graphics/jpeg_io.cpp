@@ -25,6 +25,11 @@ struct HandleDeleter {
 };
 using Handle = std::unique_ptr<void, HandleDeleter>;
 
+// libjpeg-turbo's reduced decodes are cheap but not as clean as the filter: decoding at exactly
+// the target size is 36 to 41 dB from the filtered full decode on real photos, which shows on
+// fine detail. Leaving the filter a reduction of 2.5 or more keeps it above 46 dB.
+constexpr double kReducedDecodeMargin = 2.5;
+
 constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kApp2 = 0xE2, kApp14 = 0xEE;
 
 unsigned ReadBe16(const std::uint8_t* p)
@@ -190,6 +195,15 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
         error = QStringLiteral("not enough memory for %1 × %2 pixels").arg(width).arg(height);
         return false;
     }
+}
+
+int ReductionFor(double scale)
+{
+    for (int d : {8, 4, 2}) {
+        if (1.0 / d >= kReducedDecodeMargin * scale)
+            return d;
+    }
+    return 1;
 }
 
 bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error)

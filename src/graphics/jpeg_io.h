@@ -34,6 +34,11 @@ bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QStrin
 bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitmap& out,
             QString& error, QString& warning);
 
+// The denominator (1, 2, 4 or 8) at which to decode a picture that will be reduced to scale of
+// its size: the smallest decode from which the resampling filter still gives what it gives from
+// the whole picture.
+int ReductionFor(double scale);
+
 // Encodes the opaque pixels of bitmap (alpha ignored), 4:2:0, quality 1..100, onto device.
 bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error);
 

@@ -171,13 +171,19 @@ bool TkxBitmap::IsOpaque() const
 
 bool TkxBitmap::LoadFromFile(const QString& fileName, float rotate, QString* error)
 {
+    return LoadFromFile(fileName, TkxLoadOptions{rotate, false, 1}, error);
+}
+
+bool TkxBitmap::LoadFromFile(const QString& fileName, const TkxLoadOptions& options, QString* error,
+                             double* scale)
+{
     if (!QFileInfo::exists(fileName)) {
         if (error)
             *error = QStringLiteral("%1: the file does not exist").arg(fileName);
         return false;
     }
-    const bool ok =
-        WithCodec(error, [&](TkxFilter& c) { return c.LoadFromFile(fileName, *this, rotate); });
+    const bool ok = WithCodec(
+        error, [&](TkxFilter& c) { return c.LoadFromFile(fileName, *this, options, scale); });
     if (ok)
         Changed();
     return ok;
@@ -226,6 +232,15 @@ void TkxBitmap::FlipVertical()
         std::memcpy(row.data(), ScanLine(top), rowBytes);
         std::memcpy(ScanLine(top), ScanLine(bottom), rowBytes);
         std::memcpy(ScanLine(bottom), row.data(), rowBytes);
+    }
+    Changed();
+}
+
+void TkxBitmap::FlipHorizontal()
+{
+    for (int y = 0; y < FHeight; ++y) {
+        TkxColor* row = ScanLine(y);
+        std::reverse(row, row + FWidth);
     }
     Changed();
 }

@@ -21,6 +21,7 @@
 
 class QIODevice;
 class TkxCanvas;
+struct TkxLoadOptions;
 
 class TkxBitmap {
 public:
@@ -77,6 +78,10 @@ public:
     // Does nothing (returns false) when the file does not exist. rotate is in degrees,
     // clockwise on screen; quarter turns copy pixels exactly, other angles resample.
     bool LoadFromFile(const QString& fileName, float rotate = 0, QString* error = nullptr);
+    // The same with every load option (a flip, a reduced decode); *scale (when given) receives
+    // the size of the result against the stored picture's.
+    bool LoadFromFile(const QString& fileName, const TkxLoadOptions& options, QString* error,
+                      double* scale = nullptr);
     // A reduced copy that fits fitWidth x fitHeight, never larger than the picture; with
     // useEmbedded the file's own thumbnail is preferred.
     bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
@@ -92,6 +97,8 @@ public:
 
     // Whole-bitmap pixel operations; each raises OnChange at the end.
     void FlipVertical();
+    // Mirrors every row left to right.
+    void FlipHorizontal();
     void InvertAlpha();
     // Every pixel that is not transparent takes color, its alpha scaled by the pixel's alpha.
     void FillColor(TkxColor color);

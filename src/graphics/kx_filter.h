@@ -14,6 +14,20 @@
 class QIODevice;
 class TkxBitmap;
 
+// How a file is loaded into a bitmap.
+struct TkxLoadOptions {
+    // Degrees clockwise on screen: quarter turns copy pixels exactly, other angles resample.
+    float Rotate = 0;
+    // Mirror the picture as stored left to right before turning it: with the quarter turns this
+    // reaches all eight orientations a camera or an editor records.
+    bool Flip = false;
+    // The largest scale at which the picture will be drawn (1: every pixel is needed). Below
+    // 1 a format that decodes reduced sizes cheaply (JPEG: 1/2, 1/4, 1/8) may decode at one,
+    // as long as the filtered reduction from it cannot be told from the one from the whole
+    // picture. The load reports the scale it used.
+    double TargetScale = 1;
+};
+
 class TkxFilter {
 public:
     virtual ~TkxFilter();
@@ -23,9 +37,17 @@ public:
     // Stored pixel size (before any rotation) without decoding the pixels; (0, 0) when the file
     // cannot be decoded. The base returns (0, 0).
     virtual TkxPoint GetImageSize(const QString& fileName);
-    // Decodes the file into bitmap turned by rotate degrees (clockwise on screen). On failure
-    // returns false and leaves the bitmap untouched.
-    virtual bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, float rotate) = 0;
+    // Decodes the file into bitmap, mirrored and turned as options say; *scale (when given)
+    // receives the size of the result against the stored picture's (1, or 1/2 … 1/8 when
+    // options allowed a reduced decode). On failure returns false and leaves the bitmap
+    // untouched.
+    virtual bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
+                              const TkxLoadOptions& options, double* scale = nullptr) = 0;
+    // The same, turned by rotate degrees (clockwise on screen) and nothing else.
+    bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, float rotate)
+    {
+        return LoadFromFile(fileName, bitmap, TkxLoadOptions{rotate, false, 1});
+    }
     // Loads a reduced copy that fits fitWidth x fitHeight (never enlarged); see kx_bitmap.h.
     virtual bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
                                        float fitHeight, TkxBitmap& bitmap) = 0;

@@ -5,6 +5,7 @@
 #include "jpeg_io.h"
 #include "kx_bitmap.h"
 #include "kx_geometry.h"
+#include "kx_resample.h"
 #include "large_buffer.h"
 
 #include <QBuffer>
@@ -226,37 +227,43 @@ QSize ProbeJpegFileSize(QFile& file)
     return {};
 }
 
-// Scales src (consumed) to exactly target with area averaging into out.
+// Scales src (consumed) to exactly target with the resampling filter into out.
 bool ScaleInto(TkxBitmap& src, QSize target, TkxBitmap& out, QString& reason)
 {
     if (src.Width() == target.width() && src.Height() == target.height()) {
         out.Swap(src);
         return true;
     }
-    return AdoptQImage(src.Image().scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                       out, reason);
+    try {
+        ResampleBitmap(src, {0, 0, float(src.Width()), float(src.Height())}, target.width(),
+                       target.height(), out);
+        return true;
+    } catch (const std::bad_alloc&) {
+        reason = QStringLiteral("not enough memory for %1 × %2 pixels")
+                     .arg(target.width())
+                     .arg(target.height());
+        return false;
+    }
 }
 
-// Decodes data reduced to target (never decoding a JPEG at more than needed).
+// Decodes data reduced to target: a JPEG at the smallest of its cheap reduced sizes that keeps
+// what the filter needs to finish the job as well as from the whole picture.
 bool DecodeReduced(const QByteArray& data, QSize stored, QSize target, TkxBitmap& out,
                    QString& reason, QString& warning)
 {
-    if (!stampora::jpeg::LooksLikeJpeg(Bytes(data), std::size_t(data.size())))
-        return DecodeWithQt(data, target, out, reason);
     int denominator = 1;
-    for (int d : {8, 4, 2}) {
-        const tjscalingfactor f{1, d};
-        if (TJSCALED(stored.width(), f) >= target.width() &&
-            TJSCALED(stored.height(), f) >= target.height()) {
-            denominator = d;
-            break;
-        }
+    const bool jpeg = stampora::jpeg::LooksLikeJpeg(Bytes(data), std::size_t(data.size()));
+    if (jpeg) {
+        const double needed = std::max(double(target.width()) / stored.width(),
+                                       double(target.height()) / stored.height());
+        denominator = stampora::jpeg::ReductionFor(needed);
     }
-    TkxBitmap reduced;
-    if (!stampora::jpeg::Decode(Bytes(data), std::size_t(data.size()), denominator, reduced, reason,
-                                warning))
+    TkxBitmap decoded;
+    if (!(jpeg ? stampora::jpeg::Decode(Bytes(data), std::size_t(data.size()), denominator, decoded,
+                                        reason, warning)
+               : DecodeWithQt(data, {}, decoded, reason)))
         return false;
-    return ScaleInto(reduced, target, out, reason);
+    return ScaleInto(decoded, target, out, reason);
 }
 
 // Quarter turns copy pixels exactly. quarter is 90 or 270 (clockwise); tiles keep both the
@@ -431,21 +438,29 @@ TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
     return {float(size.width()), float(size.height())};
 }
 
-bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap, float rotate)
+bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
+                               const TkxLoadOptions& options, double* scale)
 {
     ClearError();
     QString reason, warning;
     TkxBitmap decoded;
+    int denominator = 1;
     {
         FileBytes file;
         if (!ReadWholeFile(fileName, file, reason))
             return Fail(Named(fileName, reason));
-        if (!DecodeData(file.View, decoded, reason, warning))
+        if (stampora::jpeg::LooksLikeJpeg(Bytes(file.View), std::size_t(file.View.size())))
+            denominator = stampora::jpeg::ReductionFor(options.TargetScale);
+        if (!DecodeData(file.View, decoded, reason, warning, denominator))
             return Fail(Named(fileName, reason));
     } // the encoded file is no longer needed; freed before turning
+    if (scale)
+        *scale = 1.0 / denominator;
 
-    const double angle = std::isfinite(rotate) ? double(rotate) : 0.0;
+    const double angle = std::isfinite(options.Rotate) ? double(options.Rotate) : 0.0;
     try {
+        if (options.Flip)
+            decoded.FlipHorizontal();
         if (angle == std::trunc(angle) && std::fmod(angle, 90.0) == 0) {
             int quarter = static_cast<int>(std::fmod(angle, 360.0));
             if (quarter < 0)

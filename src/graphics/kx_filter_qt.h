@@ -4,7 +4,8 @@
 // libjpeg-turbo straight into and out of the bitmap's buffer; every other format goes through
 // Qt's image reader and writer, GIF writing through giflib. Embedded colour profiles are
 // applied on decoding (Little CMS where Qt cannot), so every decoded bitmap is sRGB. The
-// decoder never turns a picture by its EXIF orientation: the caller passes the angle.
+// decoder never turns a picture by its EXIF orientation: the caller passes the angle and the
+// flip.
 //
 // Thread affinity: any thread; one object by one thread at a time.
 #pragma once
@@ -15,7 +16,9 @@ class TkxFilterQt : public TkxFilter {
 public:
     QString GetFileTypes() const override;
     TkxPoint GetImageSize(const QString& fileName) override;
-    bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, float rotate) override;
+    using TkxFilter::LoadFromFile;
+    bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, const TkxLoadOptions& options,
+                      double* scale = nullptr) override;
     bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
                                float fitHeight, TkxBitmap& bitmap) override;
     bool SaveToFile(const QString& fileName, const TkxBitmap& bitmap,

@@ -72,6 +72,11 @@ void TkxActionItem::Changed()
 
 void TkxActionItem::ReportRenderResult(const TkxActionItem&) {}
 
+double TkxActionItem::FirstDrawScale(const TkxRect&) const
+{
+    return 1;
+}
+
 namespace {
 
 struct Registry {

@@ -64,6 +64,14 @@ public:
     // does not decode): the render job reports it.
     virtual void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) = 0;
 
+    // For the first item a render applies: the largest scale at which it draws a picture that
+    // occupies chainRect, so that the render may decode the file reduced (kx_filter.h). 1, the
+    // default, means that the item needs every pixel. A kind that answers below 1 must draw the
+    // whole bitmap it is given into the place it computes from chainRect alone: the render then
+    // hands it a reduced bitmap with the chain rectangle of the whole picture, and the result
+    // is the same picture.
+    virtual double FirstDrawScale(const TkxRect& chainRect) const;
+
     // Records of the settings file. The base part is the eye's state (style kinds only); kinds
     // write their own values after it. LoadFrom reads exactly what SaveTo writes, through the
     // same setters a user's edit goes through (clamped), and calls Changed once when anything

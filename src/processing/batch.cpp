@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include "kx_filter.h"
+#include "kx_resample.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -198,23 +199,11 @@ QByteArray MakeExifThumbnail(const TkxBitmap& picture)
     QSize size = image.size();
     if (size.width() > 160 || size.height() > 120)
         size = size.scaled(160, 120, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    // Smoothing a whole 12-megapixel picture down to 160 × 120 costs far more than the rest of
-    // the metadata copy; sampling it to four times the size first and smoothing that is cheap,
-    // and at thumbnail size the two cannot be told apart.
-    QImage small;
-    if (image.width() > 4 * size.width() && image.height() > 4 * size.height()) {
-        const QImage sampled =
-            image.scaled(size * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        small = sampled.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
-        small = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    small = small.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (small.isNull())
-        return {};
-    TkxBitmap thumb(small.width(), small.height());
-    for (int y = 0; y < thumb.Height(); ++y)
-        std::memcpy(thumb.ScanLine(y), small.constScanLine(y), std::size_t(thumb.Width()) * 4);
+    // Filtered, not sampled: viewers show this thumbnail, and a sampled one of fine detail
+    // shows patterns the picture does not have.
+    TkxBitmap thumb;
+    ResampleBitmap(picture, {0, 0, float(picture.Width()), float(picture.Height())}, size.width(),
+                   size.height(), thumb);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     if (!CreateDefaultFilter()->SaveToStream(buffer, thumb, QStringLiteral("jpg"),

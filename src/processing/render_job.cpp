@@ -1,8 +1,10 @@
 #include "render_job.h"
 
 #include "kx_canvas.h"
+#include "kx_filter.h"
 #include "render_stop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -44,6 +46,44 @@ TkxRenderStopScope::~TkxRenderStopScope()
     tlsStop = FPrevious;
 }
 
+namespace {
+
+// The picture's size as loaded at full size: the stored size, turned.
+TkxPoint TurnedSize(const TkxPictureInfo& entry)
+{
+    const bool quarter = entry.Angle == 90 || entry.Angle == 270;
+    return quarter ? TkxPoint{entry.ImageSize.Y, entry.ImageSize.X} : entry.ImageSize;
+}
+
+// The crop a render applies, in pixels of the turned picture of size whole.
+TkxRect CropOf(const TkxPictureInfo& entry, TkxPoint whole)
+{
+    if (entry.CropRect.Width() == 0)
+        return {0, 0, whole.X, whole.Y};
+    return entry.CropRect;
+}
+
+// The largest scale at which the first style draws the picture (1 when it needs every pixel, or
+// when the picture's size is not known).
+double FirstDrawScale(const TkxRenderInput& input)
+{
+    const TkxPoint whole = TurnedSize(input.Entry);
+    if (!(whole.X >= 1 && whole.Y >= 1))
+        return 1;
+    TkxRect chainRect{0, 0, whole.X, whole.Y};
+    if (input.Entry.CropEnabled) {
+        const TkxRect crop = CropOf(input.Entry, whole);
+        chainRect = {0, 0, std::trunc(crop.Width()), std::trunc(crop.Height())};
+    }
+    for (const auto& item : input.Styles) {
+        if (item->Active() && !item->Underlay())
+            return std::min(1.0, item->FirstDrawScale(chainRect));
+    }
+    return 1;
+}
+
+} // namespace
+
 TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& stop)
 {
     const TkxRenderStopScope stopScope(stop);
@@ -51,10 +91,19 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
     const TkxActionItem* current = nullptr; // the item being applied, to name it on failure
     try {
         auto work = std::make_unique<TkxBitmap>();
+        // Below 1 the picture was decoded reduced: the work bitmap then stands for a picture of
+        // the whole size (whole), which the chain rectangle keeps describing.
+        double loadScale = 1;
+        TkxPoint whole;
         if (input.ReloadSource || !input.Source) {
             auto loaded = std::make_unique<TkxBitmap>();
             QString message;
-            if (!loaded->LoadFromFile(input.Entry.FileName, float(input.Entry.Angle), &message)) {
+            TkxLoadOptions options{float(input.Entry.Angle), input.Entry.Flip, 1};
+            // A picture kept for later renders must be whole; one rendered once and shrunk by
+            // its first style need not be decoded whole.
+            if (!input.KeepSource)
+                options.TargetScale = FirstDrawScale(input);
+            if (!loaded->LoadFromFile(input.Entry.FileName, options, &message, &loadScale)) {
                 out.Result = TkxRenderOutput::Status::Failed;
                 out.Error =
                     message.isEmpty()
@@ -74,26 +123,34 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
         }
         if (stop.load())
             return out;
+        out.LoadScale = loadScale;
+        whole = loadScale < 1 ? TurnedSize(input.Entry)
+                              : TkxPoint{float(work->Width()), float(work->Height())};
+        TkxRect chainRect{0, 0, whole.X, whole.Y};
 
         if (input.Entry.CropEnabled) {
-            TkxRect crop = input.Entry.CropRect;
-            if (crop.Width() == 0) {
-                crop = {0, 0, float(work->Width()), float(work->Height())};
+            const TkxRect crop = CropOf(input.Entry, whole);
+            if (input.Entry.CropRect.Width() == 0) {
                 out.CropInitialised = true;
                 out.CropRect = crop;
             }
-            auto cropped = std::make_unique<TkxBitmap>(int(std::trunc(crop.Width())),
-                                                       int(std::trunc(crop.Height())));
-            const TkxRect src{std::nearbyint(crop.Left), std::nearbyint(crop.Top),
-                              std::nearbyint(crop.Right), std::nearbyint(crop.Bottom)};
+            const float w = std::trunc(crop.Width()), h = std::trunc(crop.Height());
+            // On a reduced picture the crop is the same part of it, in its own pixels.
+            const float sx = float(work->Width()) / whole.X, sy = float(work->Height()) / whole.Y;
+            auto cropped = std::make_unique<TkxBitmap>(std::max(1, int(std::lround(w * sx))),
+                                                       std::max(1, int(std::lround(h * sy))));
+            const TkxRect src{std::nearbyint(crop.Left) * sx, std::nearbyint(crop.Top) * sy,
+                              std::nearbyint(crop.Right) * sx, std::nearbyint(crop.Bottom) * sy};
             cropped->Canvas().DrawBitmap(
                 *work, src, {0, 0, float(cropped->Width()), float(cropped->Height())}, 1, false);
+            chainRect = loadScale < 1
+                            ? TkxRect{0, 0, w, h}
+                            : TkxRect{0, 0, float(cropped->Width()), float(cropped->Height())};
             work = std::move(cropped);
             if (stop.load())
                 return out;
         }
 
-        TkxRect chainRect{0, 0, float(work->Width()), float(work->Height())};
         TkxActionItem* underlay = nullptr;
         for (const auto& item : input.Styles) {
             if (item->Active()) {

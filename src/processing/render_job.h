@@ -49,12 +49,17 @@ struct TkxRenderOutput {
     std::shared_ptr<const TkxBitmap> NewSource;
     // The finished picture.
     std::unique_ptr<TkxBitmap> Work;
+    // The scale the file was decoded at: below 1 when a render that keeps no source and whose
+    // first style shrinks the picture a lot could read a JPEG reduced (kx_filter.h).
+    double LoadScale = 1;
     // Set when the entry's crop was on without a rectangle: the whole picture.
     bool CropInitialised = false;
     TkxRect CropRect;
 };
 
-// Renders on the calling thread. stop is checked after loading, after cropping and after
+// Renders on the calling thread. With KeepSource off, the file may be decoded reduced when the
+// first style shrinks the picture (see TkxActionItem::FirstDrawScale); the result cannot be
+// told from the full decode's. stop is checked after loading, after cropping and after
 // every item; a stop ends with Status::Stopped. A picture that cannot be decoded, or an item
 // that fails, ends with Status::Failed and the reason: nothing is rendered from another
 // picture, and no picture goes out without the items that failed to draw on it.

@@ -135,6 +135,32 @@ bool TkxResizeItem::SetLinked(bool linked, TkxPoint sourceSize)
     return true; // checking the link always re-renders
 }
 
+namespace {
+
+// Where the Resize style draws a picture that occupies chainRect: letter-boxed, or with Auto
+// Fit covering the box (unrounded, centred on whole pixels).
+TkxRect ResizeTarget(const TkxRect& chainRect, float W, float H, bool smart)
+{
+    TkxRect F = chainRect;
+    FitRect(F, {0, 0, W, H});
+    if (smart) {
+        const float s = std::max(W / F.Width(), H / F.Height());
+        F = {0, 0, F.Width() * s, F.Height() * s};
+        RectCenter(F, {0, 0, Trunc(W), Trunc(H)});
+    }
+    return F;
+}
+
+} // namespace
+
+double TkxResizeItem::FirstDrawScale(const TkxRect& chainRect) const
+{
+    if (!(chainRect.Width() > 0 && chainRect.Height() > 0))
+        return 1;
+    const TkxRect F = ResizeTarget(chainRect, FWidth.Value, FHeight.Value, FSmart);
+    return std::max(F.Width() / chainRect.Width(), F.Height() / chainRect.Height());
+}
+
 void TkxResizeItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
 {
     const float W = FWidth.Value, H = FHeight.Value;
@@ -148,20 +174,10 @@ void TkxResizeItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& cha
         copy.Swap(bitmap);
     const float w0 = float(copy.Width()), h0 = float(copy.Height());
 
-    TkxRect F = chainRect;
-    FitRect(F, {0, 0, W, H});
+    const TkxRect F = ResizeTarget(chainRect, W, H, FSmart);
     bitmap.SetSize(int(Trunc(W)), int(Trunc(H)));
-    TkxCanvas& canvas = bitmap.Canvas();
-    if (FSmart) {
-        const float s = std::max(W / F.Width(), H / F.Height());
-        F = {0, 0, F.Width() * s, F.Height() * s};
-        RectCenter(F, {0, 0, float(bitmap.Width()), float(bitmap.Height())});
-        canvas.DrawBitmap(copy, {0, 0, w0, h0}, F, 1, false);
-        chainRect = {0, 0, Trunc(W), Trunc(H)};
-    } else {
-        canvas.DrawBitmap(copy, {0, 0, w0, h0}, F, 1, false);
-        chainRect = F;
-    }
+    bitmap.Canvas().DrawBitmap(copy, {0, 0, w0, h0}, F, 1, false);
+    chainRect = FSmart ? TkxRect{0, 0, Trunc(W), Trunc(H)} : F;
 }
 
 void TkxResizeItem::SaveTo(TkxValueWriter& writer) const

@@ -47,6 +47,8 @@ public:
     // Fits the picture into widthValue × heightValue: letter-boxed (never enlarged), or with
     // Auto Fit filling the box and cropping the overflow symmetrically.
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
+    // How much the fit (or fill) shrinks the picture.
+    double FirstDrawScale(const TkxRect& chainRect) const override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
     // Sets the preview zoom back to 1 (OnResetZoom), then tells the owner.

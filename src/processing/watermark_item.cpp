@@ -21,7 +21,9 @@ TkxWatermarkItem::TkxWatermarkItem(const QString& fileName)
         TagLines.append(tag.Description + u'=' + tag.Value);
     // With an EXIF block the picture's date is its own, or none: the zero date, not the file's.
     FileDate = reader.PictureDateTime();
-    Angle = AngleForOrientation(reader.ExifTagByName(QStringLiteral("Orientation")));
+    const Orientation upright = ForExifOrientation(reader.Orientation());
+    Angle = upright.Angle;
+    Flip = upright.Flip;
     if (reader.HasIptc()) {
         reader.ParseIptc();
         for (int i = 0; i < reader.IptcTagCount(); ++i) {
@@ -42,4 +44,28 @@ int TkxWatermarkItem::AngleForOrientation(const QString& orientationText)
     if (orientationText == QStringLiteral("Rotated 180°"))
         return 180;
     return 0;
+}
+
+TkxWatermarkItem::Orientation TkxWatermarkItem::ForExifOrientation(int orientation)
+{
+    // 2 mirrors, 4 is mirrored upside down, 5 and 7 are mirrored across a diagonal: each is a
+    // mirror image of 1, 3, 8 and 6 once flipped left to right.
+    switch (orientation) {
+    case 2:
+        return {0, true};
+    case 3:
+        return {180, false};
+    case 4:
+        return {180, true};
+    case 5:
+        return {270, true};
+    case 6:
+        return {90, false};
+    case 7:
+        return {90, true};
+    case 8:
+        return {270, false};
+    default:
+        return {0, false};
+    }
 }

@@ -22,6 +22,7 @@ struct TkxPictureInfo {
     TkxPoint ImageSize; // stored size (before rotation) as the codec reports it; (0, 0)
                         // when the file cannot be decoded
     int Angle = 0;      // degrees clockwise: 0, 90, 180 or 270
+    bool Flip = false;  // mirrored left to right as stored, before the turn
     bool CropEnabled = false;
     TkxRect CropRect;     // in pixels of the rotated, uncropped picture; zero width: not set
     QDateTime FileDate;   // the EXIF date, else the file's modification time
@@ -47,6 +48,13 @@ public:
     // The angle for an EXIF orientation text: "Clockwise 90°" 270, "CounterClockwise 90°" 90,
     // "Rotated 180°" 180, anything else 0.
     static int AngleForOrientation(const QString& orientationText);
+    // What shows a picture of EXIF orientation 1 … 8 upright and unmirrored: a flip of the
+    // picture as stored, then a clockwise turn. Anything else counts as 1.
+    struct Orientation {
+        int Angle = 0;
+        bool Flip = false;
+    };
+    static Orientation ForExifOrientation(int orientation);
 
 private:
     std::unique_ptr<TimgData> FExifData;

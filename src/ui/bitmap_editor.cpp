@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "kx_filter.h"
 #include "kx_geometry.h"
+#include "kx_resample.h"
 #include "selection_rect.h"
 #include "thumbnail_strip.h"
 #include "track_bar.h"
@@ -88,6 +89,9 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
 
+    // The picture changed: a reduced copy of the old one must not be shown.
+    void PictureChanged() { FReduced = QImage(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
@@ -98,11 +102,24 @@ protected:
         painter.setClipRect(event->rect());
         painter.fillRect(target, CheckerBrush());
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // Shown much smaller than it is, the picture is filtered down once per picture and
+        // scale: sampled on the fly, fine lines and lettering would break up.
+        const qreal dpr = devicePixelRatioF();
+        const QSize device(std::max(1, int(std::lround(target.width() * dpr))),
+                           std::max(1, int(std::lround(target.height() * dpr))));
+        if (device.width() < bitmap.Width() * kxFilteredReductionBelow ||
+            device.height() < bitmap.Height() * kxFilteredReductionBelow) {
+            if (FReduced.isNull() || FReduced.size() != device)
+                FReduced = ResampleImage(bitmap.Image(), device);
+            painter.drawImage(target, FReduced, QRectF(FReduced.rect()));
+            return;
+        }
         painter.drawImage(target, bitmap.Image(), QRectF(0, 0, bitmap.Width(), bitmap.Height()));
     }
 
 private:
     TwaterBitmapEditor& FEditor;
+    QImage FReduced; // the picture filtered down to the size it is shown at
 };
 
 TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> readyMadeFolder)
@@ -341,6 +358,7 @@ void TwaterBitmapEditor::ScaleChanged()
 
 void TwaterBitmapEditor::PictureChanged()
 {
+    FPreview->PictureChanged();
     const float s = Scale();
     FPreview->resize(ViewLength(FEditBitmap.Width(), s), ViewLength(FEditBitmap.Height(), s));
     FPreview->update();

@@ -1,6 +1,7 @@
 #include "crop_window.h"
 
 #include "kx_geometry.h"
+#include "kx_resample.h"
 #include "preview_view.h"
 #include "selection_rect.h"
 
@@ -173,15 +174,9 @@ void TfrmCrop::LoadPicture()
         FPictureStale = false;
         return;
     }
-    // The window shows the picture as it is rendered: the processor's source, turned. A large
-    // picture is first reduced by sampling, then averaged, which is much quicker than averaging
-    // all of its pixels and looks the same at this size.
-    QImage picture = source->Image();
-    if (picture.width() > 4 * target.width() && picture.height() > 4 * target.height())
-        picture = picture.scaled(target * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (picture.constBits() == source->Image().constBits())
-        picture = picture.copy(); // the source is not ours to keep
+    // The window shows the picture as it is rendered: the processor's source, mirrored and
+    // turned, filtered down to the box (a copy: the source is not ours to keep).
+    QImage picture = ResampleImage(source->Image(), target);
     picture.setDevicePixelRatio(dpr);
     FBox->SetPicture(std::move(picture));
     FShownSource = source;

@@ -83,11 +83,29 @@ struct TPictureRow {
     quint64 Id = 0;
     ThumbState State = ThumbState::Pending;
     QImage Image;  // as decoded, device pixels
-    QImage Turned; // Image turned by TurnedAngle, made when painted
+    QImage Turned; // Image flipped and turned as TurnedAngle and TurnedFlip say, when painted
     int TurnedAngle = 0;
+    bool TurnedFlip = false;
     // Cleared when the row goes, so that a decode still queued for it does not start.
     std::shared_ptr<std::atomic<bool>> Alive = std::make_shared<std::atomic<bool>>(true);
     QString Name, Type, Size;
+
+    // The thumbnail as the picture will be rendered: the decoder neither mirrors nor turns,
+    // the render flips first, then turns.
+    const QImage& Upright()
+    {
+        const int angle = Entry->Angle;
+        const bool flip = Entry->Flip;
+        if (Turned.isNull() || TurnedAngle != angle || TurnedFlip != flip) {
+            QImage upright = flip ? Image.mirrored(true, false) : Image;
+            if (angle != 0)
+                upright = upright.transformed(QTransform().rotate(angle), Qt::FastTransformation);
+            Turned = upright;
+            TurnedAngle = angle;
+            TurnedFlip = flip;
+        }
+        return Turned;
+    }
 };
 
 class TPictureModel : public QAbstractListModel {
@@ -259,22 +277,15 @@ public:
 private:
     static void DrawThumbnail(QPainter& painter, TPictureRow& row, const QRect& box)
     {
-        // The decoder does not turn pictures; the row shows the picture as it will be rendered.
-        const int angle = row.Entry->Angle;
-        if (row.Turned.isNull() || row.TurnedAngle != angle) {
-            row.Turned = angle == 0 ? row.Image
-                                    : row.Image.transformed(QTransform().rotate(angle),
-                                                            Qt::SmoothTransformation);
-            row.TurnedAngle = angle;
-        }
+        const QImage& upright = row.Upright();
         const qreal dpr = std::max<qreal>(1.0, row.Image.devicePixelRatio());
-        QSizeF size = QSizeF(row.Turned.size()) / dpr;
+        QSizeF size = QSizeF(upright.size()) / dpr;
         if (size.width() > box.width() || size.height() > box.height())
             size.scale(QSizeF(box.size()), Qt::KeepAspectRatio);
         const QRectF target(box.left() + (box.width() - size.width()) / 2,
                             box.top() + (box.height() - size.height()) / 2, size.width(),
                             size.height());
-        painter.drawImage(target, row.Turned);
+        painter.drawImage(target, upright);
     }
 
     TPictureList* FList;
@@ -456,7 +467,8 @@ void TPictureList::OnUserSelected(int row)
     // on the selected row) keeps the picture selected, as the list always shows one.
     if (row < 0) {
         if (FSelected >= 0)
-            QMetaObject::invokeMethod(this, [this] { SyncView(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { SyncView(); }, Qt::QueuedConnection);
         return;
     }
     if (row == FSelected)
@@ -549,6 +561,13 @@ QImage TPictureList::Thumbnail(int index) const
     if (index < 0 || index >= Count())
         return {};
     return FModel->Rows[std::size_t(index)]->Image;
+}
+
+QImage TPictureList::ShownThumbnail(int index) const
+{
+    if (!HasThumbnail(index))
+        return {};
+    return FModel->Rows[std::size_t(index)]->Upright();
 }
 
 bool TPictureList::WaitForThumbnails(int msecs)

@@ -83,6 +83,8 @@ public:
     bool HasThumbnail(int index) const;
     // The row's thumbnail as decoded (null until it arrived).
     QImage Thumbnail(int index) const;
+    // The same as the row shows it: mirrored and turned as the picture will be rendered.
+    QImage ShownThumbnail(int index) const;
     // Waits for the decodes in flight and hands their results to the rows (for tests and
     // shutdown); returns false on timeout.
     bool WaitForThumbnails(int msecs = 60000);

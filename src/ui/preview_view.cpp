@@ -1,6 +1,7 @@
 #include "preview_view.h"
 
 #include "kx_geometry.h"
+#include "kx_resample.h"
 
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
@@ -85,8 +86,6 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text,
 
 // Above this many device pixels a smooth copy is not kept; drawing then samples bilinearly.
 constexpr qint64 MaxSmoothCachePixels = 4096LL * 4096LL;
-// Below this scale bilinear sampling skips picture pixels and shimmers: average instead.
-constexpr double AverageBelowScale = 0.5;
 
 } // namespace
 
@@ -387,12 +386,13 @@ void TPreviewView::DrawPicture(QPainter& painter, const QRectF& target, const QR
     const QSize device(int(std::lround(target.width() * dpr)),
                        int(std::lround(target.height() * dpr)));
     const double scale = double(device.width()) / image.width();
-    if (scale < AverageBelowScale && device.width() > 0 && device.height() > 0 &&
+    // Below this scale bilinear sampling skips picture pixels: fine detail shimmers and
+    // lettering breaks up. The picture is filtered down instead, once per picture and size.
+    if (scale < kxFilteredReductionBelow && device.width() > 0 && device.height() > 0 &&
         qint64(device.width()) * device.height() <= MaxSmoothCachePixels) {
         if (FCacheGeneration != FGeneration || FCacheBits != image.constBits() ||
             FSmoothCache.size() != device) {
-            // Averaged over every picture pixel, once per picture and drawn size.
-            FSmoothCache = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            FSmoothCache = ResampleImage(image, device);
             FCacheGeneration = FGeneration;
             FCacheBits = image.constBits();
         }

@@ -1,5 +1,7 @@
-// Picture entries: size from the codec, rotation from the EXIF orientation, tag lines and the
-// date from the metadata, and what a file without (some) metadata gives.
+// Picture entries: size from the codec, rotation and flip from the EXIF orientation, tag lines and
+// the date from the metadata, and what a file without (some) metadata gives.
+#include "image_compare.h"
+#include "render_job.h"
 #include "test_support.h"
 #include "watermark_item.h"
 
@@ -9,6 +11,8 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -39,9 +43,9 @@ QByteArray Segment(char marker, const QByteArray& payload)
 QByteArray ExifWithMakeOnly()
 {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
-    tiff += QByteArray("\x01\0", 2);                         // one entry
+    tiff += QByteArray("\x01\0", 2);                              // one entry
     tiff += QByteArray("\x0F\x01\x02\0\x06\0\0\0\x1A\0\0\0", 12); // Make, ASCII, 6, at 26
-    tiff += QByteArray("\0\0\0\0", 4);                       // no next IFD
+    tiff += QByteArray("\0\0\0\0", 4);                            // no next IFD
     tiff += QByteArray("Canon\0", 6);
     return Segment(char(0xE1), QByteArray("Exif\0\0", 6) + tiff);
 }
@@ -72,17 +76,38 @@ QString Write(const TempFolder& tmp, const QString& name, const QByteArray& byte
 
 } // namespace
 
-TEST(PictureEntry, TurnsByTheExifOrientation)
+TEST(PictureEntry, EveryExifOrientationRendersUprightAndUnmirrored)
 {
+    // The nine files show one landscape (sky at the top left, a waterfall at the right) stored
+    // in each of the ways a camera or an editor records; rendered, all must look alike.
     const struct {
         const char* File;
         int Angle;
-    } cases[] = {{"orientation_1.jpg", 0}, {"orientation_3.jpg", 180}, {"orientation_6.jpg", 90},
-                 {"orientation_8.jpg", 270}, {"orientation_0.jpg", 0}, {"no_metadata_hopper.jpg", 0}};
+        bool Flip;
+    } cases[] = {{"orientation_0.jpg", 0, false},  {"orientation_1.jpg", 0, false},
+                 {"orientation_2.jpg", 0, true},   {"orientation_3.jpg", 180, false},
+                 {"orientation_4.jpg", 180, true}, {"orientation_5.jpg", 270, true},
+                 {"orientation_6.jpg", 90, false}, {"orientation_7.jpg", 90, true},
+                 {"orientation_8.jpg", 270, false}};
     for (const auto& c : cases) {
         TkxWatermarkItem entry(TestData(c.File));
         EXPECT_EQ(entry.Angle, c.Angle) << c.File;
+        EXPECT_EQ(entry.Flip, c.Flip) << c.File;
+        TkxRenderInput input;
+        input.Entry = entry;
+        input.KeepSource = false;
+        const std::atomic<bool> noStop{false};
+        const TkxRenderOutput out = RenderPicture(input, noStop);
+        ASSERT_EQ(out.Result, TkxRenderOutput::Status::Finished) << c.File;
+        const auto truth = GroundTruth(QString::fromLatin1(c.File));
+        EXPECT_EQ(out.Work->Width(), truth["display_width"].toInt()) << c.File;
+        EXPECT_EQ(out.Work->Height(), truth["display_height"].toInt()) << c.File;
+        EXPECT_TRUE(GridMatches(QString::fromLatin1(c.File), out.Work->Image(),
+                                truth["grid3x3_display_srgb"], 12));
     }
+    TkxWatermarkItem plain(TestData("no_metadata_hopper.jpg"));
+    EXPECT_EQ(plain.Angle, 0);
+    EXPECT_FALSE(plain.Flip);
     EXPECT_EQ(TkxWatermarkItem::AngleForOrientation("Mirror horizontal"), 0);
 }
 

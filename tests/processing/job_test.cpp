@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // A picture with distinct quarters, written as PNG.
@@ -119,6 +121,58 @@ TEST_F(RenderJob, CropsWithRoundedSourceAndTruncatedSize)
     Processor.WaitForJob();
     EXPECT_EQ(Processor.WorkBitmap().Width(), 89);
     EXPECT_EQ(Processor.WorkBitmap().Height(), 50);
+}
+
+TEST_F(RenderJob, AGenerationShrinkingAJpegMuchDecodesItReducedToTheSameResult)
+{
+    // 1800 x 1200 turned to 1200 x 1800, with lettering burnt in: a render that keeps no source
+    // may decode it at half size when the Resize style leaves at most a fifth of it, and must
+    // give what the whole decode gives.
+    TkxWatermarkItem entry(TestData("orientation_6.jpg"));
+    auto& resize = static_cast<TkxResizeItem&>(Style(1));
+    resize.SetActive(true);
+    const auto psnr = [](const TkxBitmap& a, const TkxBitmap& b) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(a.Bits());
+        const auto* q = reinterpret_cast<const std::uint8_t*>(b.Bits());
+        double se = 0;
+        const std::int64_t n = a.PixelCount() * 4;
+        for (std::int64_t i = 0; i < n; ++i)
+            se += double(p[i] - q[i]) * (p[i] - q[i]);
+        return se == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(n) / se);
+    };
+    const struct {
+        float W, H;
+        bool Fill, Crop;
+        double Scale; // the decode expected
+    } cases[] = {{200, 300, false, false, 0.5},
+                 {150, 150, true, false, 0.5},
+                 {100, 100, false, true, 0.25},
+                 {90, 120, false, false, 0.25},
+                 {600, 900, false, false, 1}};
+    for (const auto& c : cases) {
+        resize.SetWidth(c.W);
+        resize.SetHeight(c.H);
+        resize.SetSmart(c.Fill);
+        entry.CropEnabled = c.Crop;
+        entry.CropRect = c.Crop ? TkxRect{100.4f, 300, 1000, 1500.6f} : TkxRect{};
+        const std::atomic<bool> noStop{false};
+        TkxRenderOutput results[2];
+        for (const bool keep : {true, false}) {
+            TkxRenderInput input;
+            input.Entry = entry;
+            input.KeepSource = keep;
+            input.Styles = CloneItems(Processor.Styles());
+            results[keep ? 0 : 1] = RenderPicture(input, noStop);
+            ASSERT_EQ(results[keep ? 0 : 1].Result, TkxRenderOutput::Status::Finished);
+        }
+        const TkxBitmap& whole = *results[0].Work;
+        const TkxBitmap& reduced = *results[1].Work;
+        EXPECT_EQ(results[0].LoadScale, 1);
+        EXPECT_EQ(results[1].LoadScale, c.Scale) << c.W << " x " << c.H;
+        ASSERT_EQ(reduced.Width(), whole.Width());
+        ASSERT_EQ(reduced.Height(), whole.Height());
+        EXPECT_GT(psnr(reduced, whole), 48) << c.W << " x " << c.H;
+    }
 }
 
 TEST_F(RenderJob, BackgroundIsDrawnLastUnderThePicture)

@@ -1,3 +1,4 @@
+#include "image_compare.h"
 #include "picture_list.h"
 #include "views_test_support.h"
 
@@ -6,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -279,6 +281,35 @@ TEST(PictureListThumbnails, RowsRemovedWhileLoadingDropTheirResultsAndTheRestGet
     QApplication::processEvents();
     list.reset();
     QApplication::processEvents();
+}
+
+// A row shows its picture as it will be rendered, whichever way the file stores it, and follows
+// the rotation buttons.
+TEST(PictureListThumbnails, ShowEveryOrientationUpright)
+{
+    TPictureList list;
+    list.resize(260, 1000);
+    QStringList files;
+    for (int n = 0; n <= 8; ++n)
+        files << TestData(QStringLiteral("orientation_%1.jpg").arg(n));
+    list.AddFiles(files);
+    list.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(list.WaitForThumbnails());
+    for (int i = 0; i < list.Count(); ++i) {
+        const QString name = QFileInfo(list.At(i)->FileName).fileName();
+        const QImage shown = list.ShownThumbnail(i);
+        ASSERT_FALSE(shown.isNull()) << name.toStdString();
+        EXPECT_GT(shown.width(), shown.height()) << name.toStdString();
+        EXPECT_TRUE(GridMatches(name, shown, GroundTruth(name)["grid3x3_display_srgb"], 14));
+    }
+    // Turned a quarter to the right and back, the mirrored one shows as rendered each time.
+    TkxWatermarkItem* mirrored = list.At(2);
+    mirrored->Angle = 90;
+    EXPECT_LT(list.ShownThumbnail(2).width(), list.ShownThumbnail(2).height());
+    mirrored->Angle = 0;
+    EXPECT_TRUE(GridMatches(QStringLiteral("orientation_2-back"), list.ShownThumbnail(2),
+                            GroundTruth("orientation_2.jpg")["grid3x3_display_srgb"], 14));
 }
 
 } // namespace
