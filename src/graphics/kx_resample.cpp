@@ -19,6 +19,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -102,7 +105,8 @@ Taps MakeTaps(double start, double length, int clipBegin, int clipEnd, int outSi
     const double scale = outSize / length;
     const double filterScale = std::min(1.0, scale); // a reduction widens the kernel
     const double support = 3 / filterScale;
-    t.Stride = int(std::ceil(2 * support)) + 2;
+    // Whole groups of eight, zero-padded, so that the vector code can take eight taps at a time.
+    t.Stride = (int(std::ceil(2 * support)) + 2 + 7) / 8 * 8;
     t.Weights.assign(std::size_t(outSize) * std::size_t(t.Stride), 0);
     std::vector<double> f(std::size_t(t.Stride));
     t.UsedBegin = clipEnd;
@@ -166,10 +170,11 @@ int Clamp255(int v)
 
 // ---- The kernels: one output row of the horizontal pass, one of the vertical pass --------------
 
-// out[i] = sum of in[First[i] + k] * weight k, per channel.
-void HorizontalRowScalar(const std::uint32_t* in, const Taps& t, std::uint32_t* out)
+// out[i] = sum of in[First[i] + k] * weight k, per channel. in holds available pixels.
+void HorizontalPixelsScalar(const std::uint32_t* in, const Taps& t, int begin, int end,
+                            std::uint32_t* out)
 {
-    for (int i = 0; i < t.Size; ++i) {
+    for (int i = begin; i < end; ++i) {
         const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(in + t.First[std::size_t(i)]);
         const std::int16_t* w = t.WeightsOf(i);
         int b = kRounding, g = kRounding, r = kRounding, a = kRounding;
@@ -184,6 +189,11 @@ void HorizontalRowScalar(const std::uint32_t* in, const Taps& t, std::uint32_t* 
                  (std::uint32_t(Clamp255(r >> kWeightBits)) << 16) |
                  (std::uint32_t(Clamp255(a >> kWeightBits)) << 24);
     }
+}
+
+void HorizontalRowScalar(const std::uint32_t* in, int, const Taps& t, std::uint32_t* out)
+{
+    HorizontalPixelsScalar(in, t, 0, t.Size, out);
 }
 
 // out[x] = sum of rows[k][x] * weights[k], byte by byte.
@@ -202,10 +212,11 @@ void VerticalRowScalar(const std::uint8_t* const* rows, const std::int16_t* weig
 
 // Two taps at a time: the two source pixels' channels interleaved as 16-bit pairs, multiplied by
 // the weight pair and summed in one step (pmaddwd), four channels at once.
-void HorizontalRowSse2(const std::uint32_t* in, const Taps& t, std::uint32_t* out)
+void HorizontalPixelsSse2(const std::uint32_t* in, const Taps& t, int begin, int end,
+                          std::uint32_t* out)
 {
     const __m128i zero = _mm_setzero_si128();
-    for (int i = 0; i < t.Size; ++i) {
+    for (int i = begin; i < end; ++i) {
         const std::uint32_t* p = in + t.First[std::size_t(i)];
         const std::int16_t* w = t.WeightsOf(i);
         const int n = t.Count[std::size_t(i)];
@@ -229,12 +240,17 @@ void HorizontalRowSse2(const std::uint32_t* in, const Taps& t, std::uint32_t* ou
     }
 }
 
+void HorizontalRowSse2(const std::uint32_t* in, int, const Taps& t, std::uint32_t* out)
+{
+    HorizontalPixelsSse2(in, t, 0, t.Size, out);
+}
+
 // Sixteen bytes at a time, two rows at a time, the same pairing as above.
-void VerticalRowSse2(const std::uint8_t* const* rows, const std::int16_t* weights, int count,
-                     int bytes, std::uint8_t* out)
+void VerticalBytesSse2(const std::uint8_t* const* rows, const std::int16_t* weights, int count,
+                       int begin, int bytes, std::uint8_t* out)
 {
     const __m128i zero = _mm_setzero_si128();
-    int x = 0;
+    int x = begin;
     for (; x + 16 <= bytes; x += 16) {
         __m128i s0 = _mm_set1_epi32(kRounding), s1 = s0, s2 = s0, s3 = s0;
         int k = 0;
@@ -268,10 +284,105 @@ void VerticalRowSse2(const std::uint8_t* const* rows, const std::int16_t* weight
     VerticalRowScalar(rows, weights, count, x, bytes, out);
 }
 
+void VerticalRowSse2(const std::uint8_t* const* rows, const std::int16_t* weights, int count,
+                     int bytes, std::uint8_t* out)
+{
+    VerticalBytesSse2(rows, weights, count, 0, bytes, out);
+}
+
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define STAMPORA_RESAMPLE_AVX2 1
+
+// Eight taps at a time: the eight source pixels' channels rearranged into 16-bit pairs of
+// neighbours (vpshufb, within each half), each pair multiplied by its weight pair and summed.
+// The groups of eight read past the last tap (the weights there are zero) as long as the row
+// has pixels there; the few output pixels at its right end take the two-tap code.
+__attribute__((target("avx2"))) void HorizontalRowAvx2(const std::uint32_t* in, int available,
+                                                       const Taps& t, std::uint32_t* out)
+{
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0,
+                                           4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i firstPairs = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i secondPairs = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i < t.Size; ++i) {
+        const int first = t.First[std::size_t(i)], n = t.Count[std::size_t(i)];
+        const int groups = (n + 7) / 8;
+        if (first + groups * 8 > available)
+            break;
+        const std::uint32_t* p = in + first;
+        const std::int16_t* w = t.WeightsOf(i);
+        __m256i sum = _mm256_setzero_si256();
+        for (int g = 0; g < groups; ++g, p += 8, w += 8) {
+            const __m256i px =
+                _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pairs);
+            // w0..w7 as the four weight pairs 01 23 45 67, spread so that each half meets the
+            // pairs of its own pixels.
+            const __m256i wp =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
+            const __m256i lo = _mm256_unpacklo_epi8(px, zero); // pixels 0 1 | 4 5
+            const __m256i hi = _mm256_unpackhi_epi8(px, zero); // pixels 2 3 | 6 7
+            sum = _mm256_add_epi32(
+                sum, _mm256_madd_epi16(lo, _mm256_permutevar8x32_epi32(wp, firstPairs)));
+            sum = _mm256_add_epi32(
+                sum, _mm256_madd_epi16(hi, _mm256_permutevar8x32_epi32(wp, secondPairs)));
+        }
+        __m128i total =
+            _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+        total = _mm_srai_epi32(_mm_add_epi32(total, _mm_set1_epi32(kRounding)), kWeightBits);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(total, total), total);
+        out[i] = std::uint32_t(_mm_cvtsi128_si32(packed));
+    }
+    HorizontalPixelsSse2(in, t, i, t.Size, out);
+}
+
+__attribute__((target("avx2"))) void VerticalRowAvx2(const std::uint8_t* const* rows,
+                                                     const std::int16_t* weights, int count,
+                                                     int bytes, std::uint8_t* out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 32 <= bytes; x += 32) {
+        __m256i s0 = _mm256_set1_epi32(kRounding), s1 = s0, s2 = s0, s3 = s0;
+        int k = 0;
+        for (; k + 1 < count; k += 2) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + x));
+            const __m256i wp = _mm256_set1_epi32(int(PackPair(weights[k], weights[k + 1])));
+            const __m256i lo = _mm256_unpacklo_epi8(a, b);
+            const __m256i hi = _mm256_unpackhi_epi8(a, b);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), wp));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), wp));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), wp));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), wp));
+        }
+        if (k < count) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
+            const __m256i wp = _mm256_set1_epi32(int(PackPair(weights[k], 0)));
+            const __m256i lo = _mm256_unpacklo_epi8(a, zero);
+            const __m256i hi = _mm256_unpackhi_epi8(a, zero);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(lo, zero), wp));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(lo, zero), wp));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi16(hi, zero), wp));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi16(hi, zero), wp));
+        }
+        // The packs work within each half, undoing the unpacks' order exactly.
+        const __m256i lo = _mm256_packs_epi32(_mm256_srai_epi32(s0, kWeightBits),
+                                              _mm256_srai_epi32(s1, kWeightBits));
+        const __m256i hi = _mm256_packs_epi32(_mm256_srai_epi32(s2, kWeightBits),
+                                              _mm256_srai_epi32(s3, kWeightBits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    VerticalBytesSse2(rows, weights, count, x, bytes, out);
+}
 #endif
 
 struct Kernels {
-    void (*Horizontal)(const std::uint32_t*, const Taps&, std::uint32_t*);
+    // out gets t.Size pixels from in, which holds available pixels.
+    void (*Horizontal)(const std::uint32_t* in, int available, const Taps& t, std::uint32_t* out);
     void (*Vertical)(const std::uint8_t* const*, const std::int16_t*, int, int, std::uint8_t*);
 };
 
@@ -282,11 +393,23 @@ void VerticalRowScalarAll(const std::uint8_t* const* rows, const std::int16_t* w
 }
 
 constexpr Kernels kScalar{HorizontalRowScalar, VerticalRowScalarAll};
-#if defined(__SSE2__)
-constexpr Kernels kFast{HorizontalRowSse2, VerticalRowSse2};
-#else
-constexpr Kernels kFast = kScalar;
+
+// The fastest kernels this processor runs.
+const Kernels& Fast()
+{
+#if defined(STAMPORA_RESAMPLE_AVX2)
+    static const Kernels avx2{HorizontalRowAvx2, VerticalRowAvx2};
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2)
+        return avx2;
 #endif
+#if defined(__SSE2__)
+    static const Kernels sse2{HorizontalRowSse2, VerticalRowSse2};
+    return sse2;
+#else
+    return kScalar;
+#endif
+}
 
 // Negative lobes can leave a colour channel above its alpha, which premultiplied pixels never
 // have; such a channel is brought down to the alpha.
@@ -324,7 +447,7 @@ void Filter(const View& in, double x0, double y0, double w, double h, const Targ
     }
     if (ty.Identity) {
         for (int y = 0; y < out.Height; ++y)
-            kernels.Horizontal(in.Row(ty.First[std::size_t(y)]), tx, out.Row(y));
+            kernels.Horizontal(in.Row(ty.First[std::size_t(y)]), in.Width, tx, out.Row(y));
         return;
     }
 
@@ -367,7 +490,7 @@ void Filter(const View& in, double x0, double y0, double w, double h, const Targ
             });
             kernels.Vertical(rows.data(), ty.WeightsOf(y), count, usedWidth * 4,
                              reinterpret_cast<std::uint8_t*>(combined.data()));
-            kernels.Horizontal(combined.data(), shifted, out.Row(y));
+            kernels.Horizontal(combined.data(), usedWidth, shifted, out.Row(y));
         }
         return;
     }
@@ -383,7 +506,7 @@ void Filter(const View& in, double x0, double y0, double w, double h, const Targ
         const int first = ty.First[std::size_t(y)], count = ty.Count[std::size_t(y)];
         narrowed = std::max(narrowed, first);
         for (; narrowed < first + count; ++narrowed)
-            kernels.Horizontal(in.Row(narrowed), tx, ringRow(narrowed));
+            kernels.Horizontal(in.Row(narrowed), in.Width, tx, ringRow(narrowed));
         gather(y, [&](int j) { return reinterpret_cast<const std::uint8_t*>(ringRow(j)); });
         kernels.Vertical(rows.data(), ty.WeightsOf(y), count, out.Width * 4,
                          reinterpret_cast<std::uint8_t*>(out.Row(y)));
@@ -476,7 +599,7 @@ void ResampleWith(const TkxBitmap& source, const TkxRect& src, int width, int he
 void ResampleBitmap(const TkxBitmap& source, const TkxRect& src, int width, int height,
                     TkxBitmap& out)
 {
-    ResampleWith(source, src, width, height, out, kFast);
+    ResampleWith(source, src, width, height, out, Fast());
 }
 
 void ResampleBitmapScalar(const TkxBitmap& source, const TkxRect& src, int width, int height,
@@ -498,7 +621,7 @@ QImage ResampleImage(const QImage& image, QSize size)
     const View in{premultiplied.constBits(), premultiplied.width(), premultiplied.height(),
                   premultiplied.bytesPerLine()};
     const Target target{result.bits(), result.width(), result.height(), result.bytesPerLine()};
-    Resample(in, 0, 0, in.Width, in.Height, target, kFast);
+    Resample(in, 0, 0, in.Width, in.Height, target, Fast());
     result.setDevicePixelRatio(image.devicePixelRatio());
     return result;
 }

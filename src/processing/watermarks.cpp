@@ -3,6 +3,7 @@
 #include "kx_brush_stream.h"
 #include "kx_canvas.h"
 #include "kx_filter.h"
+#include "kx_resample.h"
 #include "macros.h"
 #include "style_items.h"
 
@@ -214,9 +215,30 @@ void TkxImageWatermark::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&
     const TkxRect whole{0, 0, float(picture->Width()), float(picture->Height())};
     const float opacity = opacityValue();
     TkxCanvas& canvas = bitmap.Canvas();
+    // The copies of a tiled watermark all have one size: a picture shown much smaller is
+    // filtered down to it once, rather than by the canvas for every copy.
+    TkxBitmap reduced;
+    bool haveReduced = false;
+    const auto reducedTo = [&](const TkxRect& B) -> const TkxBitmap* {
+        const int w = std::max(1, int(std::lround(B.Width())));
+        const int h = std::max(1, int(std::lround(B.Height())));
+        if (w >= picture->Width() * kxFilteredReductionBelow &&
+            h >= picture->Height() * kxFilteredReductionBelow)
+            return nullptr;
+        if (!haveReduced || reduced.Width() != w || reduced.Height() != h) {
+            ResampleBitmap(*picture, whole, w, h, reduced);
+            haveReduced = true;
+        }
+        return &reduced;
+    };
     PlaceWatermark(*this, canvas, float(bitmap.Width()), float(bitmap.Height()), box.X, box.Y,
                    TkxPivotHalving::RoundHalfEven, [&](const TkxRect& B) {
-                       canvas.DrawBitmap(*picture, whole, B, opacity, false);
+                       if (const TkxBitmap* small = reducedTo(B))
+                           canvas.DrawBitmap(*small,
+                                             {0, 0, float(small->Width()), float(small->Height())},
+                                             B, opacity, false);
+                       else
+                           canvas.DrawBitmap(*picture, whole, B, opacity, false);
                    });
 }
 
