@@ -3,6 +3,7 @@
 #include "align_grid.h"
 #include "angle_dial.h"
 #include "color_button.h"
+#include "kx_resample.h"
 #include "macros.h"
 #include "number_box.h"
 #include "panel_kit.h"
@@ -204,6 +205,7 @@ public:
     void SetPicture(std::shared_ptr<const TkxBitmap> picture)
     {
         FPicture = std::move(picture);
+        FReduced = QImage();
         update();
     }
     std::function<void()> OnClick;
@@ -229,6 +231,17 @@ protected:
                             room.center().y() - size.height() / 2, size.width(), size.height());
         if (!isEnabled())
             p.setOpacity(0.5);
+        // A logo shown much smaller than it is gets filtered down, once per size.
+        const qreal dpr = devicePixelRatioF();
+        const QSize device(std::max(1, int(std::lround(size.width() * dpr))),
+                           std::max(1, int(std::lround(size.height() * dpr))));
+        if (device.width() < FPicture->Width() * kxFilteredReductionBelow ||
+            device.height() < FPicture->Height() * kxFilteredReductionBelow) {
+            if (FReduced.size() != device)
+                FReduced = ResampleImage(FPicture->Image(), device);
+            p.drawImage(target, FReduced);
+            return;
+        }
         p.drawImage(target, FPicture->Image());
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -247,6 +260,7 @@ protected:
 
 private:
     std::shared_ptr<const TkxBitmap> FPicture;
+    QImage FReduced; // the picture filtered down to the size it is shown at
 };
 
 class TImageWatermarkPanel : public TWatermarkPanel {
