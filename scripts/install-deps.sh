@@ -11,6 +11,8 @@ packages=(
   libexiv2-dev libgif-dev liblcms2-dev libturbojpeg0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs hyperfine libvips-tools
+  # exiftool: the tests check that other programs read the metadata we write
+  libimage-exiftool-perl
   # headless window tests, screenshots and the fonts tests rely on
   xvfb xauth imagemagick fonts-dejavu-core
 )

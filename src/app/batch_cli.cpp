@@ -388,7 +388,7 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
     parser.setApplicationDescription(
         QStringLiteral("Writes a processed copy of every picture: the styles and watermarks of a "
                        "look file, saved under new names (never over an existing file) with the "
-                       "pictures' EXIF and IPTC metadata."));
+                       "pictures' EXIF, IPTC and XMP metadata."));
     parser.addPositionalArgument(
         QStringLiteral("INPUT"),
         QStringLiteral("Picture files, or folders (their pictures, by name, not recursive)."),
@@ -412,7 +412,10 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
            "PATTERN");
     option({"f", "format"}, "jpeg, png, bmp or gif (default: jpeg).", "FORMAT");
     option({"q", "quality"}, "JPEG quality, 0 to 100 (default: 80).", "N");
-    option({"no-metadata"}, "Do not copy EXIF and IPTC into JPEG outputs.");
+    option({"no-metadata"}, "Do not copy EXIF, IPTC and XMP into JPEG outputs.");
+    option({"strip-gps"},
+           "Leave the location out of the metadata copied into JPEG outputs (the EXIF GPS tags "
+           "and the XMP GPS properties).");
     option({"j", "jobs"}, "Pictures rendered in parallel (default: the number of processors).",
            "N");
     option({"save-settings"}, "Write the look (as loaded, or the untouched one) to FILE and exit.",
@@ -494,6 +497,7 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
         if (parser.isSet(QStringLiteral("quality")))
             options.Quality = IntegerOption(parser, QStringLiteral("quality"), 0, 100);
         options.SaveExif = !parser.isSet(QStringLiteral("no-metadata"));
+        options.StripGps = parser.isSet(QStringLiteral("strip-gps"));
         int jobs = std::max(1, QThread::idealThreadCount());
         if (parser.isSet(QStringLiteral("jobs")))
             jobs = IntegerOption(parser, QStringLiteral("jobs"), 1, 256);

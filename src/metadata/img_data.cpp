@@ -34,6 +34,11 @@ namespace {
 // information dialog tens of thousands of numbers nobody can read.
 constexpr long kMaxPrintedBinaryBytes = 256;
 
+// What an XMP packet may take in a JPEG: one APP1 segment (64 KB, its length field included)
+// less the XMP identifier, "http://ns.adobe.com/xap/1.0/" and its nul. Exiv2 refuses the whole
+// write past this, which would cost the picture its EXIF and IPTC too.
+constexpr std::size_t kMaxJpegXmpPacket = 65535 - 2 - 29;
+
 // One lock for the whole process: Exiv2 is not re-entrant, and the codec reads thumbnails from
 // worker threads while the window reads tags.
 std::unique_lock<std::mutex> ExivLock()
@@ -280,7 +285,7 @@ void SetDimension(Exiv2::ExifData& exif, const char* key, int value)
 
 // The keys of the main-picture tags that must come through a write, sorted and unique. Exiv2
 // leaves out the strip layout of a TIFF source on purpose when it writes a JPEG, and rebuilds
-// the sub-IFD pointers itself.
+// the sub-IFD pointers itself; a TIFF's XMP tag goes into the JPEG's own XMP segment.
 std::vector<std::string> KeysToKeep(const Exiv2::ExifData& exif)
 {
     static const std::set<std::string> notForJpeg = {"Exif.Image.PhotometricInterpretation",
@@ -289,7 +294,8 @@ std::vector<std::string> KeysToKeep(const Exiv2::ExifData& exif)
                                                      "Exif.Image.StripByteCounts",
                                                      "Exif.Image.JPEGInterchangeFormat",
                                                      "Exif.Image.JPEGInterchangeFormatLength",
-                                                     "Exif.Image.SubIFDs"};
+                                                     "Exif.Image.SubIFDs",
+                                                     "Exif.Image.XMLPacket"};
     std::vector<std::string> keys;
     for (const Exiv2::Exifdatum& datum : exif) {
         std::string key = datum.key();
@@ -300,6 +306,85 @@ std::vector<std::string> KeysToKeep(const Exiv2::ExifData& exif)
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
+}
+
+// Why other programs cannot read an EXIF entry as it stands; empty when they can. Exiv2 keeps an
+// entry of an unknown type (with one byte per count) and writes it back, sorted by tag and so
+// often first in its IFD; a reader that meets it there takes the whole IFD for damaged and shows
+// none of it. The 64-bit types 16..18 are BigTIFF's: an EXIF block cannot hold them.
+std::string MalformedReason(const Exiv2::Exifdatum& datum)
+{
+    const Exiv2::TypeId type = datum.typeId();
+    const long typeSize = Exiv2::TypeInfo::typeSize(type);
+    if (type < Exiv2::unsignedByte || type > Exiv2::tiffIfd || typeSize <= 0)
+        return "unknown type " + std::to_string(static_cast<int>(type));
+    // Exiv2 also reads an entry whose value lies outside the block as one without a value.
+    if (datum.count() <= 0)
+        return "no value";
+    // Values read from a file always agree (Exiv2 reads whole values of the type); a value made
+    // in code as bytes under a numeric type would not, and would be written with a wrong count.
+    if (datum.size() != typeSize * datum.count())
+        return std::to_string(datum.size()) + " bytes for " + std::to_string(datum.count()) +
+               " values of " + std::to_string(typeSize) + " bytes";
+    return {};
+}
+
+// Leaves out the entries other programs cannot read, and says which in leftOut.
+void DropMalformed(Exiv2::ExifData& exif, QStringList& leftOut)
+{
+    for (auto it = exif.begin(); it != exif.end();) {
+        const std::string reason = MalformedReason(*it);
+        if (reason.empty()) {
+            ++it;
+            continue;
+        }
+        leftOut.append(QStringLiteral("%1 (%2)").arg(QString::fromStdString(it->key()),
+                                                     QString::fromStdString(reason)));
+        it = exif.erase(it);
+    }
+}
+
+// The whole GPS IFD and the pointer to it: an empty GPS IFD would still say "this picture had a
+// location".
+void RemoveGps(Exiv2::ExifData& exif)
+{
+    for (auto it = exif.begin(); it != exif.end();) {
+        if (it->groupName() == "GPSInfo" || it->key() == "Exif.Image.GPSTag")
+            it = exif.erase(it);
+        else
+            ++it;
+    }
+}
+
+// Removes every property whose key starts with prefix, with the fields of its structures and
+// the items of its arrays ("Xmp.xmp.Thumbnails[1]/xmpGImg:image").
+void EraseXmp(Exiv2::XmpData& xmp, const char* prefix)
+{
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        if (it->key().rfind(prefix, 0) == 0)
+            it = xmp.erase(it);
+        else
+            ++it;
+    }
+}
+
+// Changes a property the packet has; one it does not have is not made up.
+void SetXmpIfPresent(Exiv2::XmpData& xmp, const char* key, int value)
+{
+    const auto it = xmp.findKey(Exiv2::XmpKey(key));
+    if (it != xmp.end())
+        it->setValue(std::to_string(value));
+}
+
+// Whether a packet the library could not turn into properties holds something: a packet of
+// blanks is no loss, one that does not parse is.
+bool XmpUnreadable(const Exiv2::XmpData& decoded, const std::string& packet)
+{
+    if (!decoded.empty() ||
+        packet.find_first_not_of(std::string(" \t\r\n\0", 5)) == std::string::npos)
+        return false;
+    Exiv2::XmpData probe;
+    return Exiv2::XmpParser::decode(probe, packet) != 0;
 }
 
 // When an EXIF block is too large for its 64 KB segment, Exiv2 makes it fit by leaving out
@@ -361,9 +446,12 @@ QDateTime ParseExifDateTime(QString text)
 struct TimgData::Impl {
     Exiv2::ExifData Exif;
     Exiv2::IptcData Iptc;
-    std::string Comment; // raw bytes, written back unchanged
-    QString Path;        // the file last read, for messages
+    Exiv2::XmpData Xmp;
+    bool XmpUnreadable = false; // the file has a packet that does not parse
+    std::string Comment;        // raw bytes, written back unchanged
+    QString Path;               // the file last read, for messages
     QString LastError;
+    QString LastWarning;
     QList<Tag> IptcTags;
     bool IptcParsed = false;
 
@@ -371,6 +459,8 @@ struct TimgData::Impl {
     {
         Exif.clear();
         Iptc.clear();
+        Xmp.clear();
+        XmpUnreadable = false;
         Comment.clear();
         IptcTags.clear();
         IptcParsed = false;
@@ -421,6 +511,8 @@ bool TimgData::ReadFile(const QString& path)
             image->readMetadata();
             d->Exif = image->exifData();
             d->Iptc = image->iptcData();
+            d->Xmp = image->xmpData();
+            d->XmpUnreadable = XmpUnreadable(d->Xmp, image->xmpPacket());
             d->Comment = image->comment();
         },
         exivName);
@@ -458,9 +550,19 @@ bool TimgData::HasIptc() const
     return has;
 }
 
+bool TimgData::HasXmp() const
+{
+    bool has = false;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        has = !d->Xmp.empty() || d->XmpUnreadable;
+    });
+    return has;
+}
+
 bool TimgData::HasMetadata() const
 {
-    return HasExif() || HasIptc() || !Comment().isEmpty();
+    return HasExif() || HasIptc() || HasXmp() || !Comment().isEmpty();
 }
 
 QString TimgData::Comment() const
@@ -538,6 +640,32 @@ int TimgData::Orientation() const
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
+QStringList TimgData::XmpKeys() const
+{
+    QStringList keys;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        for (const Exiv2::Xmpdatum& datum : d->Xmp)
+            keys.append(QString::fromStdString(datum.key()));
+    });
+    return keys;
+}
+
+QString TimgData::XmpValue(const QString& key) const
+{
+    QString value;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        const auto it = d->Xmp.findKey(Exiv2::XmpKey(key.toStdString()));
+        if (it == d->Xmp.end())
+            return;
+        // A language alternative reads as its default text, not as 'lang="x-default" text'.
+        const std::string text = it->typeId() == Exiv2::langAlt ? it->toString(0) : it->toString();
+        value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    });
+    return value;
+}
+
 void TimgData::ParseIptc()
 {
     QList<Tag> tags;
@@ -592,11 +720,13 @@ bool TimgData::SetExifText(const QString& name, const QString& text)
 }
 
 bool TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize,
-                             int height, int width, const QByteArray& thumbnailJpeg)
+                             int height, int width, const QByteArray& thumbnailJpeg, Gps gps)
 {
     d->LastError.clear();
+    d->LastWarning.clear();
     const QString context = FileContext(path, "cannot write metadata");
     QByteArray output;
+    QStringList leftOut; // what of the source does not come over, in the user's words
     const bool ok = Guarded(d->LastError, context, [&] {
         if (jpeg.size() < 4 || static_cast<unsigned char>(jpeg[0]) != 0xFF ||
             static_cast<unsigned char>(jpeg[1]) != 0xD8)
@@ -622,6 +752,18 @@ bool TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool a
                 SetDimension(exif, "Exif.Photo.PixelXDimension", width);
                 SetDimension(exif, "Exif.Photo.PixelYDimension", height);
             }
+            // A TIFF source's XMP tag: its properties go into the XMP segment below.
+            const auto xmpTag = exif.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+            if (xmpTag != exif.end())
+                exif.erase(xmpTag);
+            if (gps == Gps::Remove)
+                RemoveGps(exif);
+            QStringList malformed;
+            DropMalformed(exif, malformed);
+            if (!malformed.isEmpty())
+                leftOut.append(QStringLiteral("EXIF entries that other programs cannot read were "
+                                              "left out: ") +
+                               malformed.join(QStringLiteral(", ")));
         }
         if (!thumbnailJpeg.isEmpty()) {
             Exiv2::ExifThumb(exif).setJpegThumbnail(
@@ -629,15 +771,55 @@ bool TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool a
                 thumbnailJpeg.size(), Exiv2::URational(72, 1), Exiv2::URational(72, 1), 2);
         }
 
+        // The XMP says what the EXIF says, and must not contradict it: the same turn, the same
+        // size, no picture of the source.
+        Exiv2::XmpData xmp = d->Xmp;
+        if (!xmp.empty()) {
+            SetXmpIfPresent(xmp, "Xmp.tiff.Orientation", 1);
+            if (adjustSize) {
+                SetXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", width);
+                SetXmpIfPresent(xmp, "Xmp.tiff.ImageLength", height);
+                SetXmpIfPresent(xmp, "Xmp.exif.PixelXDimension", width);
+                SetXmpIfPresent(xmp, "Xmp.exif.PixelYDimension", height);
+            }
+            for (const char* prefix : {"Xmp.xmp.Thumbnails", "Xmp.xmp.PageInfo"})
+                EraseXmp(xmp, prefix);
+            // The profile is not carried over (below), so naming it would be wrong.
+            EraseXmp(xmp, "Xmp.photoshop.ICCProfile");
+            if (gps == Gps::Remove) {
+                EraseXmp(xmp, "Xmp.exif.GPS");
+                EraseXmp(xmp, "Xmp.exifEX.GPS");
+            }
+        }
+        std::string packet;
+        if (!xmp.empty()) {
+            const int encoded = Exiv2::XmpParser::encode(packet, xmp,
+                                                         Exiv2::XmpParser::useCompactFormat |
+                                                             Exiv2::XmpParser::omitAllFormatting);
+            if (encoded != 0) {
+                packet.clear();
+                leftOut.append(QStringLiteral("the XMP cannot be written and was left out"));
+            } else if (packet.size() > kMaxJpegXmpPacket) {
+                leftOut.append(QStringLiteral("the XMP (%1 bytes) does not fit in one JPEG "
+                                              "segment (64 KB) and was left out")
+                                   .arg(packet.size()));
+                packet.clear();
+            }
+        } else if (d->XmpUnreadable) {
+            leftOut.append(QStringLiteral("the XMP of the source cannot be read and was left out"));
+        }
+
         image->setExifData(exif);
         image->setIptcData(d->Iptc);
         image->setComment(d->Comment);
-        // The output is sRGB pixels without a profile, and the source's XMP may contradict the
-        // EXIF we write (orientation, size), so neither is carried over.
+        // The output is sRGB pixels without a profile.
         image->clearIccProfile();
         image->clearXmpData();
         image->clearXmpPacket();
-        image->writeXmpFromPacket(false);
+        if (!packet.empty())
+            image->setXmpPacket(packet);
+        // The packet measured above is the one written, not a new encoding of it.
+        image->writeXmpFromPacket(true);
         image->writeMetadata();
 
         Exiv2::BasicIo& io = image->io();
@@ -661,7 +843,15 @@ bool TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool a
         file.cancelWriting();
         return false;
     }
+    if (!leftOut.isEmpty())
+        d->LastWarning = QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                         leftOut.join(QStringLiteral("; "));
     return true;
+}
+
+const QString& TimgData::LastWarning() const
+{
+    return d->LastWarning;
 }
 
 QStringList TimgData::ExifTagNames()

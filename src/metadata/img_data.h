@@ -1,4 +1,4 @@
-// TimgData: a picture's EXIF and IPTC metadata, read from a file and written into JPEG
+// TimgData: a picture's EXIF, IPTC and XMP metadata, read from a file and written into JPEG
 // outputs. The adapter over Exiv2: no Exiv2 type appears here, every entry point catches the
 // library's exceptions and reports failure as a value.
 //
@@ -36,7 +36,9 @@ public:
 
     bool HasExif() const;
     bool HasIptc() const;
-    // Any of EXIF, IPTC or a JPEG comment.
+    // An XMP packet, readable or not (one that cannot be read is reported when written).
+    bool HasXmp() const;
+    // Any of EXIF, IPTC, XMP or a JPEG comment.
     bool HasMetadata() const;
     QString Comment() const;
 
@@ -54,6 +56,11 @@ public:
     // The EXIF Orientation of the main picture, 1..8; 1 when absent or invalid (0 counts as 1).
     int Orientation() const;
 
+    // The keys of the XMP properties in packet order ("Xmp.dc.creator", "Xmp.exif.GPSLatitude",
+    // "Xmp.xmp.Thumbnails[1]/xmpGImg:image"...), and the value text of one; empty when absent.
+    QStringList XmpKeys() const;
+    QString XmpValue(const QString& key) const;
+
     // Parses the IPTC block into tags (idempotent); the count is 0 before parsing.
     void ParseIptc();
     int IptcTagCount() const;
@@ -64,14 +71,24 @@ public:
     // Returns false and changes nothing when the tag is absent.
     bool SetExifText(const QString& name, const QString& text);
 
+    // Whether a write keeps the picture's location: the GPS IFD of the EXIF block and the GPS
+    // properties of the XMP (Xmp.exif.GPS*).
+    enum class Gps { Keep, Remove };
+
     // Rewrites the JPEG file at path, whose bytes are jpeg (the encoded output), with this
     // reader's metadata: its EXIF block (Orientation 1, the source's thumbnail dropped, pixel
-    // dimensions set to width x height when adjustSize and they are present and differ), its
-    // IPTC block and comment when it has them. Only metadata segments change; the image data
-    // stays byte for byte. thumbnailJpeg, when not empty, becomes the new EXIF thumbnail.
-    // The file is replaced atomically. False with LastError() on failure.
+    // dimensions set to width x height when adjustSize and they are present and differ, entries
+    // whose type or count other programs cannot read left out), its XMP (brought in line the
+    // same way: tiff:Orientation 1, the pixel size, no thumbnails), its IPTC block and comment
+    // when it has them. Only metadata segments change; the image data stays byte for byte.
+    // thumbnailJpeg, when not empty, becomes the new EXIF thumbnail. The file is replaced
+    // atomically. False with LastError() on failure; true with LastWarning() when something of
+    // the source had to be left out.
     bool WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize, int height,
-                       int width, const QByteArray& thumbnailJpeg = {});
+                       int width, const QByteArray& thumbnailJpeg = {}, Gps gps = Gps::Keep);
+    // What the last successful WriteExifJpeg left out of the metadata, and why, naming the
+    // file; empty when everything came over.
+    const QString& LastWarning() const;
 
     // Names of the EXIF (IFD0 and Exif groups) and GPS tags the library knows, in table order.
     static QStringList ExifTagNames();

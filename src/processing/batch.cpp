@@ -250,8 +250,11 @@ TkxSaveOutcome SaveBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entr
         // watermarks, and viewers that show thumbnails would show that.
         thumbnail = MakeExifThumbnail(picture);
     }
-    if (metadata.WriteExifJpeg(jpeg, output, true, picture.Height(), picture.Width(), thumbnail)) {
+    const TimgData::Gps gps = options.StripGps ? TimgData::Gps::Remove : TimgData::Gps::Keep;
+    if (metadata.WriteExifJpeg(jpeg, output, true, picture.Height(), picture.Width(), thumbnail,
+                               gps)) {
         outcome.Result = TkxSaveOutcome::Status::Written;
+        outcome.Message = metadata.LastWarning();
         return outcome;
     }
     // The picture itself is fine: it is written, and the loss of its metadata reported.
@@ -347,8 +350,18 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
     }
     const TkxSaveOutcome saved = SaveBatchPicture(*picture, entry, result.Output, FOptions);
     result.Result = StatusOf(saved.Result);
-    result.Message =
-        saved.Result == TkxSaveOutcome::Status::Written ? render.Warning : saved.Message;
+    if (saved.Result != TkxSaveOutcome::Status::Written) {
+        result.Message = saved.Message;
+        return;
+    }
+    // Both warnings of a written picture are the user's to know: a damaged source, and metadata
+    // that had to be left out.
+    QStringList warnings;
+    for (const QString& warning : {render.Warning, saved.Message}) {
+        if (!warning.isEmpty())
+            warnings << warning;
+    }
+    result.Message = warnings.join(QStringLiteral("; "));
 }
 
 TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)

@@ -1,6 +1,6 @@
 // Batch generation: a processed copy of every picture of a list, written under a name made from
-// the generation options, never over a file that exists, with the source's EXIF and IPTC carried
-// into JPEG outputs.
+// the generation options, never over a file that exists, with the source's EXIF, IPTC and XMP
+// carried into JPEG outputs.
 //
 // The window's generation panel and the stampora-batch command drive the same class. Naming, the
 // reservation of output names, saving and the metadata copy are shared; only the renderer
@@ -63,8 +63,11 @@ struct TkxBatchOptions {
     // None stands for a format list with nothing selected.
     TkxOutputFormat Format = TkxOutputFormat::Jpeg;
     int Quality = 80; // JPEG, 0 … 100
-    // "Save Exif, ITPC": JPEG outputs keep the source's EXIF, IPTC and comment.
+    // "Save Exif, ITPC": JPEG outputs keep the source's EXIF, IPTC, XMP and comment.
     bool SaveExif = true;
+    // "Remove location (GPS)": the metadata kept leaves out the GPS IFD of the EXIF block and the
+    // GPS properties of the XMP; everything else (credits, captions, camera) stays.
+    bool StripGps = false;
 };
 
 // ---- Naming (shared, any thread) -------------------------------------------------------------
@@ -113,15 +116,19 @@ QString ReserveOutputName(const QString& firstName, QString* error);
 struct TkxSaveOutcome {
     enum class Status { Written, MetadataLost, Failed };
     Status Result = Status::Failed;
-    QString Message; // the file and the reason; empty when written as asked
+    // The file and the reason. Written: a warning when part of the source's metadata had to be
+    // left out (EXIF entries other programs cannot read), empty when everything came over.
+    QString Message;
 };
 
 // Writes a finished picture to output (a reserved name, replaced through a temporary file) in
 // the options' format and quality. For JPEG with SaveExif, when the source has metadata:
 // its EXIF with "Software" rewritten (where present), Orientation 1, the pixel size of the
-// output, a new thumbnail of the output in place of the source's; its IPTC and comment. A
-// metadata rewrite that fails still writes the pixels (MetadataLost, with the reason). The
-// entry's reader is changed ("Software"): the caller owns it for this thread.
+// output, a new thumbnail of the output in place of the source's, without the entries other
+// programs cannot read; its XMP brought in line (orientation, size, no thumbnail); its IPTC and
+// comment; with StripGps neither the GPS IFD nor the XMP GPS properties. A metadata rewrite that
+// fails still writes the pixels (MetadataLost, with the reason). The entry's reader is changed
+// ("Software"): the caller owns it for this thread.
 TkxSaveOutcome SaveBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
                                 const QString& output, const TkxBatchOptions& options);
 

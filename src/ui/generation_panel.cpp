@@ -145,10 +145,18 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     FSaveExif = new QCheckBox(QStringLiteral("Save Exif, ITPC"), FJpegOptions);
     FSaveExif->setObjectName(QStringLiteral("checkSaveExif"));
     FSaveExif->setChecked(true);
+    // Only metadata that is kept can be kept without its location.
+    FRemoveGps = new QCheckBox(QStringLiteral("Remove location (GPS)"), FJpegOptions);
+    FRemoveGps->setObjectName(QStringLiteral("checkRemoveGps"));
+    FRemoveGps->setToolTip(tr("Keep the credits and the camera, leave out where the picture "
+                              "was taken"));
+    FRemoveGps->setEnabled(FSaveExif->isChecked());
+    connect(FSaveExif, &QCheckBox::toggled, FRemoveGps, &QWidget::setEnabled);
     jpeg->addWidget(new QLabel(QStringLiteral("Quality (1..100):"), FJpegOptions), 0, 0);
     jpeg->addWidget(FQuality, 0, 1);
     jpeg->addWidget(FQualityValue, 0, 2);
     jpeg->addWidget(FSaveExif, 1, 0, 1, 3);
+    jpeg->addWidget(FRemoveGps, 2, 0, 1, 3);
     formatLayout->addWidget(FJpegOptions);
 
     FPngOptions = new QWidget(format);
@@ -218,6 +226,7 @@ TkxBatchOptions TGenerationPanel::Options() const
     options.Format = format >= 0 && format < 4 ? formats[format] : TkxOutputFormat::None;
     options.Quality = FQuality->value();
     options.SaveExif = FSaveExif->isChecked();
+    options.StripGps = FRemoveGps->isChecked();
     return options;
 }
 

@@ -1,7 +1,8 @@
 // The "Generation Options" panel: where the outputs go, how they are named, their format and
-// quality, whether JPEG outputs keep the EXIF and IPTC of their sources, and the one line that
-// says why the options cannot be used. It slides down from the top of the window ("Generate")
-// and back up ("Cancel", or a run that starts); the window validates and runs.
+// quality, whether JPEG outputs keep the metadata of their sources and, if so, whether without
+// their location, and the one line that says why the options cannot be used. It slides down from
+// the top of the window ("Generate") and back up ("Cancel", or a run that starts); the window
+// validates and runs.
 //
 // The options live in the controls for the whole session; they are not part of a look file.
 //
@@ -87,6 +88,7 @@ private:
     QSlider* FQuality;
     QLabel* FQualityValue;
     QCheckBox* FSaveExif;
+    QCheckBox* FRemoveGps;
     QFrame* FHint;
     QLabel* FHintText;
     QPropertyAnimation* FSlide;

@@ -1,6 +1,7 @@
 // stampora-batch as a user runs it: a look made and saved by the command, a run on real camera
 // pictures (with a file that is no picture and one cut short among them) whose outputs keep
-// their metadata as it must be, folders as inputs, the options, and every usage error.
+// their metadata as it must be, folders as inputs, the options (the location left out when
+// asked), and every usage error.
 #include "batch_cli.h"
 #include "img_data.h"
 #include "test_support.h"
@@ -149,13 +150,14 @@ TEST(BatchCommand, EndToEndOnCameraPictures)
     EXPECT_GT(upright.width(), upright.height());
 
     // Again into the same folder: nothing is replaced, every output gets the next free name.
-    const QByteArray first = ReadAll(tmp.Path("out/gps_sony_dsc-hx5v.jpg"));
+    // (This picture's metadata comes over whole: --quiet has no warning to print either.)
+    const QByteArray first = ReadAll(tmp.Path("out/iptc_fujifilm_s1pro.jpg"));
     const Outcome again = RunCommand(
-        {"-s", look, "-o", tmp.Path("out"), "--quiet", TestData("gps_sony_dsc-hx5v.jpg")});
+        {"-s", look, "-o", tmp.Path("out"), "--quiet", TestData("iptc_fujifilm_s1pro.jpg")});
     EXPECT_EQ(again.Exit, 0) << again.Err.toStdString();
     EXPECT_EQ(again.Err, "");
-    EXPECT_EQ(ReadAll(tmp.Path("out/gps_sony_dsc-hx5v.jpg")), first);
-    EXPECT_TRUE(QFileInfo::exists(tmp.Path("out/gps_sony_dsc-hx5v-1.jpg")));
+    EXPECT_EQ(ReadAll(tmp.Path("out/iptc_fujifilm_s1pro.jpg")), first);
+    EXPECT_TRUE(QFileInfo::exists(tmp.Path("out/iptc_fujifilm_s1pro-1.jpg")));
 }
 
 TEST(BatchCommand, FoldersNamingFormatsAndMetadataOptions)
@@ -182,6 +184,58 @@ TEST(BatchCommand, FoldersNamingFormatsAndMetadataOptions)
     TimgData stripped;
     stripped.ReadFile(tmp.Path("in/sub/photo_wm.jpg"));
     EXPECT_FALSE(stripped.HasMetadata());
+}
+
+// People who publish their pictures keep their credits and leave out where they live: the
+// location goes from the EXIF and from the XMP, and only when asked.
+TEST(BatchCommand, StripGpsKeepsEverythingButTheLocation)
+{
+    TempFolder tmp;
+    QDir().mkpath(tmp.Path("in"));
+    QFile::copy(TestData("iptc_fujifilm_s1pro.jpg"), tmp.Path("in/fuji.jpg"));
+    // A camera's EXIF (with an entry other programs cannot read) and an editor's XMP, both with
+    // a location.
+    QFile edited(tmp.Path("in/edited.jpg"));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(WithXmpSegment(ReadAll(TestData("gps_sony_dsc-hx5v.jpg")), EditorXmpPacket()));
+    edited.close();
+
+    const struct {
+        const char* Name;
+        QStringList Options;
+        bool Location;
+    } rows[] = {
+        {"kept", {}, true},
+        {"removed", {"--strip-gps"}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString out = tmp.Path(row.Name);
+        const Outcome run = RunCommand(row.Options + QStringList{"-o", out, tmp.Path("in/fuji.jpg"),
+                                                                 tmp.Path("in/edited.jpg")});
+        EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+        // The left-out entry is a warning, printed as the others are.
+        EXPECT_TRUE(run.Err.contains("stampora-batch: warning: " + out +
+                                     "/edited.jpg: EXIF entries that other programs cannot read"))
+            << run.Err.toStdString();
+
+        const QMultiMap<QString, QString> fuji = ExifToolTags(out + "/fuji.jpg");
+        const QMultiMap<QString, QString> edit = ExifToolTags(out + "/edited.jpg");
+        EXPECT_EQ(fuji.contains("GPS:GPSLatitude"), row.Location);
+        EXPECT_EQ(edit.contains("GPS:GPSLatitude"), row.Location);
+        EXPECT_EQ(edit.contains("XMP-exif:GPSLatitude"), row.Location);
+        for (const QString& key : fuji.keys() + edit.keys())
+            EXPECT_TRUE(row.Location || !key.contains("GPS")) << key.toStdString();
+        EXPECT_EQ(fuji.value("IFD0:Make"), "FUJIFILM");
+        EXPECT_EQ(fuji.value("ExifIFD:DateTimeOriginal"),
+                  Truth("iptc_fujifilm_s1pro.jpg", "datetime_original"));
+        EXPECT_EQ(fuji.value("IPTC:By-line"), "Ian Britton");
+        EXPECT_EQ(fuji.value("XMP-dc:Creator"), "Ian Britton");
+        EXPECT_EQ(fuji.value("XMP-photoshop:Credit"), "Ian Britton");
+        EXPECT_EQ(edit.value("IFD0:Model"), "DSC-HX5V");
+        EXPECT_EQ(edit.value("XMP-dc:Creator"), "Mara Quill");
+        EXPECT_EQ(edit.value("XMP-dc:Rights"), "(c) Mara Quill");
+    }
 }
 
 TEST(BatchCommand, UsageErrorsExitWithTwo)
@@ -226,5 +280,6 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
     const Outcome help = RunCommand({"--help"});
     EXPECT_EQ(help.Exit, 0);
     EXPECT_TRUE(help.Out.contains("--same-folder"));
+    EXPECT_TRUE(help.Out.contains("--strip-gps"));
     EXPECT_EQ(RunCommand({"--version"}).Exit, 0);
 }

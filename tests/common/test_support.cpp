@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -44,4 +48,81 @@ TempFolder::TempFolder()
 QString TempFolder::Path(const QString& name) const
 {
     return FDir.filePath(name);
+}
+
+QMultiMap<QString, QString> ExifToolTags(const QString& path)
+{
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"),
+                   {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"),
+                    QStringLiteral("-n"), QStringLiteral("-validate"), QStringLiteral("-warning"),
+                    QStringLiteral("-all"), path});
+    if (!exiftool.waitForFinished(60000) || exiftool.exitStatus() != QProcess::NormalExit ||
+        exiftool.exitCode() != 0) {
+        ADD_FAILURE() << "exiftool cannot read " << path.toStdString() << " ("
+                      << exiftool.errorString().toStdString()
+                      << "; scripts/install-deps.sh installs it): "
+                      << exiftool.readAllStandardError().toStdString();
+        return {};
+    }
+    // "[IFD0]          Make                            : SONY"
+    static const QRegularExpression line(QStringLiteral("^\\[([^\\]]+)\\]\\s+(\\S+)\\s*: ?(.*)$"));
+    QMultiMap<QString, QString> tags;
+    const QStringList lines =
+        QString::fromUtf8(exiftool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& text : lines) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch())
+            tags.insert(match.captured(1) + u':' + match.captured(2), match.captured(3));
+    }
+    return tags;
+}
+
+QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet)
+{
+    const auto byte = [&](qsizetype i) {
+        return static_cast<unsigned char>(jpeg.at(i));
+    };
+    qsizetype at = 2;
+    if (jpeg.size() > 6 && byte(2) == 0xFF && byte(3) == 0xE0)
+        at += 2 + ((byte(4) << 8) | byte(5));
+    const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet;
+    const qsizetype length = payload.size() + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    return jpeg.left(at) + segment + payload + jpeg.mid(at);
+}
+
+QByteArray EditorXmpPacket()
+{
+    return R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about=""
+    xmlns:tiff="http://ns.adobe.com/tiff/1.0/"
+    xmlns:exif="http://ns.adobe.com/exif/1.0/"
+    xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:xmpGImg="http://ns.adobe.com/xap/1.0/g/img/"
+    xmlns:dc="http://purl.org/dc/elements/1.1/"
+    tiff:Orientation="6" tiff:ImageWidth="4000" tiff:ImageLength="3000"
+    exif:PixelXDimension="4000" exif:PixelYDimension="3000"
+    exif:GPSLatitude="51,46.7169N" exif:GPSLongitude="8,21.9383E" exif:GPSAltitude="933/10"
+    xmp:Rating="4">
+   <dc:creator><rdf:Seq><rdf:li>Mara Quill</rdf:li></rdf:Seq></dc:creator>
+   <dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>dawn</rdf:li></rdf:Bag></dc:subject>
+   <dc:rights><rdf:Alt><rdf:li xml:lang="x-default">(c) Mara Quill</rdf:li></rdf:Alt></dc:rights>
+   <xmp:Thumbnails>
+    <rdf:Alt>
+     <rdf:li rdf:parseType="Resource">
+      <xmpGImg:format>JPEG</xmpGImg:format>
+      <xmpGImg:width>256</xmpGImg:width>
+      <xmpGImg:height>192</xmpGImg:height>
+      <xmpGImg:image>/9j/4AAQSkZJRgABAgEASABIAAD/</xmpGImg:image>
+     </rdf:li>
+    </rdf:Alt>
+   </xmp:Thumbnails>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>
+<?xpacket end="w"?>)";
 }

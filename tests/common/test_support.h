@@ -1,7 +1,9 @@
 // Paths and fixtures shared by the test programs.
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
+#include <QMultiMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,3 +23,18 @@ public:
 private:
     QTemporaryDir FDir;
 };
+
+// What exiftool reads in a file, as another program sees our metadata: "Group:Tag" (family 1
+// groups: "IFD0:Make", "GPS:GPSLatitude", "XMP-dc:Creator") -> value, numbers as numbers, every
+// duplicate kept; its warnings, the validation's included, under "ExifTool:Warning". exiftool is
+// required, not optional (scripts/install-deps.sh installs it): when it cannot be run the test
+// fails and the map is empty.
+QMultiMap<QString, QString> ExifToolTags(const QString& path);
+
+// The jpeg with an XMP segment holding packet, right after its JFIF header.
+QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet);
+
+// An XMP packet as a photo editor writes one: the creator, keywords, rights and a rating; the
+// picture turned (tiff:Orientation 6) at 4000 x 3000; a location (exif:GPSLatitude,
+// GPSLongitude, GPSAltitude); and a thumbnail (xmp:Thumbnails).
+QByteArray EditorXmpPacket();

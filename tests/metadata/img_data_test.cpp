@@ -129,6 +129,41 @@ QByteArray WithSegments(const QByteArray& jpeg, const QByteArray& segments)
     return jpeg.left(at) + segments + jpeg.mid(at);
 }
 
+struct IfdEntry {
+    quint16 Tag = 0;
+    quint16 Type = 0;
+    quint32 Count = 0;
+    QByteArray Value;   // in the entry when 4 bytes or fewer, else after the IFD
+    qint64 Offset = -1; // an offset of its own in place of the value's
+};
+
+// An APP1 EXIF segment (little-endian) whose IFD0 holds entries, in the order given.
+QByteArray ExifSegment(const QList<IfdEntry>& entries)
+{
+    const auto le = [](qint64 v, int n) {
+        QByteArray bytes;
+        for (int i = 0; i < n; ++i)
+            bytes.append(char(v >> (8 * i)));
+        return bytes;
+    };
+    QByteArray ifd = le(entries.size(), 2);
+    QByteArray data;
+    const qint64 dataAt = 8 + 2 + 12 * entries.size() + 4;
+    for (const IfdEntry& entry : entries) {
+        ifd += le(entry.Tag, 2) + le(entry.Type, 2) + le(entry.Count, 4);
+        if (entry.Offset >= 0) {
+            ifd += le(entry.Offset, 4);
+        } else if (entry.Value.size() <= 4) {
+            ifd += entry.Value + QByteArray(4 - entry.Value.size(), '\0');
+        } else {
+            ifd += le(dataAt + data.size(), 4);
+            data += entry.Value;
+        }
+    }
+    const QByteArray tiff = QByteArray("II*\0", 4) + le(8, 4) + ifd + le(0, 4) + data;
+    return MakeSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
+}
+
 QString ValueOf(const QList<TimgData::Tag>& tags, const QString& description)
 {
     for (const TimgData::Tag& tag : tags) {
@@ -145,6 +180,27 @@ QList<TimgData::Tag> IptcTags(TimgData& data)
     for (int i = 0; i < data.IptcTagCount(); ++i)
         tags.append(data.IptcTag(i));
     return tags;
+}
+
+// The main-picture tags of a source as a write with adjustSize leaves them: turned upright, at
+// the output's size.
+QList<TimgData::Tag> AsWritten(QList<TimgData::Tag> tags, int width, int height)
+{
+    for (TimgData::Tag& tag : tags) {
+        if (tag.Description == QStringLiteral("Orientation"))
+            tag.Value = QStringLiteral("Normal");
+        else if (tag.Description == QStringLiteral("Pixel XDimension"))
+            tag.Value = QString::number(width);
+        else if (tag.Description == QStringLiteral("Pixel YDimension"))
+            tag.Value = QString::number(height);
+    }
+    return tags;
+}
+
+QStringList Sorted(QStringList list)
+{
+    list.sort();
+    return list;
 }
 
 // "-" in the ground truth means the file has no such value.
@@ -574,17 +630,7 @@ TEST_P(ImgDataRoundTrip, MetadataMovesOverAndPixelsStay)
     EXPECT_TRUE(TimgData::ExifThumbnail(written).isEmpty()) << "source thumbnail copied";
 
     // Every main-picture tag comes over; only the turn and the size say something new.
-    QList<TimgData::Tag> expected = source.ExifTags();
-    for (TimgData::Tag& tag : expected) {
-        if (tag.Description == QStringLiteral("Orientation"))
-            tag.Value = QStringLiteral("Normal");
-        else if (tag.Description == QStringLiteral("Pixel XDimension"))
-            tag.Value = QStringLiteral("64");
-        else if (tag.Description == QStringLiteral("Pixel YDimension"))
-            tag.Value = QStringLiteral("48");
-    }
-    const QList<TimgData::Tag> actual = back.ExifTags();
-    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(back.ExifTags(), AsWritten(source.ExifTags(), 64, 48));
     for (const char* name : {"Make", "Model", "DateTimeOriginal", "GPSLatitude", "GPSLongitude"})
         EXPECT_EQ(back.ExifTagByName(QLatin1String(name)),
                   source.ExifTagByName(QLatin1String(name)));
@@ -592,20 +638,39 @@ TEST_P(ImgDataRoundTrip, MetadataMovesOverAndPixelsStay)
     EXPECT_EQ(IptcTags(back), IptcTags(source));
     EXPECT_EQ(back.HasIptc(), source.HasIptc());
 
-    // No profile and no XMP: the pixels are sRGB now and XMP would contradict the new EXIF.
+    // The XMP comes over too, and says what the EXIF says about the turn and the size; the
+    // profile it names is not carried over.
+    QStringList expectedKeys;
+    for (const QString& key : source.XmpKeys()) {
+        if (key != QStringLiteral("Xmp.photoshop.ICCProfile"))
+            expectedKeys << key;
+    }
+    EXPECT_EQ(back.HasXmp(), source.HasXmp());
+    EXPECT_EQ(Sorted(back.XmpKeys()), Sorted(expectedKeys));
+    const QMap<QString, QString> adjusted = {{"Xmp.tiff.Orientation", "1"},
+                                             {"Xmp.tiff.ImageWidth", "64"},
+                                             {"Xmp.tiff.ImageLength", "48"},
+                                             {"Xmp.exif.PixelXDimension", "64"},
+                                             {"Xmp.exif.PixelYDimension", "48"}};
+    for (const QString& key : expectedKeys)
+        EXPECT_EQ(back.XmpValue(key), adjusted.value(key, source.XmpValue(key)))
+            << key.toStdString();
+    // Only the fixture with a damaged entry has something left out.
+    EXPECT_EQ(source.LastWarning().isEmpty(), file != QStringLiteral("gps_sony_dsc-hx5v.jpg"))
+        << source.LastWarning().toStdString();
+
+    // No profile: the pixels are sRGB now.
     QList<Segment> segments;
     ParseJpeg(written, &segments);
-    for (const Segment& segment : segments) {
+    for (const Segment& segment : segments)
         EXPECT_FALSE(segment.Marker == 0xE2 && segment.Payload.startsWith("ICC_PROFILE"));
-        EXPECT_FALSE(segment.Marker == 0xE1 && segment.Payload.startsWith("http://ns.adobe.com"));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ImgDataRoundTrip,
                          testing::Values("iptc_fujifilm_s1pro.jpg", "gps_sony_dsc-hx5v.jpg",
                                          "orientation6_samsung_galaxy_s.jpg",
                                          "camera_canon_digital_ixus.jpg",
-                                         "adobergb_canon_eos_7d.jpg"));
+                                         "adobergb_canon_eos_7d.jpg", "cmyk_photo_swop_icc.jpg"));
 
 TEST(ImgDataWrite, SizeKeptWithoutAdjustAndNewThumbnailStored)
 {
@@ -699,6 +764,182 @@ TEST(ImgDataWrite, RefusalLeavesTheTargetUntouched)
         EXPECT_EQ(ReadAll(path), original) << row.Name;
     }
     EXPECT_EQ(QDir(folder.Root()).entryList(QDir::Files), QStringList{"kept.jpg"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// What other programs read
+
+TEST(ImgDataWrite, EntriesOtherProgramsCannotReadAreLeftOut)
+{
+    // A camera's Make and Model, then an XResolution damaged in one way per row. Written back as
+    // Exiv2 reads them, the type errors make other programs drop the whole IFD.
+    const IfdEntry make{0x010F, 2, 9, QByteArray("Quillcam\0", 9)};
+    const IfdEntry model{0x0110, 2, 5, QByteArray("QX-1\0", 5)};
+    const struct {
+        const char* Name;
+        IfdEntry Damaged;
+        const char* Reason;
+    } rows[] = {
+        {"type 0", {0x011A, 0, 1, QByteArray("\x48\0\0\0", 4)}, "unknown type 0"},
+        {"no such type", {0x011A, 14, 2, QByteArray("ab")}, "unknown type 14"},
+        {"a BigTIFF type", {0x011A, 16, 1, QByteArray("\x48\0\0\0\0\0\0\0", 8)}, "unknown type 16"},
+        {"count 0", {0x011A, 5, 0, {}}, "no value"},
+        {"value outside the block", {0x011A, 5, 1, {}, 0x00FFFFF0}, "no value"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TempFolder folder;
+        const QString sourcePath = folder.Path(QStringLiteral("source.jpg"));
+        ASSERT_TRUE(WriteAll(
+            sourcePath, WithSegments(EncodeJpeg(24, 16), ExifSegment({make, model, row.Damaged}))));
+        TimgData source;
+        ASSERT_TRUE(source.ReadFile(sourcePath)) << source.LastError().toStdString();
+        const QString path = folder.Path(QStringLiteral("out.jpg"));
+        ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(24, 16), path, true, 16, 24))
+            << source.LastError().toStdString();
+        const QString warning = source.LastWarning();
+        EXPECT_TRUE(warning.startsWith(path + QStringLiteral(": "))) << warning.toStdString();
+        EXPECT_TRUE(warning.contains(
+            QStringLiteral("Exif.Image.XResolution (%1)").arg(QLatin1String(row.Reason))))
+            << warning.toStdString();
+
+        TimgData back;
+        ASSERT_TRUE(back.ReadFile(path));
+        EXPECT_EQ(back.ExifTagByName(QStringLiteral("Make")), QStringLiteral("Quillcam"));
+        EXPECT_EQ(back.ExifTagByName(QStringLiteral("XResolution")), QString());
+        const QMultiMap<QString, QString> other = ExifToolTags(path);
+        EXPECT_EQ(other.value(QStringLiteral("IFD0:Make")), QStringLiteral("Quillcam"));
+        EXPECT_EQ(other.value(QStringLiteral("IFD0:Model")), QStringLiteral("QX-1"));
+        for (const QString& message : other.values(QStringLiteral("ExifTool:Warning")))
+            EXPECT_FALSE(message.contains(QStringLiteral("Bad format")) ||
+                         message.contains(QStringLiteral("Invalid")))
+                << message.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// XMP
+
+TEST(ImgDataXmp, BroughtInLineWithTheOutputAndTheLocationRemovable)
+{
+    TempFolder folder;
+    const QByteArray packet = EditorXmpPacket();
+    // XMP alone is metadata worth keeping; beside a camera's EXIF it says the same things twice.
+    const QString xmpOnly = folder.Path(QStringLiteral("xmp_only.jpg"));
+    ASSERT_TRUE(WriteAll(xmpOnly, WithXmpSegment(EncodeJpeg(40, 30), packet)));
+    const QString exifAndXmp = folder.Path(QStringLiteral("exif_and_xmp.jpg"));
+    ASSERT_TRUE(WriteAll(
+        exifAndXmp,
+        WithXmpSegment(ReadAll(TestData(QStringLiteral("gps_sony_dsc-hx5v.jpg"))), packet)));
+    using Gps = TimgData::Gps;
+    const struct {
+        const char* Name;
+        QString Source;
+        Gps Location;
+    } rows[] = {
+        {"XMP only", xmpOnly, Gps::Keep},
+        {"XMP only, location removed", xmpOnly, Gps::Remove},
+        {"EXIF and XMP", exifAndXmp, Gps::Keep},
+        {"EXIF and XMP, location removed", exifAndXmp, Gps::Remove},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const bool keep = row.Location == Gps::Keep;
+        TimgData source;
+        ASSERT_TRUE(source.ReadFile(row.Source)) << source.LastError().toStdString();
+        ASSERT_TRUE(source.HasXmp());
+        EXPECT_TRUE(source.HasMetadata());
+        const QString path = folder.Path(QStringLiteral("out.jpg"));
+        ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(64, 48), path, true, 48, 64, {}, row.Location))
+            << source.LastError().toStdString();
+        TimgData back;
+        ASSERT_TRUE(back.ReadFile(path));
+
+        // Turned upright, at the output's size, without a picture of the source.
+        EXPECT_EQ(back.XmpValue(QStringLiteral("Xmp.tiff.Orientation")), QStringLiteral("1"));
+        EXPECT_EQ(back.XmpValue(QStringLiteral("Xmp.tiff.ImageWidth")), QStringLiteral("64"));
+        EXPECT_EQ(back.XmpValue(QStringLiteral("Xmp.tiff.ImageLength")), QStringLiteral("48"));
+        EXPECT_EQ(back.XmpValue(QStringLiteral("Xmp.exif.PixelXDimension")), QStringLiteral("64"));
+        EXPECT_EQ(back.XmpValue(QStringLiteral("Xmp.exif.PixelYDimension")), QStringLiteral("48"));
+        EXPECT_EQ(back.XmpValue(QStringLiteral("Xmp.dc.creator")), QStringLiteral("Mara Quill"));
+        EXPECT_EQ(back.XmpValue(QStringLiteral("Xmp.dc.rights")), QStringLiteral("(c) Mara Quill"));
+
+        // The location goes when asked, and nothing else does; no EXIF is made up.
+        QStringList xmpKeys;
+        for (const QString& key : source.XmpKeys()) {
+            if (!key.startsWith(QStringLiteral("Xmp.xmp.Thumbnails")) &&
+                (keep || !key.startsWith(QStringLiteral("Xmp.exif.GPS"))))
+                xmpKeys << key;
+        }
+        EXPECT_EQ(Sorted(back.XmpKeys()), Sorted(xmpKeys));
+        QList<TimgData::Tag> exifTags;
+        for (const TimgData::Tag& tag : AsWritten(source.ExifTags(), 64, 48)) {
+            if (keep || !tag.Description.startsWith(QStringLiteral("GPS")))
+                exifTags << tag;
+        }
+        EXPECT_EQ(back.ExifTags(), exifTags);
+        EXPECT_EQ(back.HasExif(), source.HasExif());
+
+        // As another program sees it.
+        const QMultiMap<QString, QString> other = ExifToolTags(path);
+        EXPECT_EQ(other.value(QStringLiteral("XMP-dc:Creator")), QStringLiteral("Mara Quill"));
+        EXPECT_EQ(other.value(QStringLiteral("XMP-xmp:Rating")), QStringLiteral("4"));
+        EXPECT_EQ(other.value(QStringLiteral("XMP-tiff:Orientation")), QStringLiteral("1"));
+        EXPECT_EQ(other.contains(QStringLiteral("XMP-exif:GPSLatitude")), keep);
+        EXPECT_EQ(other.contains(QStringLiteral("GPS:GPSLatitude")), keep && source.HasExif());
+        for (const QString& key : other.keys()) {
+            EXPECT_FALSE(key.startsWith(QStringLiteral("XMP-xmp:Thumbnails"))) << key.toStdString();
+            EXPECT_TRUE(keep || !key.contains(QStringLiteral("GPS"))) << key.toStdString();
+        }
+    }
+}
+
+TEST(ImgDataXmp, XmpThatCannotComeOverIsReported)
+{
+    TempFolder folder;
+    // An XMP packet that does not parse, beside a caption that must still come over.
+    const QString broken = folder.Path(QStringLiteral("broken.jpg"));
+    ASSERT_TRUE(WriteAll(
+        broken, WithXmpSegment(WithSegments(EncodeJpeg(20, 20),
+                                            IptcSegment(IptcDataset(2, 120, "Harbour at dawn"))),
+                               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><broken")));
+    // A packet larger than a JPEG segment holds, from a PNG where it fitted.
+    QByteArray big = EditorXmpPacket();
+    big.replace("<dc:creator>", "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+                                    QByteArray(70000, 'x') +
+                                    "</rdf:li></rdf:Alt></dc:description><dc:creator>");
+    QImage png(20, 20, QImage::Format_RGB32);
+    png.fill(Qt::darkGreen);
+    png.setText(QStringLiteral("XML:com.adobe.xmp"), QString::fromUtf8(big));
+    const QString large = folder.Path(QStringLiteral("large.png"));
+    ASSERT_TRUE(png.save(large));
+
+    const struct {
+        const char* Name;
+        QString Source;
+        const char* Reason;
+    } rows[] = {
+        {"unreadable", broken, "the XMP of the source cannot be read and was left out"},
+        {"larger than a segment", large, "does not fit in one JPEG segment (64 KB)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TimgData source;
+        ASSERT_TRUE(source.ReadFile(row.Source)) << source.LastError().toStdString();
+        ASSERT_TRUE(source.HasXmp());
+        const QString path = folder.Path(QStringLiteral("out.jpg"));
+        ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(20, 20), path, true, 20, 20))
+            << source.LastError().toStdString();
+        EXPECT_TRUE(source.LastWarning().startsWith(path + QStringLiteral(": ")))
+            << source.LastWarning().toStdString();
+        EXPECT_TRUE(source.LastWarning().contains(QLatin1String(row.Reason)))
+            << source.LastWarning().toStdString();
+        TimgData back;
+        ASSERT_TRUE(back.ReadFile(path));
+        EXPECT_FALSE(back.HasXmp());
+        EXPECT_EQ(ValueOf(IptcTags(back), QStringLiteral("Caption")),
+                  ValueOf(IptcTags(source), QStringLiteral("Caption")));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Batch generation: output names (base, prefix and suffix, the never-overwrite counter and its
-// atomic reservation), the panel's validation, the metadata that goes into outputs, and whole
-// runs: with one worker or several (the same files under the same names, byte for byte), and
-// through the window's renderer (the processor), with a failure and a cancel in the middle.
+// atomic reservation), the panel's validation, the metadata that goes into outputs (and what
+// another program reads of it), and whole runs: with one worker or several (the same files
+// under the same names, byte for byte), and through the window's renderer (the processor), with
+// a failure and a cancel in the middle.
 #include "batch.h"
 #include "processor.h"
 #include "style_items.h"
@@ -302,26 +303,43 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
     const QString iptcOnly =
         WriteFile(tmp.Path("in/iptc.jpg"), JpegWithIptcOnly("Harbour at dawn"));
     const QString exif = TestData("gps_sony_dsc-hx5v.jpg");
+    QImage plain(32, 24, QImage::Format_RGB32);
+    plain.fill(Qt::darkCyan);
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    plain.save(&encoded, "jpeg");
+    const QString xmpOnly =
+        WriteFile(tmp.Path("in/xmp.jpg"), WithXmpSegment(encoded.data(), EditorXmpPacket()));
+    const QString exifAndXmp =
+        WriteFile(tmp.Path("in/exif_xmp.jpg"), WithXmpSegment(ReadAll(exif), EditorXmpPacket()));
     const struct {
         const char* Name;
         QString Source;
         TkxOutputFormat Format;
         bool SaveExif;
+        bool StripGps;
         bool Exif;
         bool Iptc;
+        bool Xmp;
     } rows[] = {
-        // A caption without EXIF beside it is kept, and no EXIF is made up for it.
-        {"IPTC without EXIF", iptcOnly, TkxOutputFormat::Jpeg, true, false, true},
-        {"EXIF", exif, TkxOutputFormat::Jpeg, true, true, false},
-        {"not asked", exif, TkxOutputFormat::Jpeg, false, false, false},
-        {"PNG copies none", exif, TkxOutputFormat::Png, true, false, false},
-        {"GIF copies none", iptcOnly, TkxOutputFormat::Gif, true, false, false},
+        // A caption without EXIF beside it is kept, and no EXIF is made up for it; the same for
+        // the credits an editor wrote into XMP.
+        {"IPTC without EXIF", iptcOnly, TkxOutputFormat::Jpeg, true, false, false, true, false},
+        {"XMP alone", xmpOnly, TkxOutputFormat::Jpeg, true, false, false, false, true},
+        {"EXIF", exif, TkxOutputFormat::Jpeg, true, false, true, false, false},
+        {"EXIF and XMP", exifAndXmp, TkxOutputFormat::Jpeg, true, false, true, false, true},
+        {"EXIF and XMP without the location", exifAndXmp, TkxOutputFormat::Jpeg, true, true, true,
+         false, true},
+        {"not asked", exifAndXmp, TkxOutputFormat::Jpeg, false, false, false, false, false},
+        {"PNG copies none", exif, TkxOutputFormat::Png, true, false, false, false, false},
+        {"GIF copies none", iptcOnly, TkxOutputFormat::Gif, true, false, false, false, false},
     };
     int n = 0;
     for (const auto& row : rows) {
         TkxBatchOptions options;
         options.Format = row.Format;
         options.SaveExif = row.SaveExif;
+        options.StripGps = row.StripGps;
         TkxWatermarkItem entry(row.Source);
         TkxBitmap picture(40, 30);
         picture.Clear(0xFF336699);
@@ -334,14 +352,56 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
         written.ReadFile(output);
         EXPECT_EQ(written.HasExif(), row.Exif) << row.Name;
         EXPECT_EQ(written.HasIptc(), row.Iptc) << row.Name;
+        EXPECT_EQ(written.HasXmp(), row.Xmp) << row.Name;
         if (row.Iptc) {
             EXPECT_EQ(IptcValue(written, "Caption"), "Harbour at dawn") << row.Name;
         }
         if (row.Exif) {
             EXPECT_EQ(written.ExifTagByName("Make"), "SONY") << row.Name;
             EXPECT_EQ(written.ExifTagByName("PixelXDimension"), "40") << row.Name;
+            EXPECT_EQ(written.ExifTagByName("GPSLatitude").isEmpty(), row.StripGps) << row.Name;
+        }
+        if (row.Xmp) {
+            EXPECT_EQ(written.XmpValue("Xmp.dc.creator"), "Mara Quill") << row.Name;
+            EXPECT_EQ(written.XmpValue("Xmp.tiff.ImageWidth"), "40") << row.Name;
+            EXPECT_EQ(written.XmpValue("Xmp.exif.GPSLatitude").isEmpty(), row.StripGps) << row.Name;
         }
     }
+}
+
+// A camera's EXIF with an entry of type 0 made other programs drop the whole IFD0 of the
+// output. The entry is left out, the picture counts as written, and the run says what it left.
+TEST(BatchMetadata, EntriesOtherProgramsCannotReadAreAWarning)
+{
+    TempFolder tmp;
+    const QString source = TestData("gps_sony_dsc-hx5v.jpg");
+    TkxBatchOptions options;
+    options.DestFolder = tmp.Path("out");
+    TkxBatchGenerator generator(options);
+    TkxProcessor processor;
+    processor.BuildDefaultChain();
+    const TkxBatchRun run = generator.Run({source}, processor.Styles(), processor.Watermarks(), 1);
+    ASSERT_EQ(run.Results.size(), 1u);
+    const TkxBatchResult& result = run.Results[0];
+    EXPECT_EQ(result.Result, TkxBatchResult::Status::Written);
+    EXPECT_TRUE(run.Complete());
+    EXPECT_EQ(run.Summary(), "1 written");
+    EXPECT_EQ(result.Message, tmp.Path("out/gps_sony_dsc-hx5v.jpg") +
+                                  ": EXIF entries that other programs cannot read were left "
+                                  "out: Exif.Image.0x0001 (unknown type 0)");
+
+    const QMultiMap<QString, QString> other = ExifToolTags(result.Output);
+    for (const QString& warning : other.values("ExifTool:Warning"))
+        EXPECT_FALSE(warning.contains("Bad format")) << warning.toStdString();
+    const QMap<QString, QString> truth = GroundTruth("gps_sony_dsc-hx5v.jpg");
+    EXPECT_EQ(other.value("IFD0:Make"), truth.value("make"));
+    EXPECT_EQ(other.value("IFD0:Model"), truth.value("model"));
+    EXPECT_EQ(other.value("ExifIFD:DateTimeOriginal"), truth.value("datetime_original"));
+    EXPECT_NEAR(other.value("GPS:GPSLatitude").toDouble(), truth.value("gps_lat").toDouble(), 1e-5);
+    EXPECT_NEAR(other.value("GPS:GPSLongitude").toDouble(), truth.value("gps_lon").toDouble(),
+                1e-5);
+    EXPECT_NEAR(other.value("GPS:GPSAltitude").toDouble(), truth.value("gps_alt_m").toDouble(),
+                0.05);
 }
 
 // Metadata that cannot go into a JPEG does not cost the picture: it is written, and the loss
