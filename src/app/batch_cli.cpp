@@ -1,6 +1,8 @@
 #include "batch_cli.h"
 
 #include "batch.h"
+#include "file_system.h"
+#include "folder_listing.h"
 #include "kx_color.h"
 #include "kx_filter.h"
 #include "processor.h"
@@ -11,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -361,24 +365,23 @@ QString DescribeLook(const TkxProcessor& processor)
     return text;
 }
 
-QStringList ExpandBatchInputs(const QStringList& inputs)
+TkxBatchInputs ExpandBatchInputs(const QStringList& inputs)
 {
-    const QStringList patterns =
-        CreateDefaultFilter()->GetFileTypes().split(u';', Qt::SkipEmptyParts);
-    QStringList files;
+    TkxBatchInputs expanded;
     for (const QString& input : inputs) {
-        const QFileInfo info(input);
-        if (!info.isDir()) {
-            files << input;
+        struct stat info;
+        if (::stat(stampora::EncodeFileName(input).constData(), &info) != 0 ||
+            !S_ISDIR(info.st_mode)) {
+            expanded.Files << input;
             continue;
         }
-        const QDir folder(input);
-        const QStringList names =
-            folder.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name);
-        for (const QString& name : names)
-            files << folder.filePath(name);
+        TkxFolderPictures folder = ListFolderPictures(input);
+        if (!folder.Error.isEmpty())
+            expanded.Problems << folder.Error;
+        expanded.Files << folder.Files;
+        expanded.Problems << folder.Problems;
     }
-    return files;
+    return expanded;
 }
 
 int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
@@ -507,7 +510,12 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
         if (parser.positionalArguments().isEmpty())
             Usage(QStringLiteral("no input pictures"));
 
-        const QStringList files = ExpandBatchInputs(parser.positionalArguments());
+        const TkxBatchInputs inputs = ExpandBatchInputs(parser.positionalArguments());
+        // Nothing inside a folder is skipped without a word: each entry that could not be
+        // taken is named, and the run cannot end as if everything had been written.
+        for (const QString& problem : inputs.Problems)
+            err << kProgram << ": " << problem << '\n';
+        const QStringList& files = inputs.Files;
         if (files.isEmpty()) {
             err << kProgram << ": the input folders hold no pictures\n";
             return kBatchExitFailures;
@@ -547,11 +555,16 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
             err << kProgram << ": " << run.Error << '\n';
             return kBatchExitFailures;
         }
-        if (!quiet || !run.Complete())
-            err << kProgram << ": " << run.Summary() << '\n';
+        const bool complete = run.Complete() && inputs.Problems.isEmpty();
+        if (!quiet || !complete) {
+            QString summary = run.Summary();
+            if (!inputs.Problems.isEmpty())
+                summary += QStringLiteral(", %1 not read").arg(inputs.Problems.size());
+            err << kProgram << ": " << summary << '\n';
+        }
         if (run.Cancelled > 0)
             return kBatchExitCancelled;
-        return run.Complete() ? kBatchExitOk : kBatchExitFailures;
+        return complete ? kBatchExitOk : kBatchExitFailures;
     } catch (const UsageError& e) {
         err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n'
             << "Try '" << kProgram << " --help' for more information.\n";

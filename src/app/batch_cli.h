@@ -30,7 +30,12 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console);
 // (its kind and settings), one per line.
 QString DescribeLook(const TkxProcessor& processor);
 
-// The pictures of the inputs: files as given; folders give their files of a readable type (by
-// extension, any case), by name, not recursively. Inputs that do not exist are kept, so that
-// the run names them.
-QStringList ExpandBatchInputs(const QStringList& inputs);
+// The pictures of the inputs: files as given; folders give their pictures as
+// ListFolderPictures takes them (folder_listing.h), not recursively. Inputs that do not exist
+// are kept, so that the run names them. Problems lists, as "<path>: <reason>", each entry of a
+// folder that is named like a picture but cannot be taken, and each folder that cannot be read.
+struct TkxBatchInputs {
+    QStringList Files;
+    QStringList Problems;
+};
+TkxBatchInputs ExpandBatchInputs(const QStringList& inputs);

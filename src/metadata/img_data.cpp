@@ -722,10 +722,29 @@ bool TimgData::SetExifText(const QString& name, const QString& text)
 bool TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize,
                              int height, int width, const QByteArray& thumbnailJpeg, Gps gps)
 {
+    QByteArray output;
+    if (!EmbedInJpeg(jpeg, output, path, adjustSize, height, width, thumbnailJpeg, gps))
+        return false;
+    // QSaveFile writes beside the target and renames, so a failure here leaves the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit()) {
+        d->LastError =
+            FileContext(path, "cannot write metadata") + QStringLiteral(": ") + file.errorString();
+        d->LastWarning.clear();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
+                           bool adjustSize, int height, int width, const QByteArray& thumbnailJpeg,
+                           Gps gps)
+{
     d->LastError.clear();
     d->LastWarning.clear();
     const QString context = FileContext(path, "cannot write metadata");
-    QByteArray output;
+    output.clear();
     QStringList leftOut; // what of the source does not come over, in the user's words
     const bool ok = Guarded(d->LastError, context, [&] {
         if (jpeg.size() < 4 || static_cast<unsigned char>(jpeg[0]) != 0xFF ||
@@ -833,14 +852,8 @@ bool TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool a
         CheckNothingLost(exif, buf, !thumbnailJpeg.isEmpty());
         output = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
     });
-    if (!ok)
-        return false;
-
-    // QSaveFile writes beside the target and renames, so a failure here leaves the old file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit()) {
-        d->LastError = context + QStringLiteral(": ") + file.errorString();
-        file.cancelWriting();
+    if (!ok) {
+        output.clear();
         return false;
     }
     if (!leftOut.isEmpty())

@@ -86,6 +86,11 @@ public:
     // the source had to be left out.
     bool WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize, int height,
                        int width, const QByteArray& thumbnailJpeg = {}, Gps gps = Gps::Keep);
+    // The same rewrite in memory: output receives the whole file; path only names it in the
+    // messages.
+    bool EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
+                     bool adjustSize, int height, int width, const QByteArray& thumbnailJpeg = {},
+                     Gps gps = Gps::Keep);
     // What the last successful WriteExifJpeg left out of the metadata, and why, naming the
     // file; empty when everything came over.
     const QString& LastWarning() const;

@@ -9,11 +9,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -53,14 +56,53 @@ TkxBatchResult::Status StatusOf(TkxSaveOutcome::Status status)
     return TkxBatchResult::Status::Failed;
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes, QString* error)
+QString SystemReason(int code)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    *error = Named(path, QStringLiteral("cannot write the file (%1)").arg(file.errorString()));
-    file.cancelWriting();
-    return false;
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Writes the whole of bytes to fd; false with errno set.
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, std::size_t(std::min<qint64>(left, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The largest file name most file systems take, in bytes.
+constexpr qsizetype kMaxNameBytes = 255;
+
+// A hidden name for a temporary file in the folder of finalPath: no longer than the final name
+// (so that a name near the file system's limit cannot fail for its temporary file; short names
+// get four characters at least), random, so that runs never meet.
+QByteArray TemporaryPath(const QByteArray& finalPath)
+{
+    const qsizetype slash = finalPath.lastIndexOf('/');
+    const QByteArray folder = finalPath.left(slash + 1);
+    const qsizetype length = std::clamp<qsizetype>(finalPath.size() - folder.size(), 4, 16);
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name(".");
+    while (name.size() < length)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return folder + name;
+}
+
+// Whether a link or rename failed because the file system cannot do it at all (rather than for
+// a reason the user must hear).
+bool Unsupported(int code)
+{
+    return code == EPERM || code == EOPNOTSUPP || code == ENOSYS || code == EINVAL || code == EXDEV;
 }
 
 } // namespace
@@ -157,36 +199,133 @@ QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFil
 QString NumberedOutputName(const QString& firstName, int n)
 {
     const qsizetype dot = ExtensionStart(firstName);
-    const QString stem = dot < 0 ? firstName : firstName.left(dot);
+    QString stem = dot < 0 ? firstName : firstName.left(dot);
     const QString extension = dot < 0 ? QString() : firstName.mid(dot);
-    return stem + u'-' + QString::number(n) + extension;
+    const QString counter = u'-' + QString::number(n);
+    // A name at the file system's limit has no room for the counter: its stem gives way.
+    const qsizetype nameStart = stem.lastIndexOf(u'/') + 1;
+    const qsizetype room = kMaxNameBytes - (counter + extension).toUtf8().size();
+    while (stem.size() > nameStart + 1 && QStringView(stem).mid(nameStart).toUtf8().size() > room)
+        stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
+    return stem + counter + extension;
 }
 
-QString ReserveOutputName(const QString& firstName, QString* error)
+QString TkxOutputNames::Claim(const QString& firstName, QString* error)
 {
+    const std::lock_guard lock(FLock);
     QString name = firstName;
     for (int n = 1; n <= kMaxNameAlternatives; ++n) {
-        // O_EXCL makes "is it free?" and "it is mine" one step: nobody else, in this process or
-        // another, can take the name between the two, and an existing file or link (even a
-        // dangling one) is never opened.
-        const QByteArray path = QFile::encodeName(name);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) {
-            const int code = errno;
-            if (error)
-                *error = Named(name, QStringLiteral("cannot create the file (%1)")
-                                         .arg(QString::fromLocal8Bit(std::strerror(code))));
-            return {};
+        if (FClaimed.count(name) == 0) {
+            // lstat: a link that points nowhere is a name in use, and is never followed.
+            struct stat info;
+            if (::lstat(QFile::encodeName(name).constData(), &info) == 0) {
+                // taken: try the next
+            } else if (errno == ENOENT) {
+                FClaimed.insert(name);
+                return name;
+            } else if (errno != ENAMETOOLONG) {
+                // A folder that cannot be read or is not a folder: no name will do.
+                if (error)
+                    *error = Named(
+                        name, QStringLiteral("cannot use this name (%1)").arg(SystemReason(errno)));
+                return {};
+            } else if (n == 1) {
+                if (error)
+                    *error = Named(name, QStringLiteral("cannot use this name (%1)")
+                                             .arg(SystemReason(ENAMETOOLONG)));
+                return {};
+            }
         }
         name = NumberedOutputName(firstName, n);
     }
     if (error)
         *error = Named(firstName, QStringLiteral("no free name is left for the output"));
     return {};
+}
+
+TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    const auto failed = [&](int code, const char* what) {
+        if (error)
+            *error =
+                Named(path, QStringLiteral("%1 (%2)").arg(QLatin1String(what), SystemReason(code)));
+        return TkxPublishResult::Failed;
+    };
+
+    // An unnamed file in the folder, given its name once it is complete: killed at any moment,
+    // the run leaves nothing behind.
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        if (!WriteAll(fd, bytes)) {
+            const int code = errno;
+            ::close(fd);
+            return failed(code, "cannot write the file");
+        }
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        // linkat fails rather than replaces when the name exists.
+        int rc =
+            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW);
+        if (rc != 0 && errno == ENOENT && QFileInfo::exists(QFileInfo(path).path()))
+            rc = ::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH); // no /proc
+        const int code = errno;
+        ::close(fd);
+        if (rc == 0)
+            return TkxPublishResult::Written;
+        if (code == EEXIST)
+            return TkxPublishResult::NameTaken;
+        if (!Unsupported(code) && code != ENOENT)
+            return failed(code, "cannot create the file");
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return failed(errno, "cannot create the file");
+    }
+
+    // The file system has no unnamed files (or cannot link them): a hidden temporary file,
+    // linked or renamed to the name without replacing anything.
+    QByteArray temporary;
+    int tfd = -1;
+    for (int attempt = 0; attempt < 100 && tfd < 0; ++attempt) {
+        temporary = TemporaryPath(target);
+        tfd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (tfd < 0 && errno != EEXIST)
+            return failed(errno, "cannot create the file");
+    }
+    if (tfd < 0)
+        return failed(EEXIST, "cannot create a temporary file");
+    const bool written = WriteAll(tfd, bytes);
+    const int writeCode = errno;
+    ::close(tfd);
+    if (!written) {
+        ::unlink(temporary.constData());
+        return failed(writeCode, "cannot write the file");
+    }
+    int rc = ::link(temporary.constData(), target.constData());
+    if (rc != 0 && Unsupported(errno))
+        rc = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
+                         RENAME_NOREPLACE);
+    const int code = errno;
+    ::unlink(temporary.constData()); // after a rename there is nothing left to remove
+    if (rc == 0)
+        return TkxPublishResult::Written;
+    if (code == EEXIST)
+        return TkxPublishResult::NameTaken;
+    if (!Unsupported(code))
+        return failed(code, "cannot create the file");
+
+    // Neither links nor renames that refuse to replace (some removable media): the name itself,
+    // created exclusively, written in place; a failure removes what was begun.
+    const int nfd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (nfd < 0)
+        return errno == EEXIST ? TkxPublishResult::NameTaken
+                               : failed(errno, "cannot create the file");
+    const bool complete = WriteAll(nfd, bytes);
+    const int lastCode = errno;
+    if (::close(nfd) != 0 || !complete) {
+        ::unlink(target.constData());
+        return failed(complete ? errno : lastCode, "cannot write the file");
+    }
+    return TkxPublishResult::Written;
 }
 
 // ---- Saving ------------------------------------------------------------------------------------
@@ -212,36 +351,31 @@ QByteArray MakeExifThumbnail(const TkxBitmap& picture)
     return buffer.data();
 }
 
-TkxSaveOutcome SaveBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
-                                const QString& output, const TkxBatchOptions& options)
+TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
+                                     const QString& name, const TkxBatchOptions& options)
 {
-    TkxSaveOutcome outcome;
+    TkxEncodedPicture encoded;
+    TkxSaveOutcome& outcome = encoded.Outcome;
     const QString params = OutputSaveParams(options.Format, options.Quality);
+    // The whole file is made in memory and written once, when it is complete.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
+    if (!codec->SaveToStream(buffer, picture, OutputExtension(options.Format).mid(1), params)) {
+        outcome.Message = Named(name, codec->LastError());
+        return encoded;
+    }
     TimgData& metadata = entry.ExifData();
     // IPTC and the comment count too: a caption or a by-line without any EXIF beside it is
     // still the author's, and dropping it was a fault of the old generation.
     const bool copyMetadata =
         options.Format == TkxOutputFormat::Jpeg && options.SaveExif && metadata.HasMetadata();
     if (!copyMetadata) {
-        if (!picture.SaveToFile(output, params, &outcome.Message)) {
-            if (outcome.Message.isEmpty())
-                outcome.Message = Named(output, QStringLiteral("cannot write the picture"));
-            return outcome;
-        }
-        outcome.Message.clear(); // nothing to warn about on success
+        encoded.Bytes = buffer.data();
         outcome.Result = TkxSaveOutcome::Status::Written;
-        return outcome;
+        return encoded;
     }
 
-    // The encoded picture stays in memory for the metadata writer, which writes the file once;
-    // saving it first only to read it back would cost a write and a read of every output.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-    if (!codec->SaveToStream(buffer, picture, QStringLiteral("jpg"), params)) {
-        outcome.Message = Named(output, codec->LastError());
-        return outcome;
-    }
     const QByteArray& jpeg = buffer.data();
     QByteArray thumbnail;
     if (metadata.HasExif()) {
@@ -251,21 +385,20 @@ TkxSaveOutcome SaveBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entr
         thumbnail = MakeExifThumbnail(picture);
     }
     const TimgData::Gps gps = options.StripGps ? TimgData::Gps::Remove : TimgData::Gps::Keep;
-    if (metadata.WriteExifJpeg(jpeg, output, true, picture.Height(), picture.Width(), thumbnail,
-                               gps)) {
+    if (metadata.EmbedInJpeg(jpeg, encoded.Bytes, name, true, picture.Height(), picture.Width(),
+                             thumbnail, gps)) {
         outcome.Result = TkxSaveOutcome::Status::Written;
         outcome.Message = metadata.LastWarning();
-        return outcome;
+        return encoded;
     }
-    // The picture itself is fine: it is written, and the loss of its metadata reported.
+    // The picture itself is fine: it goes out, and the loss of its metadata is reported.
     const QString reason = metadata.LastError();
-    if (!WriteBytes(output, jpeg, &outcome.Message))
-        return outcome;
+    encoded.Bytes = jpeg;
     outcome.Result = TkxSaveOutcome::Status::MetadataLost;
     outcome.Message =
-        (reason.isEmpty() ? Named(output, QStringLiteral("cannot write metadata")) : reason) +
+        (reason.isEmpty() ? Named(name, QStringLiteral("cannot write metadata")) : reason) +
         QStringLiteral(" (the picture was written without its metadata)");
-    return outcome;
+    return encoded;
 }
 
 // ---- Runs
@@ -321,8 +454,7 @@ QString TkxBatchGenerator::Prepare()
 bool TkxBatchGenerator::Reserve(TkxBatchResult& result)
 {
     QString error;
-    result.Output =
-        ReserveOutputName(FirstOutputName(FOptions, result.Source, result.Index), &error);
+    result.Output = FNames.Claim(FirstOutputName(FOptions, result.Source, result.Index), &error);
     if (result.Output.isEmpty()) {
         result.Result = TkxBatchResult::Status::Failed;
         result.Message = error;
@@ -348,12 +480,37 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
                              : render.Error;
         return;
     }
-    const TkxSaveOutcome saved = SaveBatchPicture(*picture, entry, result.Output, FOptions);
+    const TkxEncodedPicture encoded = EncodeBatchPicture(*picture, entry, result.Output, FOptions);
+    const TkxSaveOutcome& saved = encoded.Outcome;
+    if (saved.Result == TkxSaveOutcome::Status::Failed) {
+        result.Result = TkxBatchResult::Status::Failed;
+        result.Message = saved.Message;
+        return;
+    }
+    for (;;) {
+        QString error;
+        const TkxPublishResult published = PublishFile(result.Output, encoded.Bytes, &error);
+        if (published == TkxPublishResult::Written)
+            break;
+        if (published == TkxPublishResult::NameTaken) {
+            // Another program took the name since it was claimed: the next free one.
+            const QString next =
+                FNames.Claim(FirstOutputName(FOptions, result.Source, result.Index), &error);
+            if (!next.isEmpty()) {
+                result.Output = next;
+                continue;
+            }
+        }
+        result.Result = TkxBatchResult::Status::Failed;
+        result.Message = error;
+        return;
+    }
     result.Result = StatusOf(saved.Result);
     if (saved.Result != TkxSaveOutcome::Status::Written) {
         result.Message = saved.Message;
         return;
     }
+
     // Both warnings of a written picture are the user's to know: a damaged source, and metadata
     // that had to be left out.
     QStringList warnings;
@@ -384,15 +541,9 @@ TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
                 result.Message = Named(result.Source, QStringLiteral("cancelled"));
             break;
         }
-        // Released only now that every name of the run is taken, so that which names the
-        // others got never depends on when this one failed. Only the empty file reserved
-        // goes: anything with content was not ours to remove.
-        if (!result.Output.isEmpty()) {
-            const QFileInfo reserved(result.Output);
-            if (reserved.isFile() && !reserved.isSymLink() && reserved.size() == 0)
-                QFile::remove(result.Output);
-            result.Output.clear();
-        }
+        // The name it was given stayed claimed until now, so that which names the others got
+        // never depends on when this one failed; nothing of it is on disk.
+        result.Output.clear();
     }
     run.Results = std::move(results);
     return run;

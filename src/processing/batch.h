@@ -21,10 +21,12 @@
 //           return render;
 //       });
 //
-// Output names never depend on timing: a name is reserved (created empty and exclusively) when
-// its picture is dispatched, in input order, and a picture that fails keeps its reservation
-// until the whole run has ended. A run with several workers therefore writes the same files
-// under the same names as a run with one.
+// Output names never depend on timing: a name is claimed when its picture is dispatched, in
+// input order, and a picture that fails keeps its claim until the whole run has ended. A run
+// with several workers therefore writes the same files under the same names as a run with one.
+// Nothing is created on disk before a picture is complete: its file is written unnamed and
+// linked to its name at the end (PublishFile), so that a name only ever appears with all of its
+// content, whatever happens to the process, and never replaces a file.
 //
 // Thread affinity: a TkxBatchGenerator belongs to the thread that calls Run (OnProgress is
 // called there); Cancel may be called from any thread. The naming functions are free of state
@@ -42,6 +44,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 // ---- Options (the generation panel; not part of a look file) ---------------------------------
@@ -104,11 +108,33 @@ QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFil
 // "-n" and the extension ("a.jpg", 2 -> "a-2.jpg").
 QString NumberedOutputName(const QString& firstName, int n);
 
-// Takes the first free name of firstName, firstName's "-1", "-2"... alternatives and reserves
-// it by creating it, empty, exclusively: two runs, two workers or another program can never
-// get the same name, and no existing file (or link) is ever replaced. Returns the reserved name,
-// or an empty text with the reason in *error (a folder that cannot be written, a name too long).
-QString ReserveOutputName(const QString& firstName, QString* error);
+// The names a run has given out. A name is free when nothing in its folder has it (a file, a
+// folder, a link, even one that points nowhere) and the run has not given it out before; a
+// name given out stays given until the run ends, whether its picture is written or not.
+// Thread-safe.
+class TkxOutputNames {
+public:
+    // The first free one of firstName and its "-1", "-2"... alternatives, now given out; an
+    // empty text with the reason in *error when there is none.
+    QString Claim(const QString& firstName, QString* error);
+
+private:
+    std::mutex FLock;
+    std::set<QString> FClaimed;
+};
+
+// How publishing a file went.
+enum class TkxPublishResult {
+    Written,   // the file holds the bytes under its name
+    NameTaken, // something has the name (another program took it): nothing was written
+    Failed,    // nothing was written; *error says why
+};
+
+// Writes bytes as the file path without ever replacing anything. The bytes go into an unnamed
+// file in the folder, linked to its name only once complete (a hidden temporary file of a name
+// no longer than the final one, where the file system has no unnamed files), so that the name
+// never appears with partial content, even when the process is killed.
+TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // ---- Saving (shared) ---------------------------------------------------------------------------
 
@@ -121,16 +147,20 @@ struct TkxSaveOutcome {
     QString Message;
 };
 
-// Writes a finished picture to output (a reserved name, replaced through a temporary file) in
-// the options' format and quality. For JPEG with SaveExif, when the source has metadata:
-// its EXIF with "Software" rewritten (where present), Orientation 1, the pixel size of the
-// output, a new thumbnail of the output in place of the source's, without the entries other
-// programs cannot read; its XMP brought in line (orientation, size, no thumbnail); its IPTC and
-// comment; with StripGps neither the GPS IFD nor the XMP GPS properties. A metadata rewrite that
-// fails still writes the pixels (MetadataLost, with the reason). The entry's reader is changed
+// A finished picture encoded as its output file, in the options' format and quality. For JPEG
+// with SaveExif, when the source has metadata: its EXIF with "Software" rewritten (where
+// present), Orientation 1, the pixel size of the output, a new thumbnail of the output in place
+// of the source's, without the entries other programs cannot read; its XMP brought in line
+// (orientation, size, no thumbnail); its IPTC and comment; with StripGps neither the GPS IFD
+// nor the XMP GPS properties. Metadata that cannot be written leaves the pixels (MetadataLost,
+// with the reason). name is the output's, for messages. The entry's reader is changed
 // ("Software"): the caller owns it for this thread.
-TkxSaveOutcome SaveBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
-                                const QString& output, const TkxBatchOptions& options);
+struct TkxEncodedPicture {
+    TkxSaveOutcome Outcome;
+    QByteArray Bytes; // the whole file; empty when the outcome is Failed
+};
+TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
+                                     const QString& name, const TkxBatchOptions& options);
 
 // The EXIF thumbnail of an output: the picture fitted into 160 × 120 (never enlarged), as a JPEG
 // at quality 75.
@@ -214,13 +244,14 @@ public:
 
 private:
     QString Prepare();
-    // Reserves the output name of input index (in input order) and fills the result's Output.
+    // Claims the output name of input index (in input order) and fills the result's Output.
     bool Reserve(TkxBatchResult& result);
     // Saves a render and fills in the result.
     void Finish(TkxBatchResult& result, TkxWatermarkItem& entry, const TkxBatchRender& render);
     TkxBatchRun Conclude(std::vector<TkxBatchResult> results);
 
     TkxBatchOptions FOptions;
+    TkxOutputNames FNames;
     std::atomic<bool> FCancel{false};
 };
 

@@ -1,5 +1,6 @@
 #include "picture_list.h"
 
+#include "folder_listing.h"
 #include "kx_bitmap.h"
 #include "kx_filter.h"
 
@@ -380,14 +381,9 @@ int TPictureList::AddFiles(const QStringList& files)
 
 int TPictureList::AddFolder(const QString& folder)
 {
-    const QDir dir(folder);
-    QStringList files;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& info : entries)
-        files << info.filePath();
-    return AddFiles(files);
+    // The command lists a folder the same way: the same pictures in the same order, so that
+    // index names agree.
+    return AddFiles(ListFolderPictures(folder).Files);
 }
 
 int TPictureList::Count() const

@@ -52,7 +52,8 @@ public:
 
     // Appends an entry per supported file, in order; returns how many were added.
     int AddFiles(const QStringList& files);
-    // Appends the supported files of a folder (not its subfolders), by name.
+    // Appends the pictures of a folder as ListFolderPictures takes them (not its subfolders, not
+    // hidden files), by name: as the command does.
     int AddFolder(const QString& folder);
 
     int Count() const;

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <thread>
 
@@ -245,53 +249,103 @@ TEST(BatchNaming, NeverOverwritesAndCountsOn)
     TempFolder tmp;
     const QString first = tmp.Path("a.jpg");
     WriteFile(first, "mine");
+    TkxOutputNames names;
     QString error;
-    EXPECT_EQ(ReserveOutputName(first, &error), tmp.Path("a-1.jpg"));
-    EXPECT_EQ(ReserveOutputName(first, &error), tmp.Path("a-2.jpg"));
-    EXPECT_EQ(ReadAll(first), "mine");
-    EXPECT_EQ(QFileInfo(tmp.Path("a-1.jpg")).size(), 0); // reserved: created empty
+    EXPECT_EQ(names.Claim(first, &error), tmp.Path("a-1.jpg"));
+    EXPECT_EQ(names.Claim(first, &error), tmp.Path("a-2.jpg")); // a-1 is given, though unwritten
+    EXPECT_EQ(Listing(tmp.Root()), QStringList{"a.jpg"});       // claims create nothing
 
     // x.jpg and x-1.jpg taken: x-2.jpg, never x-1-1.jpg.
     WriteFile(tmp.Path("x.jpg"), "x");
     WriteFile(tmp.Path("x-1.jpg"), "x1");
-    EXPECT_EQ(ReserveOutputName(tmp.Path("x.jpg"), &error), tmp.Path("x-2.jpg"));
+    EXPECT_EQ(names.Claim(tmp.Path("x.jpg"), &error), tmp.Path("x-2.jpg"));
 
     // A link that points nowhere is a name in use, and what it points at is not created.
     ASSERT_TRUE(QFile::link(tmp.Path("nowhere/target.jpg"), tmp.Path("l.jpg")));
-    EXPECT_EQ(ReserveOutputName(tmp.Path("l.jpg"), &error), tmp.Path("l-1.jpg"));
+    EXPECT_EQ(names.Claim(tmp.Path("l.jpg"), &error), tmp.Path("l-1.jpg"));
     EXPECT_FALSE(QFileInfo::exists(tmp.Path("nowhere")));
 
-    // A folder that does not exist: no name, and why.
-    EXPECT_EQ(ReserveOutputName(tmp.Path("missing/b.jpg"), &error), "");
-    EXPECT_TRUE(error.contains("missing/b.jpg")) << error.toStdString();
+    // A name at the file system's limit: its alternatives are shortened to fit, not refused.
+    const QString longName = tmp.Path(QString(251, u'n') + ".jpg");
+    WriteFile(longName, "long");
+    const QString alternative = names.Claim(longName, &error);
+    EXPECT_EQ(QFileInfo(alternative).fileName().toUtf8().size(), 255) << error.toStdString();
+    EXPECT_TRUE(alternative.endsWith("-1.jpg"));
+    EXPECT_EQ(PublishFile(alternative, "ok", &error), TkxPublishResult::Written)
+        << error.toStdString();
+
+    // Publishing never replaces: a taken name is reported and left as it was.
+    EXPECT_EQ(PublishFile(first, "theirs", &error), TkxPublishResult::NameTaken);
+    EXPECT_EQ(ReadAll(first), "mine");
+    EXPECT_EQ(PublishFile(tmp.Path("l.jpg"), "theirs", &error), TkxPublishResult::NameTaken);
+    EXPECT_FALSE(QFileInfo::exists(tmp.Path("nowhere")));
+
+    // A folder that does not exist: nothing written, and the system's reason.
+    EXPECT_EQ(PublishFile(tmp.Path("missing/b.jpg"), "b", &error), TkxPublishResult::Failed);
+    EXPECT_TRUE(error.contains("missing/b.jpg") && error.contains("No such file or directory"))
+        << error.toStdString();
 }
 
-TEST(BatchNaming, ConcurrentReservationsNeverShareAName)
+TEST(BatchNaming, SeparateRunsInOneFolderNeverShareNorReplaceAName)
 {
+    // Each thread stands for a run of its own (its own names): they all start from one name,
+    // and only the file system keeps them apart.
     TempFolder tmp;
     const QString first = tmp.Path("same.jpg");
-    constexpr int kThreads = 4, kEach = 40;
-    std::vector<QStringList> got(kThreads);
+    constexpr int kRuns = 4, kEach = 40;
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kRuns; ++t) {
         threads.emplace_back([&, t] {
+            TkxOutputNames names;
             for (int i = 0; i < kEach; ++i) {
+                const QByteArray content = QByteArray::number(t * 1000 + i);
                 QString error;
-                got[std::size_t(t)] << ReserveOutputName(first, &error);
+                for (;;) {
+                    const QString name = names.Claim(first, &error);
+                    const TkxPublishResult r = PublishFile(name, content, &error);
+                    if (r == TkxPublishResult::Written)
+                        break;
+                    if (r == TkxPublishResult::Failed) {
+                        ++failures;
+                        break;
+                    }
+                }
             }
         });
     }
     for (auto& thread : threads)
         thread.join();
-    QSet<QString> distinct;
-    for (const QStringList& names : got) {
-        for (const QString& name : names) {
-            EXPECT_FALSE(name.isEmpty());
-            distinct.insert(name);
-        }
-    }
-    EXPECT_EQ(distinct.size(), kThreads * kEach);
-    EXPECT_EQ(Listing(tmp.Root()).size(), kThreads * kEach);
+    EXPECT_EQ(failures.load(), 0);
+    const QStringList files = Listing(tmp.Root());
+    ASSERT_EQ(files.size(), kRuns * kEach); // no temporary file left either
+    QSet<QByteArray> contents;
+    for (const QString& file : files)
+        contents.insert(ReadAll(tmp.Path(file)));
+    EXPECT_EQ(contents.size(), kRuns * kEach); // every file holds what one writer wrote
+}
+
+TEST(BatchNaming, AWriteThatFailsLeavesNoFileBehind)
+{
+    // The file system refuses the bytes part-way (here: a file size limit, as a full disk
+    // would): the name must not appear, neither empty nor cut short.
+    TempFolder tmp;
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const TkxPublishResult r = PublishFile(tmp.Path("big.jpg"), QByteArray(100000, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(r, TkxPublishResult::Failed);
+    EXPECT_TRUE(error.contains("big.jpg") && error.contains("File too large"))
+        << error.toStdString();
+    EXPECT_TRUE(QDir(tmp.Root())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 // ---- Metadata
@@ -345,9 +399,12 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
         picture.Clear(0xFF336699);
         const QString output =
             tmp.Path(QString("out%1%2").arg(n++).arg(OutputExtension(row.Format)));
-        const TkxSaveOutcome saved = SaveBatchPicture(picture, entry, output, options);
-        ASSERT_EQ(saved.Result, TkxSaveOutcome::Status::Written)
-            << row.Name << ": " << saved.Message.toStdString();
+        const TkxEncodedPicture made = EncodeBatchPicture(picture, entry, output, options);
+        ASSERT_EQ(made.Outcome.Result, TkxSaveOutcome::Status::Written)
+            << row.Name << ": " << made.Outcome.Message.toStdString();
+        QString error;
+        ASSERT_EQ(PublishFile(output, made.Bytes, &error), TkxPublishResult::Written)
+            << error.toStdString();
         TimgData written;
         written.ReadFile(output);
         EXPECT_EQ(written.HasExif(), row.Exif) << row.Name;

@@ -1,0 +1,125 @@
+#include "folder_listing.h"
+
+#include "file_system.h"
+#include "kx_filter.h"
+
+#include <QDir>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <unistd.h>
+
+using stampora::DecodeFileName;
+using stampora::EncodeFileName;
+using stampora::SystemReason;
+
+namespace {
+
+QString Named(const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QStringList PictureSuffixes()
+{
+    QStringList suffixes;
+    for (const QString& pattern :
+         CreateDefaultFilter()->GetFileTypes().split(u';', Qt::SkipEmptyParts)) {
+        const QString p = pattern.trimmed().toLower();
+        if (p.startsWith(QStringLiteral("*.")))
+            suffixes << p.mid(1); // ".jpg"
+    }
+    return suffixes;
+}
+
+bool HasSuffix(const QString& name, const QStringList& suffixes)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || name.lastIndexOf(u'/') > dot)
+        return false;
+    return suffixes.contains(name.mid(dot).toLower());
+}
+
+QString KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("not a plain file");
+}
+
+} // namespace
+
+bool HasPictureExtension(const QString& fileName)
+{
+    return HasSuffix(fileName, PictureSuffixes());
+}
+
+TkxFolderPictures ListFolderPictures(const QString& folder)
+{
+    TkxFolderPictures listing;
+    const QByteArray folderBytes = EncodeFileName(folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folderBytes.constData()), &::closedir);
+    if (!dir) {
+        listing.Error =
+            Named(folder, QStringLiteral("cannot read the folder (%1)").arg(SystemReason(errno)));
+        return listing;
+    }
+    const QStringList suffixes = PictureSuffixes();
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    QStringList names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                listing.Problems << Named(folder, QStringLiteral("the folder could not be read "
+                                                                 "to its end (%1)")
+                                                      .arg(SystemReason(errno)));
+            break;
+        }
+        const QByteArray raw(entry->d_name);
+        if (raw.startsWith('.'))
+            continue;
+        const QString name = DecodeFileName(raw);
+        if (HasSuffix(name, suffixes))
+            names << name;
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (const QString& name : names) {
+        const QString path = prefix + name;
+        const QByteArray bytes = EncodeFileName(path);
+        struct stat info;
+        if (::stat(bytes.constData(), &info) != 0) {
+            const int code = errno;
+            struct stat link;
+            const bool dangling = code == ENOENT && ::lstat(bytes.constData(), &link) == 0;
+            listing.Problems << Named(path, dangling ? QStringLiteral("a link that points nowhere")
+                                                     : SystemReason(code));
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            listing.Problems << Named(
+                path, QStringLiteral("not a regular file (%1)").arg(KindOf(info.st_mode)));
+            continue;
+        }
+        if (::access(bytes.constData(), R_OK) != 0) {
+            listing.Problems << Named(path, SystemReason(errno));
+            continue;
+        }
+        listing.Files << path;
+    }
+    return listing;
+}
