@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 
 #ifndef STAMPORA_VERSION
@@ -568,6 +569,11 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
     } catch (const UsageError& e) {
         err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n'
             << "Try '" << kProgram << " --help' for more information.\n";
+        return kBatchExitUsage;
+    } catch (const std::bad_alloc&) {
+        // A picture that does not fit in memory fails alone; this is the command itself (a look,
+        // the list of inputs) running out, which nothing can go on without.
+        err << kProgram << ": not enough memory to go on\n";
         return kBatchExitUsage;
     }
 }

@@ -1,6 +1,7 @@
 // main() of stampora-batch: a GUI application on the offscreen platform (text needs fonts, no
 // display is needed), then the command.
 #include "batch_cli.h"
+#include "file_system.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -34,9 +35,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt would take its own options out of the command line (-style, -platform, -reverse...),
     // and --style is ours: it sees only the program name, the command gets every argument.
+    // File names are taken as the bytes they are, also those that are not UTF-8.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << stampora::DecodeFileName(QByteArray(argv[i]));
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("stampora-batch"));

@@ -1,6 +1,12 @@
 #include "file_system.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace stampora {
 namespace {
@@ -101,6 +107,120 @@ bool HasUndecodableBytes(const QString& name)
 QString SystemReason(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+static QString KindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("a special file");
+}
+
+int OpenRegularFile(const QString& path, QString* reason, qint64* size)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (reason)
+            *reason = SystemReason(errno);
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int code = errno;
+        const bool statted = ::fstat(fd, &info) == 0;
+        ::close(fd);
+        if (reason)
+            *reason = statted
+                          ? QStringLiteral("not a regular file (%1)").arg(KindOfFile(info.st_mode))
+                          : SystemReason(code);
+        return -1;
+    }
+    // Reads of a regular file never block anyway; plain reads keep the callers simple.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (size)
+        *size = qint64(info.st_size);
+    return fd;
+}
+
+bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* reason)
+{
+    qint64 size = 0;
+    const int fd = OpenRegularFile(path, reason, &size);
+    if (fd < 0)
+        return false;
+    const auto tooLarge = [&] {
+        ::close(fd);
+        if (reason)
+            *reason = QStringLiteral("the file is larger than %1 MB").arg(maxBytes >> 20);
+        return false;
+    };
+    if (size > maxBytes)
+        return tooLarge();
+    bytes.clear();
+    // Read to the end rather than to the size: the file may change while it is read, but never
+    // past the limit.
+    QByteArray chunk(qsizetype(std::min<qint64>(std::max<qint64>(size, 4096), maxBytes) + 1),
+                     Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), std::size_t(chunk.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            ::close(fd);
+            if (reason)
+                *reason = SystemReason(code);
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + n > maxBytes)
+            return tooLarge();
+        bytes.append(chunk.constData(), qsizetype(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+QDateTime FileModified(const QString& path)
+{
+    struct stat info;
+    if (::stat(EncodeFileName(path).constData(), &info) != 0)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
+                                          info.st_mtim.tv_nsec / 1000000);
+}
+
+bool MakeFolders(const QString& folder, QString* reason)
+{
+    const QByteArray path = EncodeFileName(folder);
+    // Every prefix that ends before a "/", then the whole path.
+    for (qsizetype end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/')
+            continue;
+        const QByteArray part = path.left(end);
+        if (part.endsWith('/'))
+            continue;
+        if (::mkdir(part.constData(), 0777) == 0 || errno == EEXIST) {
+            struct stat info;
+            if (::stat(part.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+                continue;
+            if (reason)
+                *reason = SystemReason(ENOTDIR);
+            return false;
+        }
+        if (reason)
+            *reason = SystemReason(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace stampora

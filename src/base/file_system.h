@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace stampora {
@@ -23,5 +24,24 @@ bool HasUndecodableBytes(const QString& name);
 
 // The system's words for an errno value: "No space left on device".
 QString SystemReason(int code);
+
+// Opens a regular file for reading and returns its descriptor (close-on-exec, blocking reads);
+// anything else is refused without ever waiting on it: a FIFO or a device would hold the
+// program forever. -1 with the reason: "No such file or directory", "not a regular file (a
+// FIFO)". *size (when given) receives the file's size.
+int OpenRegularFile(const QString& path, QString* reason, qint64* size = nullptr);
+
+// The whole of a regular file of at most maxBytes; false with the reason for anything else
+// (also a file that grows past the limit while it is read).
+bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* reason);
+
+// The file's last modification time (the link's target for a link), or an invalid one when it
+// cannot be read.
+QDateTime FileModified(const QString& path);
+
+// Creates a folder and its missing parents (as mkdir -p). False with the system's reason in
+// *reason when a part cannot be made: "Permission denied", "Not a directory", "Read-only file
+// system".
+bool MakeFolders(const QString& folder, QString* reason);
 
 } // namespace stampora

@@ -5,6 +5,8 @@
 // LastError() text that names the file.
 #include "img_data.h"
 
+#include "file_system.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,8 @@
 #include <QStringDecoder>
 
 #include <exiv2/exiv2.hpp>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -388,10 +392,10 @@ bool XmpUnreadable(const Exiv2::XmpData& decoded, const std::string& packet)
 }
 
 // When an EXIF block is too large for its 64 KB segment, Exiv2 makes it fit by leaving out
-// large tags (and the thumbnail) and says so only in a log line. A lost tag would be a silently
-// wrong output, so the written block is read back and a loss turns into a refusal.
-void CheckNothingLost(const Exiv2::ExifData& intended, const Exiv2::DataBuf& written,
-                      bool wantThumbnail)
+// large tags (and the thumbnail) and says so only in a log line. The written block is read back
+// and what did not come through is named, so that the loss is never silent.
+QStringList LostInWriting(const Exiv2::ExifData& intended, const Exiv2::DataBuf& written,
+                          bool wantThumbnail)
 {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(written.pData_, written.size_);
     if (image.get() == nullptr)
@@ -403,12 +407,12 @@ void CheckNothingLost(const Exiv2::ExifData& intended, const Exiv2::DataBuf& wri
     std::vector<std::string> lost;
     std::set_difference(wanted.begin(), wanted.end(), got.begin(), got.end(),
                         std::back_inserter(lost));
-    if (!lost.empty())
-        throw std::runtime_error("the EXIF data does not fit in one JPEG segment (64 KB); " +
-                                 lost.front() + " would be lost");
+    QStringList names;
+    for (const std::string& key : lost)
+        names << QString::fromStdString(key);
     if (wantThumbnail && Exiv2::ExifThumbC(back).copy().size_ == 0)
-        throw std::runtime_error(
-            "the EXIF data with the new thumbnail does not fit in one JPEG segment (64 KB)");
+        names << QStringLiteral("the new thumbnail");
+    return names;
 }
 
 QStringList TagNamesOf(std::initializer_list<const char*> groups)
@@ -490,9 +494,9 @@ bool TimgData::ReadFile(const QString& path)
 {
     const QString context = FileContext(path, "cannot read metadata");
     // An absolute path keeps Exiv2 from taking a name such as "http:x.jpg" for an address.
-    const QFileInfo info(path);
-    const QString absolute = info.absoluteFilePath();
-    const QString exivName = QString::fromLocal8Bit(QFile::encodeName(absolute));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QByteArray bytes = stampora::EncodeFileName(absolute);
+    const QString exivName = QString::fromLocal8Bit(bytes);
     d->LastError.clear();
     d->Path = path;
     const bool ok = Guarded(
@@ -500,12 +504,13 @@ bool TimgData::ReadFile(const QString& path)
         [&] {
             const auto lock = ExivLock();
             d->Clear();
-            if (!info.exists())
-                throw std::runtime_error("no such file");
-            if (!info.isFile())
-                throw std::runtime_error("not a file");
-            Exiv2::Image::AutoPtr image =
-                Exiv2::ImageFactory::open(QFile::encodeName(absolute).toStdString(), false);
+            // Only a regular file is opened: the library would wait forever on a FIFO.
+            struct stat info;
+            if (::stat(bytes.constData(), &info) != 0)
+                throw std::runtime_error(stampora::SystemReason(errno).toStdString());
+            if (!S_ISREG(info.st_mode))
+                throw std::runtime_error("not a regular file");
+            Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.toStdString(), false);
             if (image.get() == nullptr)
                 throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
             image->readMetadata();
@@ -828,29 +833,65 @@ bool TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QSt
             leftOut.append(QStringLiteral("the XMP of the source cannot be read and was left out"));
         }
 
-        image->setExifData(exif);
-        image->setIptcData(d->Iptc);
-        image->setComment(d->Comment);
-        // The output is sRGB pixels without a profile.
-        image->clearIccProfile();
-        image->clearXmpData();
-        image->clearXmpPacket();
-        if (!packet.empty())
-            image->setXmpPacket(packet);
-        // The packet measured above is the one written, not a new encoding of it.
-        image->writeXmpFromPacket(true);
-        image->writeMetadata();
-
-        Exiv2::BasicIo& io = image->io();
-        if (io.open() != 0)
-            throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory", "cannot reopen");
-        const long size = static_cast<long>(io.size());
-        const Exiv2::DataBuf buf = io.read(size);
-        io.close();
-        if (buf.size_ != size)
-            throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
-        CheckNothingLost(exif, buf, !thumbnailJpeg.isEmpty());
-        output = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+        // An EXIF block too large for its 64 KB segment costs the least it can: the new
+        // thumbnail first, then its largest entries one by one, each named. The IPTC, the XMP
+        // and the comment come over whatever happens to the EXIF.
+        bool thumbnailWanted = !thumbnailJpeg.isEmpty();
+        QStringList tooLarge;
+        for (int attempt = 0;; ++attempt) {
+            if (attempt > 0)
+                image = Exiv2::ImageFactory::open(
+                    reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
+            image->setExifData(exif);
+            image->setIptcData(d->Iptc);
+            image->setComment(d->Comment);
+            // The output is sRGB pixels without a profile.
+            image->clearIccProfile();
+            image->clearXmpData();
+            image->clearXmpPacket();
+            if (!packet.empty())
+                image->setXmpPacket(packet);
+            // The packet measured above is the one written, not a new encoding of it.
+            image->writeXmpFromPacket(true);
+            try {
+                image->writeMetadata();
+            } catch (const Exiv2::AnyError& e) {
+                if (e.code() != Exiv2::kerTooLargeJpegSegment || exif.empty() || attempt > 256)
+                    throw;
+                if (thumbnailWanted) {
+                    Exiv2::ExifThumb(exif).erase();
+                    thumbnailWanted = false;
+                    tooLarge << QStringLiteral("the new thumbnail");
+                    continue;
+                }
+                const auto largest =
+                    std::max_element(exif.begin(), exif.end(), [](const auto& a, const auto& b) {
+                        return a.size() < b.size();
+                    });
+                tooLarge << QStringLiteral("%1 (%2 bytes)")
+                                .arg(QString::fromStdString(largest->key()))
+                                .arg(largest->size());
+                exif.erase(largest);
+                continue;
+            }
+            Exiv2::BasicIo& io = image->io();
+            if (io.open() != 0)
+                throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory", "cannot reopen");
+            const long size = static_cast<long>(io.size());
+            const Exiv2::DataBuf buf = io.read(size);
+            io.close();
+            if (buf.size_ != size)
+                throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+            // The library may have made room itself, silently: what it left out is named too.
+            tooLarge << LostInWriting(exif, buf, thumbnailWanted);
+            output = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+            break;
+        }
+        if (!tooLarge.isEmpty())
+            leftOut.append(
+                QStringLiteral("EXIF entries that do not fit in one JPEG segment (64 KB) "
+                               "were left out: ") +
+                tooLarge.join(QStringLiteral(", ")));
     });
     if (!ok) {
         output.clear();

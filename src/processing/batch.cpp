@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include "file_system.h"
 #include "kx_filter.h"
 #include "kx_resample.h"
 
@@ -54,11 +55,6 @@ TkxBatchResult::Status StatusOf(TkxSaveOutcome::Status status)
         break;
     }
     return TkxBatchResult::Status::Failed;
-}
-
-QString SystemReason(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // Writes the whole of bytes to fd; false with errno set.
@@ -190,7 +186,7 @@ QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFil
 {
     QDateTime modified;
     if (options.Naming == TkxNaming::Date)
-        modified = QFileInfo(sourceFile).lastModified();
+        modified = stampora::FileModified(sourceFile);
     return OutputFolder(options, sourceFile) + options.Prefix +
            OutputBaseName(options.Naming, sourceFile, index, options.DateFormat, modified) +
            options.Suffix + OutputExtension(options.Format);
@@ -218,7 +214,7 @@ QString TkxOutputNames::Claim(const QString& firstName, QString* error)
         if (FClaimed.count(name) == 0) {
             // lstat: a link that points nowhere is a name in use, and is never followed.
             struct stat info;
-            if (::lstat(QFile::encodeName(name).constData(), &info) == 0) {
+            if (::lstat(stampora::EncodeFileName(name).constData(), &info) == 0) {
                 // taken: try the next
             } else if (errno == ENOENT) {
                 FClaimed.insert(name);
@@ -226,13 +222,13 @@ QString TkxOutputNames::Claim(const QString& firstName, QString* error)
             } else if (errno != ENAMETOOLONG) {
                 // A folder that cannot be read or is not a folder: no name will do.
                 if (error)
-                    *error = Named(
-                        name, QStringLiteral("cannot use this name (%1)").arg(SystemReason(errno)));
+                    *error = Named(name, QStringLiteral("cannot use this name (%1)")
+                                             .arg(stampora::SystemReason(errno)));
                 return {};
             } else if (n == 1) {
                 if (error)
                     *error = Named(name, QStringLiteral("cannot use this name (%1)")
-                                             .arg(SystemReason(ENAMETOOLONG)));
+                                             .arg(stampora::SystemReason(ENAMETOOLONG)));
                 return {};
             }
         }
@@ -245,12 +241,12 @@ QString TkxOutputNames::Claim(const QString& firstName, QString* error)
 
 TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    const QByteArray target = stampora::EncodeFileName(path);
+    const QByteArray folder = stampora::EncodeFileName(QFileInfo(path).path());
     const auto failed = [&](int code, const char* what) {
         if (error)
-            *error =
-                Named(path, QStringLiteral("%1 (%2)").arg(QLatin1String(what), SystemReason(code)));
+            *error = Named(path, QStringLiteral("%1 (%2)").arg(QLatin1String(what),
+                                                               stampora::SystemReason(code)));
         return TkxPublishResult::Failed;
     };
 
@@ -267,7 +263,8 @@ TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QStri
         // linkat fails rather than replaces when the name exists.
         int rc =
             ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW);
-        if (rc != 0 && errno == ENOENT && QFileInfo::exists(QFileInfo(path).path()))
+        struct stat folderInfo;
+        if (rc != 0 && errno == ENOENT && ::stat(folder.constData(), &folderInfo) == 0)
             rc = ::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH); // no /proc
         const int code = errno;
         ::close(fd);
@@ -446,8 +443,10 @@ QString TkxBatchGenerator::Prepare()
     const QString invalid = ValidateBatchOptions(FOptions);
     if (!invalid.isEmpty())
         return invalid;
-    if (!FOptions.SameFolder && !QDir().mkpath(FOptions.DestFolder))
-        return Named(FOptions.DestFolder, QStringLiteral("cannot create the folder"));
+    QString reason;
+    if (!FOptions.SameFolder && !stampora::MakeFolders(FOptions.DestFolder, &reason))
+        return Named(FOptions.DestFolder,
+                     QStringLiteral("cannot create the folder (%1)").arg(reason));
     return {};
 }
 

@@ -2,6 +2,7 @@
 // sequence of tagged values with no signature of its own: the number of style records, one
 // record per style in chain order, the number of watermarks, and per watermark its class name
 // and its record.
+#include "file_system.h"
 #include "kx_stream.h"
 #include "processor.h"
 
@@ -70,21 +71,17 @@ void TkxProcessor::SaveLook(const QString& path) const
 
 TkxLookLoadResult TkxProcessor::LoadLook(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file, and never more than a look can be: a FIFO, a device such as
+    // /dev/zero or a file that keeps growing would otherwise hold the program or its memory.
+    QByteArray bytes;
+    QString reason;
+    if (!stampora::ReadRegularFile(path, kMaxLookFileBytes, bytes, &reason)) {
         TkxLookLoadResult result;
         result.Complete = false;
-        result.Error =
-            Named(path, QStringLiteral("cannot open the file (%1)").arg(file.errorString()));
+        result.Error = Named(path, QStringLiteral("cannot read the look file (%1)").arg(reason));
         return result;
     }
-    if (file.size() > kMaxLookFileBytes) {
-        TkxLookLoadResult result;
-        result.Complete = false;
-        result.Error = Named(path, QStringLiteral("the file is too large to be a look file"));
-        return result;
-    }
-    return LoadLookBytes(file.readAll(), path);
+    return LoadLookBytes(bytes, path);
 }
 
 TkxLookLoadResult TkxProcessor::LoadLookBytes(const QByteArray& bytes, const QString& name)

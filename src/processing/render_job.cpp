@@ -28,6 +28,7 @@ QString ItemFailure(const TkxActionItem& item, const QString& reason)
 
 namespace {
 thread_local const std::atomic<bool>* tlsStop = nullptr;
+thread_local QStringList* tlsWarnings = nullptr;
 } // namespace
 
 bool RenderStopRequested()
@@ -35,15 +36,24 @@ bool RenderStopRequested()
     return tlsStop && tlsStop->load(std::memory_order_relaxed);
 }
 
-TkxRenderStopScope::TkxRenderStopScope(const std::atomic<bool>& stop)
+void ReportRenderWarning(const QString& warning)
+{
+    if (tlsWarnings && !tlsWarnings->contains(warning))
+        tlsWarnings->append(warning);
+}
+
+TkxRenderStopScope::TkxRenderStopScope(const std::atomic<bool>& stop, QStringList& warnings)
     : FPrevious(tlsStop)
+    , FPreviousWarnings(tlsWarnings)
 {
     tlsStop = &stop;
+    tlsWarnings = &warnings;
 }
 
 TkxRenderStopScope::~TkxRenderStopScope()
 {
     tlsStop = FPrevious;
+    tlsWarnings = FPreviousWarnings;
 }
 
 namespace {
@@ -82,11 +92,21 @@ double FirstDrawScale(const TkxRenderInput& input)
     return 1;
 }
 
-} // namespace
-
-TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& stop)
+// The picture's own warning (a damaged file) first, then what the items could not do.
+void AddItemWarnings(TkxRenderOutput& out, const QStringList& warnings)
 {
-    const TkxRenderStopScope stopScope(stop);
+    if (warnings.isEmpty())
+        return;
+    QStringList all;
+    if (!out.Warning.isEmpty())
+        all << out.Warning;
+    all << warnings;
+    out.Warning = all.join(QStringLiteral("; "));
+}
+
+// The render itself; RenderPicture adds the items' warnings.
+TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
+{
     TkxRenderOutput out;
     const TkxActionItem* current = nullptr; // the item being applied, to name it on failure
     try {
@@ -200,6 +220,21 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
         out.Result = TkxRenderOutput::Status::Failed;
         out.Error = QStringLiteral("%1: the render failed").arg(input.Entry.FileName);
     }
+    return out;
+}
+
+} // namespace
+
+TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& stop)
+{
+    QStringList warnings;
+    TkxRenderOutput out;
+    {
+        const TkxRenderStopScope scope(stop, warnings);
+        out = RenderWork(input, stop);
+    }
+    if (out.Result == TkxRenderOutput::Status::Finished)
+        AddItemWarnings(out, warnings);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "kx_color.h"
 #include "kx_filter.h"
 #include "kx_geometry.h"
+#include "render_stop.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -234,8 +235,16 @@ bool TkxMaskItem::SetIndex(int index)
 
 void TkxMaskItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
 {
-    if (FIndex < 0 || FIndex >= FMaskFiles.size())
+    if (FIndex < 0 || FIndex >= FMaskFiles.size()) {
+        // A look made where more masks are installed: the picture goes out unmasked, and says so.
+        ReportRenderWarning(
+            FMaskFiles.isEmpty()
+                ? QStringLiteral("Mask: no mask pictures are installed; nothing was drawn")
+                : QStringLiteral("Mask: the look asks for mask %1, which is not installed; "
+                                 "nothing was drawn")
+                      .arg(FIndex + 1));
         return;
+    }
     TkxBitmap mask;
     QString error;
     if (!mask.LoadFromFile(FMaskFiles[FIndex], 0, &error))

@@ -1,5 +1,6 @@
 #include "watermark_item.h"
 
+#include "file_system.h"
 #include "kx_filter.h"
 
 #include <QFileInfo>
@@ -9,7 +10,7 @@ TkxWatermarkItem::TkxWatermarkItem(const QString& fileName)
 {
     FileName = fileName;
     ImageSize = CreateDefaultFilter()->GetImageSize(fileName);
-    FileDate = QFileInfo(fileName).lastModified();
+    FileDate = stampora::FileModified(fileName);
 
     TimgData& reader = *FExifData;
     if (!reader.ReadFile(fileName))

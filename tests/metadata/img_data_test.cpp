@@ -731,17 +731,8 @@ TEST(ImgDataWrite, RefusalLeavesTheTargetUntouched)
     const QString path = folder.Path(QStringLiteral("kept.jpg"));
     const QByteArray original = EncodeJpeg(8, 8);
 
-    TimgData tooBig;
-    ASSERT_TRUE(tooBig.ReadFile(TestData(QStringLiteral("camera_nikon_e950.jpg"))));
-    // More than one APP1 segment can carry: Exiv2 would quietly leave the tag out to make it fit.
-    ASSERT_TRUE(tooBig.SetExifText(QStringLiteral("ImageDescription"), QString(70000, u'x')));
     TimgData plain;
     ASSERT_TRUE(plain.ReadFile(TestData(QStringLiteral("camera_nikon_e950.jpg"))));
-    // Several tags of moderate size: nothing to leave out, Exiv2 refuses the block itself.
-    TimgData tooMany;
-    ASSERT_TRUE(tooMany.ReadFile(TestData(QStringLiteral("camera_nikon_e950.jpg"))));
-    for (const char* name : {"ImageDescription", "Make", "Model", "Software"})
-        ASSERT_TRUE(tooMany.SetExifText(QLatin1String(name), QString(19000, u'y'))) << name;
 
     const struct {
         const char* Name;
@@ -749,8 +740,6 @@ TEST(ImgDataWrite, RefusalLeavesTheTargetUntouched)
         QByteArray Jpeg;
         QString Path;
     } rows[] = {
-        {"one tag too large", &tooBig, EncodeJpeg(16, 16), path},
-        {"tags too large together", &tooMany, EncodeJpeg(16, 16), path},
         {"not a jpeg", &plain, ReadAll(TestData(QStringLiteral("png_rgba_toucan.png"))), path},
         {"empty data", &plain, QByteArray(), path},
         {"no such folder", &plain, EncodeJpeg(16, 16),
@@ -764,6 +753,44 @@ TEST(ImgDataWrite, RefusalLeavesTheTargetUntouched)
         EXPECT_EQ(ReadAll(path), original) << row.Name;
     }
     EXPECT_EQ(QDir(folder.Root()).entryList(QDir::Files), QStringList{"kept.jpg"});
+}
+
+TEST(ImgDataWrite, AnExifBlockTooLargeLosesOnlyWhatDoesNotFit)
+{
+    // A block larger than one JPEG segment holds (64 KB): one huge entry, or several large ones
+    // together, with a new thumbnail on top. What does not fit is left out and named; the rest
+    // of the EXIF, the IPTC and the XMP come over.
+    const struct {
+        const char* Name;
+        std::vector<std::pair<const char*, int>> Texts; // tag, length
+        QStringList Dropped;
+    } rows[] = {
+        {"one entry too large", {{"ImageDescription", 70000}}, {"Exif.Image.ImageDescription"}},
+        {"entries too large together",
+         {{"ImageDescription", 19000}, {"Software", 19500}, {"Artist", 19000}, {"Make", 9000}},
+         {"the new thumbnail", "Exif.Image.Software (19501 bytes)"}},
+    };
+    TempFolder folder;
+    for (const auto& row : rows) {
+        TimgData source;
+        ASSERT_TRUE(source.ReadFile(TestData(QStringLiteral("iptc_fujifilm_s1pro.jpg"))));
+        for (const auto& [tag, length] : row.Texts)
+            ASSERT_TRUE(source.SetExifText(QLatin1String(tag), QString(length, u'x'))) << tag;
+        const QString path = folder.Path(QStringLiteral("%1.jpg").arg(row.Name));
+        ASSERT_TRUE(
+            source.WriteExifJpeg(EncodeJpeg(64, 48), path, true, 48, 64, EncodeJpeg(32, 24)))
+            << source.LastError().toStdString();
+        for (const QString& dropped : row.Dropped)
+            EXPECT_TRUE(source.LastWarning().contains(dropped))
+                << row.Name << ": " << source.LastWarning().toStdString();
+        TimgData back;
+        ASSERT_TRUE(back.ReadFile(path));
+        EXPECT_EQ(back.ExifTagByName(QStringLiteral("Model")), QStringLiteral("FinePixS1Pro"))
+            << row.Name;
+        back.ParseIptc();
+        EXPECT_GT(back.IptcTagCount(), 0) << row.Name;
+        EXPECT_TRUE(back.HasXmp()) << row.Name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -463,8 +463,10 @@ TEST(BatchMetadata, EntriesOtherProgramsCannotReadAreAWarning)
 
 // Metadata that cannot go into a JPEG does not cost the picture: it is written, and the loss
 // is reported rather than passed over.
-TEST(BatchMetadata, MetadataThatCannotBeWrittenIsReported)
+TEST(BatchMetadata, AnExifBlockTooLargeKeepsWhatFitsAndSaysWhatNot)
 {
+    // A PNG's EXIF may be larger than a JPEG segment holds: the entry that does not fit is
+    // left out and named, the picture counts as written, and the rest of its EXIF comes over.
     TempFolder tmp;
     const QString source = WriteFile(tmp.Path("in/huge.png"), PngWithHugeExif());
     TkxWatermarkItem entry(source);
@@ -477,12 +479,15 @@ TEST(BatchMetadata, MetadataThatCannotBeWrittenIsReported)
     const TkxBatchRun run = generator.Run({source}, processor.Styles(), processor.Watermarks(), 1);
     ASSERT_EQ(run.Results.size(), 1u);
     const TkxBatchResult& result = run.Results[0];
-    EXPECT_EQ(result.Result, TkxBatchResult::Status::MetadataLost);
-    EXPECT_EQ(run.Summary(), "0 written, 1 without metadata");
-    EXPECT_FALSE(run.Complete());
+    EXPECT_EQ(result.Result, TkxBatchResult::Status::Written);
+    EXPECT_TRUE(run.Complete());
     EXPECT_EQ(result.Output, tmp.Path("out/huge.jpg"));
-    EXPECT_TRUE(result.Message.contains(tmp.Path("out/huge.jpg"))) << result.Message.toStdString();
-    EXPECT_TRUE(result.Message.contains("without its metadata")) << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.contains(tmp.Path("out/huge.jpg")) &&
+                result.Message.contains("Exif.Image.ImageDescription"))
+        << result.Message.toStdString();
+    TimgData written;
+    ASSERT_TRUE(written.ReadFile(result.Output));
+    EXPECT_EQ(written.ExifTagByName("Make"), "Canon");
     EXPECT_EQ(QImage(result.Output).size(), QSize(16, 12));
 }
 

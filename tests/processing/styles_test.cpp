@@ -3,6 +3,7 @@
 #include "image_compare.h"
 #include "kx_canvas.h"
 #include "kx_color.h"
+#include "render_stop.h"
 #include "style_items.h"
 #include "test_support.h"
 
@@ -198,12 +199,21 @@ TEST_F(StyleMask, DarkCoversWithTheColourAndLightShowsThrough)
     EXPECT_EQ(AlphaOf(Pixel(bitmap, 2, 0)), 0u); // red 255: nothing
     EXPECT_NEAR(int(RedOf(UnpremultiplyAlpha(Pixel(bitmap, 0, 0)))), 0xA0, 1);
 
-    // An index outside the list (a folder that changed since the look was saved) does nothing.
+    // An index outside the list (a folder that changed since the look was saved) draws nothing,
+    // and the render says so with its picture.
     mask.SetIndex(5);
     TkxBitmap untouched = Quarters(4, 4);
     chain = Whole(untouched);
-    mask.Apply(nullptr, untouched, chain);
+    QStringList warnings;
+    {
+        const std::atomic<bool> running{false};
+        const TkxRenderStopScope scope(running, warnings);
+        mask.Apply(nullptr, untouched, chain);
+    }
     EXPECT_TRUE(ImagesMatch("mask_out_of_range", untouched.Image(), Quarters(4, 4).Image()));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], "Mask: the look asks for mask 6, which is not installed; nothing "
+                           "was drawn");
 }
 
 TEST_F(StyleMask, AMaskThatCannotBeReadFailsTheRender)

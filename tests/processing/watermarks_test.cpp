@@ -292,12 +292,13 @@ TEST(PlacementTile, AStoppedRenderEndsTheGridEarly)
     p.SetVSpace(0);
     const std::atomic<bool> running{false};
     const std::atomic<bool> stopped{true};
+    QStringList warnings;
     {
-        const TkxRenderStopScope scope(running);
+        const TkxRenderStopScope scope(running, warnings);
         EXPECT_EQ(Place(p, 300, 200, 1, 1).size(), 301u * 201u);
     }
     {
-        const TkxRenderStopScope scope(stopped);
+        const TkxRenderStopScope scope(stopped, warnings);
         EXPECT_LE(Place(p, 300, 200, 1, 1).size(), 256u);
     }
     EXPECT_FALSE(RenderStopRequested());
