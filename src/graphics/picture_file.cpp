@@ -33,7 +33,9 @@ QString NotRegular(mode_t mode)
 // Reads exactly n bytes at pos; false when the device ends (or fails) before.
 bool ReadAt(QIODevice& device, qint64 pos, void* out, qint64 n)
 {
-    return device.seek(pos) && device.read(static_cast<char*>(out), n) == n;
+    // Checked first: a buffer complains on the console about a seek past its end.
+    return pos >= 0 && n <= device.size() - pos && device.seek(pos) &&
+           device.read(static_cast<char*>(out), n) == n;
 }
 
 unsigned Be16(const unsigned char* p)
