@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  libexiv2-dev libgif-dev liblcms2-dev libturbojpeg0-dev
+  libexiv2-dev libgif-dev liblcms2-dev libturbojpeg0-dev libtiff-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs hyperfine libvips-tools
   # exiftool: the tests check that other programs read the metadata we write

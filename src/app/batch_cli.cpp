@@ -426,6 +426,7 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
            "FILE");
     option({"describe"}, "Print the look in readable form and exit.");
     option({"quiet"}, "No progress display.");
+    option({"max-megapixels"}, "Refuse pictures larger than N megapixels (default: 1000).", "N");
     // Building a look without the window: on top of the loaded one, for a run or for
     // --save-settings.
     option({"style"},
@@ -456,6 +457,10 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
             console.Out << kProgram << ' ' << STAMPORA_VERSION << '\n';
             return kBatchExitOk;
         }
+
+        if (parser.isSet(QStringLiteral("max-megapixels")))
+            SetMaxImagePixels(
+                1'000'000LL * IntegerOption(parser, QStringLiteral("max-megapixels"), 1, 1'000'000));
 
         TkxProcessor processor;
         processor.BuildDefaultChain();

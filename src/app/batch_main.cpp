@@ -1,6 +1,7 @@
 // main() of stampora-batch: a GUI application on the offscreen platform (text needs fonts, no
 // display is needed), then the command.
 #include "batch_cli.h"
+#include "codec_console.h"
 #include "file_system.h"
 
 #include <QGuiApplication>
@@ -30,6 +31,9 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 
 int main(int argc, char** argv)
 {
+    // The report names each damaged picture and why; what the image libraries print on their
+    // own would only repeat it, unnamed and out of order.
+    stampora::FilterImageLibraryChatter();
     gQtHandler = qInstallMessageHandler(FilterQtMessages);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,6 @@
 // main() of the window program: the application, its look, the main window; files and folders
 // named on the command line are added to the picture list.
+#include "codec_console.h"
 #include "icons.h"
 #include "main_window.h"
 #include "screenshot_tour.h"
@@ -13,6 +14,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything prints: the image libraries' own complaints stay off the terminal, as
+    // the image reader's do below.
+    stampora::FilterImageLibraryChatter();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stampora"));
     QApplication::setOrganizationName(QStringLiteral("Stampora"));

@@ -108,6 +108,65 @@ bool LooksLikeJpeg(const std::uint8_t* data, std::size_t size)
     return size >= 3 && data[0] == 0xFF && data[1] == kSoi && data[2] == 0xFF;
 }
 
+JpegLayout ReadLayout(const std::uint8_t* data, std::size_t size)
+{
+    JpegLayout layout;
+    bool frame = false;
+    const auto endsEarly = [&] {
+        layout.NoImage =
+            frame
+                ? QStringLiteral("the file holds no picture data (it ends before the picture data)")
+                : QStringLiteral(
+                      "the file holds no picture data (it ends before the picture begins)");
+        return layout;
+    };
+    std::size_t pos = 2;
+    for (;;) {
+        if (pos + 2 > size)
+            return endsEarly();
+        if (data[pos] != 0xFF)
+            return layout; // stray bytes between segments: the decoder skips them, or judges
+        const std::uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == kSoi || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        if (marker == kEoi) {
+            if (!frame)
+                layout.NoImage = QStringLiteral("the file holds no picture data");
+            else
+                layout.NoImage = QStringLiteral(
+                    "the file holds no picture data (it ends before the picture data)");
+            return layout;
+        }
+        if (pos + 4 > size)
+            return endsEarly();
+        const unsigned length = ReadBe16(data + pos + 2);
+        if (length < 2)
+            return layout; // damaged: the decoder says how
+        if (length > size - pos - 2)
+            return endsEarly();
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader && length >= 7) {
+            layout.Height = int(ReadBe16(data + pos + 5));
+            layout.Width = int(ReadBe16(data + pos + 7));
+            frame = true;
+        }
+        if (marker == kSos) {
+            // A scan header with nothing after it decodes to a made-up grey picture.
+            if (frame && pos + 2 + length >= size)
+                return endsEarly();
+            return layout;
+        }
+        pos += 2 + length;
+    }
+}
+
 bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QString& error)
 {
     Handle h(tjInitDecompress());
@@ -121,6 +180,11 @@ bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QStrin
         error = QStringLiteral("damaged JPEG data (%1)").arg(ErrorText(h.get()));
         return false;
     }
+    // A stream of tables alone passes the header read with no size: there is no picture in it.
+    if (width <= 0 || height <= 0) {
+        error = QStringLiteral("the file holds no picture data");
+        return false;
+    }
     info.Width = width;
     info.Height = height;
     info.ColorSpace = colorspace;
@@ -131,6 +195,11 @@ bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QStrin
 bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitmap& out,
             QString& error, QString& warning)
 {
+    const JpegLayout layout = ReadLayout(data, size);
+    if (!layout.NoImage.isEmpty()) {
+        error = layout.NoImage;
+        return false;
+    }
     JpegInfo info;
     if (!ReadInfo(data, size, info, error))
         return false;

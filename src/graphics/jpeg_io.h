@@ -25,12 +25,23 @@ struct JpegInfo {
 // True when the data starts like a JPEG file.
 bool LooksLikeJpeg(const std::uint8_t* data, std::size_t size);
 
+// What the segments before the picture data say, read from their lengths alone.
+struct JpegLayout {
+    int Width = 0; // from the frame header; 0 when none was reached
+    int Height = 0;
+    // Non-empty when the data holds no picture at all (it ends in the headers, or before the
+    // first scan has any data): why, in words. The decoder would make up a picture from nothing.
+    QString NoImage;
+};
+JpegLayout ReadLayout(const std::uint8_t* data, std::size_t size);
+
 // Reads the header and the ICC and Adobe segments without decoding the scan.
 bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QString& error);
 
 // Decodes at 1/denominator of the size (1, 2, 4 or 8) into out, resized to the scaled size:
 // sRGB (embedded profile applied), opaque. A file that is cut short or damaged but decodable
-// succeeds with the decoder's complaint in warning. On failure out's contents are undefined.
+// succeeds with the decoder's complaint in warning; one without picture data fails (see
+// ReadLayout). On failure out's contents are undefined.
 bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitmap& out,
             QString& error, QString& warning);
 

@@ -5,7 +5,6 @@
 #include "kx_filter.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QIODevice>
 
 #include <algorithm>
@@ -177,11 +176,8 @@ bool TkxBitmap::LoadFromFile(const QString& fileName, float rotate, QString* err
 bool TkxBitmap::LoadFromFile(const QString& fileName, const TkxLoadOptions& options, QString* error,
                              double* scale)
 {
-    if (!QFileInfo::exists(fileName)) {
-        if (error)
-            *error = QStringLiteral("%1: the file does not exist").arg(fileName);
-        return false;
-    }
+    // A file that is not there fails in the codec like any other, with the system's reason
+    // (a dangling link and a loop of links are not "missing" files).
     const bool ok = WithCodec(
         error, [&](TkxFilter& c) { return c.LoadFromFile(fileName, *this, options, scale); });
     if (ok)

@@ -75,8 +75,10 @@ public:
     // and OnChange untouched; success raises OnChange and leaves in *error either nothing or a
     // warning (a picture that decoded only partly, from a file cut short).
     //
-    // Does nothing (returns false) when the file does not exist. rotate is in degrees,
-    // clockwise on screen; quarter turns copy pixels exactly, other angles resample.
+    // A file that cannot be opened, is not a regular file or holds no picture data fails with
+    // its reason ("cannot open the file (No such file or directory)", "not a regular file (a
+    // FIFO)"). rotate is in degrees, clockwise on screen; quarter turns copy pixels exactly,
+    // other angles resample.
     bool LoadFromFile(const QString& fileName, float rotate = 0, QString* error = nullptr);
     // The same with every load option (a flip, a reduced decode); *scale (when given) receives
     // the size of the result against the stored picture's.

@@ -1,5 +1,6 @@
 #include "kx_filter_qt.h"
 
+#include "codec_console.h"
 #include "gif_writer.h"
 #include "img_data.h"
 #include "jpeg_io.h"
@@ -7,15 +8,16 @@
 #include "kx_geometry.h"
 #include "kx_resample.h"
 #include "large_buffer.h"
+#include "picture_file.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRgb>
 #include <QSaveFile>
 #include <QTransform>
 
@@ -24,11 +26,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <new>
 
 namespace {
 
+using stampora::PictureFile;
+using stampora::PictureKind;
+using stampora::PictureLayout;
 using stampora::jpeg::JpegInfo;
 
 // Qt refuses images above 128 MB by default, which a 24-megapixel photo already exceeds. Our own
@@ -53,140 +59,352 @@ const std::uint8_t* Bytes(const QByteArray& data)
     return reinterpret_cast<const std::uint8_t*>(data.constData());
 }
 
-// A whole file in memory. The bytes live in a LargeBuffer (see large_buffer.h for why); View
-// shares them as a QByteArray.
+const QString kNotAPicture =
+    QStringLiteral("not a picture, or one that is damaged or of an unknown kind");
+
+// The first bytes of a device, by which its format is recognised; the device is left at its
+// start.
+PictureKind KindOfDevice(QIODevice& device)
+{
+    device.seek(0);
+    const QByteArray head = device.read(16);
+    device.seek(0);
+    return stampora::KindOf(head);
+}
+
+// Reads up to n bytes at pos into out: how many came, or -1 when the first read failed.
+qint64 ReadFully(QIODevice& device, qint64 pos, std::uint8_t* out, qint64 n)
+{
+    if (!device.seek(pos))
+        return -1;
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 got = device.read(reinterpret_cast<char*>(out + done), n - done);
+        if (got < 0)
+            return done > 0 ? done : -1;
+        if (got == 0)
+            break; // shortened meanwhile: take what is there
+        done += got;
+    }
+    return done;
+}
+
+// A JPEG file's bytes in memory, where the decoder needs them. The bytes live in a LargeBuffer
+// (see large_buffer.h for why); View shares them as a QByteArray.
 struct FileBytes {
     stampora::LargeBuffer Buffer;
     QByteArray View;
 };
 
-bool ReadWholeFile(const QString& fileName, FileBytes& bytes, QString& reason)
+bool ReadJpegFile(PictureFile& file, FileBytes& bytes, QString& reason)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("cannot open the file (%1)").arg(file.errorString());
-        return false;
-    }
+    // Nearly every JPEG is read whole, at once. A larger file is read only as far as a picture
+    // of the size its frame header gives can need (baseline data is at most about 6 bytes a
+    // pixel): what lies beyond, another picture or junk, is never read.
+    constexpr qint64 kHeadBytes = qint64(64) << 20;
+    constexpr qint64 kBytesPerPixel = 8;
     const qint64 size = file.size();
     if (size <= 0) {
         reason = QStringLiteral("the file is empty");
         return false;
     }
     try {
-        bytes.Buffer = stampora::LargeBuffer(std::size_t(size));
+        const qint64 first = std::min(size, kHeadBytes);
+        stampora::LargeBuffer buffer{std::size_t(first)};
+        qint64 got = ReadFully(file, 0, buffer.Data(), first);
+        if (got < 0) {
+            reason = QStringLiteral("cannot read the file (%1)").arg(file.errorString());
+            return false;
+        }
+        if (got == first && size > first) {
+            const stampora::jpeg::JpegLayout layout =
+                stampora::jpeg::ReadLayout(buffer.Data(), std::size_t(got));
+            const qint64 pixels = qint64(layout.Width) * layout.Height;
+            const qint64 limit = std::min(size, kHeadBytes + kBytesPerPixel * pixels);
+            if (layout.NoImage.isEmpty() && pixels > 0 && pixels <= MaxImagePixels() &&
+                limit > got) {
+                stampora::LargeBuffer larger{std::size_t(limit)};
+                std::memcpy(larger.Data(), buffer.Data(), std::size_t(got));
+                const qint64 more = ReadFully(file, got, larger.Data() + got, limit - got);
+                if (more > 0)
+                    got += more;
+                buffer = std::move(larger);
+            }
+        }
+        if (got == 0) {
+            reason = QStringLiteral("the file is empty");
+            return false;
+        }
+        bytes.Buffer = std::move(buffer);
+        bytes.View = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.Buffer.Data()),
+                                             qsizetype(got));
+        return true;
     } catch (const std::bad_alloc&) {
         reason = QStringLiteral("not enough memory to read the file");
         return false;
     }
-    // Another program may be shortening the file while we read: take what is there.
-    const qint64 got = file.read(reinterpret_cast<char*>(bytes.Buffer.Data()), size);
-    if (got <= 0) {
-        reason = QStringLiteral("cannot read the file (%1)").arg(file.errorString());
-        return false;
-    }
-    bytes.View = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.Buffer.Data()), got);
-    return true;
 }
 
 void PrepareReader(QImageReader& reader)
 {
     RaiseQtAllocationLimit();
+    stampora::QuietImageLibraries();
     reader.setAutoTransform(false); // the caller turns the picture, by the entry's angle
     reader.setDecideFormatFromContent(true);
 }
 
 QString CannotRead(const QImageReader& reader)
 {
-    return QStringLiteral("not a picture, or one that is damaged or of an unknown kind (%1)")
-        .arg(reader.errorString());
+    return QStringLiteral("%1 (%2)").arg(kNotAPicture, reader.errorString());
 }
 
-// Copies any QImage into out as premultiplied ARGB, in sRGB.
-bool AdoptQImage(QImage image, TkxBitmap& out, QString& reason)
+// The stored size Qt's reader announces, or failing that the one the structure check read (Qt's
+// TIFF reader tells none for a size it cannot hold). Zero when neither knows.
+void AnnouncedSize(const QImageReader& reader, const PictureLayout& layout, qint64& width,
+                   qint64& height)
 {
-    try {
-        const QColorSpace space = image.colorSpace();
-        if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
-            image.convertToColorSpace(QColorSpace::SRgb);
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty()) {
+        width = size.width();
+        height = size.height();
+    } else {
+        width = layout.Width > 0 && layout.Height > 0 ? layout.Width : 0;
+        height = width > 0 ? layout.Height : 0;
+    }
+}
+
+// Formats laid out like the bitmap's pixels (32 bits, BGRA in memory): a reader decodes them
+// straight into the bitmap's buffer.
+bool SharesBitmapLayout(QImage::Format format)
+{
+    return format == QImage::Format_ARGB32 || format == QImage::Format_RGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Rows a reader never wrote are told by a pattern that no reader leaves over a whole row (for
+// 32-bit formats its alpha of 1 cannot even come from an opaque picture).
+constexpr unsigned char kUntouched[4] = {0xFD, 0x02, 0xFE, 0x01};
+
+qsizetype RowBytes(const QImage& image)
+{
+    return (qsizetype(image.width()) * image.depth() + 7) / 8;
+}
+
+void MarkUntouched(QImage& image)
+{
+    uchar* bits = image.bits();
+    const qsizetype rowBytes = RowBytes(image);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* row = bits + qsizetype(y) * image.bytesPerLine();
+        for (qsizetype i = 0; i < rowBytes; ++i)
+            row[i] = kUntouched[i & 3];
+    }
+}
+
+bool IsUntouched(const QImage& image, int y)
+{
+    const uchar* row = image.constBits() + qsizetype(y) * image.bytesPerLine();
+    const qsizetype rowBytes = RowBytes(image);
+    for (qsizetype i = 0; i < rowBytes; ++i) {
+        if (row[i] != kUntouched[i & 3])
+            return false;
+    }
+    return true;
+}
+
+// Copies any decoded QImage into out (of the same size) as premultiplied ARGB in sRGB, a band
+// of rows at a time: the picture is never held twice over in another format.
+void ConvertInto(const QImage& image, TkxBitmap& out)
+{
+    const int w = image.width(), h = image.height();
+    out.SetSize(w, h);
+    const QColorSpace space = image.colorSpace();
+    const bool manage = space.isValid() && space != QColorSpace(QColorSpace::SRgb);
+    const int band = std::max(1, int((qsizetype(4) << 20) / (qsizetype(w) * 4)));
+    for (int y0 = 0; y0 < h; y0 += band) {
+        const int rows = std::min(band, h - y0);
+        // Read-only over the decoded rows: every conversion below makes its own copy.
+        QImage slice(image.constScanLine(y0), w, rows, image.bytesPerLine(), image.format());
+        if (image.colorCount() > 0)
+            slice.setColorTable(image.colorTable());
+        if (manage) {
+            slice.setColorSpace(space);
+            slice.convertToColorSpace(QColorSpace::SRgb);
+        }
+        slice.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (slice.isNull())
             throw std::bad_alloc();
-        out.SetSize(image.width(), image.height());
-        const std::size_t rowBytes = std::size_t(out.Width()) * 4;
-        for (int y = 0; y < out.Height(); ++y)
-            std::memcpy(out.ScanLine(y), image.constScanLine(y), rowBytes);
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(out.ScanLine(y0 + r), slice.constScanLine(r), std::size_t(w) * 4);
+    }
+}
+
+// Finishes pixels a reader decoded into out's own buffer (image wraps it): sRGB, premultiplied.
+void FinishInPlace(QImage& image, TkxBitmap& out)
+{
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+        // Qt converts 32-bit pixels where they are; should it ever copy, the copy is taken.
+        image.convertToColorSpace(QColorSpace::SRgb);
+        if (image.constBits() != reinterpret_cast<const uchar*>(out.Bits())) {
+            ConvertInto(image, out);
+            return;
+        }
+    }
+    TkxColor* p = out.Bits();
+    const std::int64_t n = out.PixelCount();
+    if (image.format() == QImage::Format_RGB32) {
+        for (std::int64_t i = 0; i < n; ++i)
+            p[i] |= 0xFF000000u;
+    } else if (image.format() == QImage::Format_ARGB32) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            if ((p[i] >> 24) != 0xFF)
+                p[i] = qPremultiply(p[i]);
+        }
+    }
+}
+
+// Decodes the picture on device (of the kind its first bytes say) with Qt's readers, into out.
+// A picture whose file is cut short decodes as far as its data goes, with a warning.
+bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& reason,
+                  QString& warning)
+{
+    const PictureLayout layout = stampora::CheckLayout(device, kind);
+    if (!layout.NoImage.isEmpty()) {
+        reason = layout.NoImage;
+        return false;
+    }
+    device.seek(0);
+    QImageReader reader(&device);
+    PrepareReader(reader);
+    qint64 width = 0, height = 0;
+    AnnouncedSize(reader, layout, width, height);
+    if (width * height > MaxImagePixels()) {
+        reason = TooLargeReason(width, height);
+        return false;
+    }
+    try {
+        // When the reader tells size and format beforehand it decodes into the image it is
+        // given: the bitmap's own buffer where the layouts agree.
+        const QImage::Format format = width > 0 ? reader.imageFormat() : QImage::Format_Invalid;
+        QImage image;
+        bool inPlace = false;
+        if (format != QImage::Format_Invalid) {
+            if (SharesBitmapLayout(format)) {
+                out.SetSize(int(width), int(height));
+                image = QImage(reinterpret_cast<uchar*>(out.Bits()), int(width), int(height),
+                               qsizetype(width) * 4, format);
+                inPlace = true;
+            } else {
+                image = QImage(int(width), int(height), format);
+                if (image.isNull())
+                    throw std::bad_alloc();
+            }
+            if (layout.Truncated)
+                MarkUntouched(image);
+        }
+        const uchar* given = image.constBits();
+        const bool read = reader.read(&image);
+        // A reader that made an image of its own leaves nothing to tell its rows by.
+        const bool marked = layout.Truncated && given && image.constBits() == given;
+        if (!read && !marked) {
+            reason = layout.Truncated
+                         ? QStringLiteral("the file is cut short, and no part of the picture "
+                                          "could be decoded (%1)")
+                               .arg(reader.errorString())
+                         : CannotRead(reader);
+            return false;
+        }
+        if (image.isNull()) {
+            reason = CannotRead(reader);
+            return false;
+        }
+        // Some readers (MNG, for one) cannot tell the size before decoding: check what came out.
+        if (qint64(image.width()) * image.height() > MaxImagePixels()) {
+            reason = TooLargeReason(image.width(), image.height());
+            return false;
+        }
+        std::vector<bool> untouched;
+        int decodedRows = image.height();
+        if (marked) {
+            untouched.resize(std::size_t(image.height()));
+            for (int y = 0; y < image.height(); ++y) {
+                untouched[std::size_t(y)] = IsUntouched(image, y);
+                decodedRows -= untouched[std::size_t(y)] ? 1 : 0;
+            }
+            if (decodedRows == 0) {
+                reason = QStringLiteral(
+                    "the file is cut short, and no part of the picture could be decoded");
+                return false;
+            }
+        }
+        if (inPlace && image.constBits() == reinterpret_cast<const uchar*>(out.Bits()))
+            FinishInPlace(image, out);
+        else
+            ConvertInto(image, out);
+        // What the file did not hold stays transparent.
+        for (std::size_t y = 0; y < untouched.size(); ++y) {
+            if (untouched[y])
+                std::memset(out.ScanLine(int(y)), 0, std::size_t(out.Width()) * 4);
+        }
+        if (marked && decodedRows < image.height())
+            warning = QStringLiteral("the file is cut short; %1 of %2 rows were decoded")
+                          .arg(decodedRows)
+                          .arg(image.height());
+        else if (layout.Truncated)
+            warning = QStringLiteral("the file is cut short; the end of the picture is missing");
         return true;
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("not enough memory for %1 × %2 pixels")
-                     .arg(image.width())
-                     .arg(image.height());
+        reason = QStringLiteral("not enough memory for %1 × %2 pixels").arg(width).arg(height);
         return false;
     }
 }
 
-// Decodes through Qt's readers, optionally reduced to scaledSize.
-bool DecodeWithQt(const QByteArray& data, QSize scaledSize, TkxBitmap& out, QString& reason)
-{
-    QByteArray raw = QByteArray::fromRawData(data.constData(), data.size());
-    QBuffer buffer(&raw);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    PrepareReader(reader);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels()) {
-        reason = TooLargeReason(size.width(), size.height());
-        return false;
-    }
-    if (scaledSize.isValid())
-        reader.setScaledSize(scaledSize);
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        reason = CannotRead(reader);
-        return false;
-    }
-    // Some readers (MNG, for one) cannot tell the size before decoding: check what came out.
-    if (qint64(image.width()) * image.height() > MaxImagePixels()) {
-        reason = TooLargeReason(image.width(), image.height());
-        return false;
-    }
-    return AdoptQImage(std::move(image), out, reason);
-}
-
-// Decodes a whole file's bytes at full size (or reduced by a JPEG denominator).
+// Decodes a picture held in memory (a stream's bytes, an embedded thumbnail), at full size or
+// reduced by a JPEG denominator.
 bool DecodeData(const QByteArray& data, TkxBitmap& out, QString& reason, QString& warning,
                 int jpegDenominator = 1)
 {
     if (stampora::jpeg::LooksLikeJpeg(Bytes(data), std::size_t(data.size())))
         return stampora::jpeg::Decode(Bytes(data), std::size_t(data.size()), jpegDenominator, out,
                                       reason, warning);
-    return DecodeWithQt(data, {}, out, reason);
-}
-
-// Stored size of a picture in memory, from its header only; invalid when unknown.
-QSize ProbeSize(const QByteArray& data)
-{
-    if (stampora::jpeg::LooksLikeJpeg(Bytes(data), std::size_t(data.size()))) {
-        JpegInfo info;
-        QString ignored;
-        if (!stampora::jpeg::ReadInfo(Bytes(data), std::size_t(data.size()), info, ignored))
-            return {};
-        return {info.Width, info.Height};
-    }
     QByteArray raw = QByteArray::fromRawData(data.constData(), data.size());
     QBuffer buffer(&raw);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    return DecodeWithQt(buffer, stampora::KindOf(data.left(16)), out, reason, warning);
+}
+
+// Stored size of the picture on device (not a JPEG), from its header only; invalid when unknown.
+QSize ProbeQtSize(QIODevice& device, PictureKind kind, QString* tooLarge = nullptr)
+{
+    const PictureLayout layout = stampora::CheckLayout(device, kind);
+    device.seek(0);
+    QImageReader reader(&device);
     PrepareReader(reader);
-    return reader.size();
+    qint64 width = 0, height = 0;
+    AnnouncedSize(reader, layout, width, height);
+    if (width * height > MaxImagePixels()) {
+        if (tooLarge)
+            *tooLarge = TooLargeReason(width, height);
+        return {};
+    }
+    if (width == 0 && reader.canRead()) {
+        // A few readers only know the size once they have decoded the picture.
+        QImage image;
+        if (reader.read(&image))
+            return image.size();
+    }
+    return {int(width), int(height)};
 }
 
 // Walks a JPEG file's segments up to its frame header and reads the size there, so that a
 // folder of large photos can be listed without reading them whole.
-QSize ProbeJpegFileSize(QFile& file)
+QSize ProbeJpegFileSize(QIODevice& file)
 {
     auto readBytes = [&](char* buffer, qint64 n) {
         return file.read(buffer, n) == n;
     };
+    file.seek(0);
     char head[4];
     if (!readBytes(head, 2))
         return {};
@@ -244,26 +462,6 @@ bool ScaleInto(TkxBitmap& src, QSize target, TkxBitmap& out, QString& reason)
                      .arg(target.height());
         return false;
     }
-}
-
-// Decodes data reduced to target: a JPEG at the smallest of its cheap reduced sizes that keeps
-// what the filter needs to finish the job as well as from the whole picture.
-bool DecodeReduced(const QByteArray& data, QSize stored, QSize target, TkxBitmap& out,
-                   QString& reason, QString& warning)
-{
-    int denominator = 1;
-    const bool jpeg = stampora::jpeg::LooksLikeJpeg(Bytes(data), std::size_t(data.size()));
-    if (jpeg) {
-        const double needed = std::max(double(target.width()) / stored.width(),
-                                       double(target.height()) / stored.height());
-        denominator = stampora::jpeg::ReductionFor(needed);
-    }
-    TkxBitmap decoded;
-    if (!(jpeg ? stampora::jpeg::Decode(Bytes(data), std::size_t(data.size()), denominator, decoded,
-                                        reason, warning)
-               : DecodeWithQt(data, {}, decoded, reason)))
-        return false;
-    return ScaleInto(decoded, target, out, reason);
 }
 
 // Quarter turns copy pixels exactly. quarter is 90 or 270 (clockwise); tiles keep both the
@@ -406,29 +604,22 @@ QString TkxFilterQt::GetFileTypes() const
 TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
 {
     ClearError();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Fail(Named(fileName, QStringLiteral("cannot open the file (%1)").arg(file.errorString())));
+    PictureFile file;
+    QString reason;
+    if (!file.Open(fileName, reason)) {
+        Fail(Named(fileName, reason));
         return {};
     }
-    QSize size;
-    const QByteArray head = file.peek(3);
-    if (stampora::jpeg::LooksLikeJpeg(Bytes(head), std::size_t(head.size()))) {
-        size = ProbeJpegFileSize(file);
-    } else {
-        QImageReader reader(&file);
-        PrepareReader(reader);
-        size = reader.size();
-        if (!size.isValid() && reader.canRead()) {
-            // A few readers only know the size once they have decoded the picture.
-            QImage image;
-            if (reader.read(&image))
-                size = image.size();
-        }
+    const PictureKind kind = KindOfDevice(file);
+    QString tooLarge;
+    const QSize size =
+        kind == PictureKind::Jpeg ? ProbeJpegFileSize(file) : ProbeQtSize(file, kind, &tooLarge);
+    if (!tooLarge.isEmpty()) {
+        Fail(Named(fileName, tooLarge));
+        return {};
     }
     if (!size.isValid() || size.isEmpty()) {
-        Fail(Named(fileName,
-                   QStringLiteral("not a picture, or one that is damaged or of an unknown kind")));
+        Fail(Named(fileName, kNotAPicture));
         return {};
     }
     if (qint64(size.width()) * size.height() > MaxImagePixels()) {
@@ -446,13 +637,23 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
     TkxBitmap decoded;
     int denominator = 1;
     {
-        FileBytes file;
-        if (!ReadWholeFile(fileName, file, reason))
+        PictureFile file;
+        if (!file.Open(fileName, reason))
             return Fail(Named(fileName, reason));
-        if (stampora::jpeg::LooksLikeJpeg(Bytes(file.View), std::size_t(file.View.size())))
+        if (file.size() == 0)
+            return Fail(Named(fileName, QStringLiteral("the file is empty")));
+        const PictureKind kind = KindOfDevice(file);
+        if (kind == PictureKind::Jpeg) {
+            FileBytes bytes;
+            if (!ReadJpegFile(file, bytes, reason))
+                return Fail(Named(fileName, reason));
             denominator = stampora::jpeg::ReductionFor(options.TargetScale);
-        if (!DecodeData(file.View, decoded, reason, warning, denominator))
+            if (!stampora::jpeg::Decode(Bytes(bytes.View), std::size_t(bytes.View.size()),
+                                        denominator, decoded, reason, warning))
+                return Fail(Named(fileName, reason));
+        } else if (!DecodeWithQt(file, kind, decoded, reason, warning)) {
             return Fail(Named(fileName, reason));
+        }
     } // the encoded file is no longer needed; freed before turning
     if (scale)
         *scale = 1.0 / denominator;
@@ -489,16 +690,32 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
                                         float fitHeight, TkxBitmap& bitmap)
 {
     ClearError();
-    FileBytes file;
+    PictureFile file;
     QString reason, warning;
-    if (!ReadWholeFile(fileName, file, reason))
+    if (!file.Open(fileName, reason))
         return Fail(Named(fileName, reason));
-    const QByteArray& data = file.View;
-    const QSize stored = ProbeSize(data);
+    if (file.size() == 0)
+        return Fail(Named(fileName, QStringLiteral("the file is empty")));
+    const PictureKind kind = KindOfDevice(file);
+    const bool jpeg = kind == PictureKind::Jpeg;
+    FileBytes bytes;
+    QSize stored;
+    QString tooLarge;
+    if (jpeg) {
+        if (!ReadJpegFile(file, bytes, reason))
+            return Fail(Named(fileName, reason));
+        JpegInfo info;
+        QString ignored;
+        if (stampora::jpeg::ReadInfo(Bytes(bytes.View), std::size_t(bytes.View.size()), info,
+                                     ignored))
+            stored = QSize(info.Width, info.Height);
+    } else {
+        stored = ProbeQtSize(file, kind, &tooLarge);
+    }
+    if (!tooLarge.isEmpty())
+        return Fail(Named(fileName, tooLarge));
     if (!stored.isValid() || stored.isEmpty())
-        return Fail(
-            Named(fileName,
-                  QStringLiteral("not a picture, or one that is damaged or of an unknown kind")));
+        return Fail(Named(fileName, kNotAPicture));
 
     const float w = float(stored.width()), h = float(stored.height());
     TkxRect r{0, 0, w, h};
@@ -511,10 +728,13 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
     const auto atLeastOne = [](float v) {
         return std::max(1, static_cast<int>(std::trunc(v)));
     };
+    // With the embedded thumbnail the box is filled at the picture's proportions.
+    const QSize target = useEmbedded ? QSize(atLeastOne(w / s), atLeastOne(h / s))
+                                     : QSize(atLeastOne(r.Width()), atLeastOne(r.Height()));
     TkxBitmap result;
-    if (useEmbedded) {
-        const QSize target(atLeastOne(w / s), atLeastOne(h / s));
-        const QByteArray embedded = TimgData::ExifThumbnail(data);
+    if (useEmbedded && jpeg) {
+        // Cameras keep their thumbnail in the JPEG's EXIF block.
+        const QByteArray embedded = TimgData::ExifThumbnail(bytes.View);
         TkxBitmap thumb;
         QString thumbReason, thumbWarning;
         if (!embedded.isEmpty() && DecodeData(embedded, thumb, thumbReason, thumbWarning) &&
@@ -522,14 +742,22 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
             bitmap.Swap(result);
             return true;
         }
-        // No usable thumbnail of its own: a reduced copy of the picture, like any other.
-        if (!DecodeReduced(data, stored, target, result, reason, warning))
-            return Fail(Named(fileName, reason));
-    } else {
-        const QSize target(atLeastOne(r.Width()), atLeastOne(r.Height()));
-        if (!DecodeReduced(data, stored, target, result, reason, warning))
-            return Fail(Named(fileName, reason));
     }
+    // No usable thumbnail of its own: a reduced copy of the picture. A JPEG is decoded at the
+    // smallest of its cheap reduced sizes that keeps what the filter needs to finish the job as
+    // well as from the whole picture.
+    TkxBitmap decoded;
+    if (jpeg) {
+        const double needed = std::max(double(target.width()) / stored.width(),
+                                       double(target.height()) / stored.height());
+        if (!stampora::jpeg::Decode(Bytes(bytes.View), std::size_t(bytes.View.size()),
+                                    stampora::jpeg::ReductionFor(needed), decoded, reason, warning))
+            return Fail(Named(fileName, reason));
+    } else if (!DecodeWithQt(file, kind, decoded, reason, warning)) {
+        return Fail(Named(fileName, reason));
+    }
+    if (!ScaleInto(decoded, target, result, reason))
+        return Fail(Named(fileName, reason));
     bitmap.Swap(result);
     if (!warning.isEmpty())
         Warn(Named(fileName, QStringLiteral("the picture may be damaged (%1)").arg(warning)));

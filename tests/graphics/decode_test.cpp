@@ -174,8 +174,8 @@ TEST(DecodeFailure, BadInputFailsWithAReasonAndLeavesTheBitmapAlone)
     const Case cases[] = {
         {TestData("not_an_image.jpg"), "not a picture"},
         {tmp.Path("empty.png"), "empty"},
-        {tmp.Path("headers_only.jpg"), "damaged"},
-        {tmp.Path("missing.jpg"), "does not exist"},
+        {tmp.Path("headers_only.jpg"), "no picture data"},
+        {tmp.Path("missing.jpg"), "No such file or directory"},
     };
     for (const Case& c : cases) {
         TkxBitmap bitmap(3, 2);
