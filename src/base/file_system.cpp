@@ -106,44 +106,57 @@ bool HasUndecodableBytes(const QString& name)
 
 QString SystemReason(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    char buffer[256];
+    // The GNU strerror_r, which returns its text (not always in buffer) and, unlike strerror,
+    // may be called from several threads at once.
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(text);
 }
 
-static QString KindOfFile(mode_t mode)
+QString NotRegularReason(unsigned mode)
 {
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    return QStringLiteral("a special file");
+    const char* what = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "a special file";
+    return QStringLiteral("not a regular file (%1)").arg(QLatin1String(what));
 }
 
-int OpenRegularFile(const QString& path, QString* reason, qint64* size)
+int OpenRegularFile(const QString& path, QString* reason, qint64* size, bool* notRegular)
 {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    if (notRegular)
+        *notRegular = false;
+    const auto refuse = [&](const QString& why, bool special) {
         if (reason)
-            *reason = SystemReason(errno);
+            *reason = why;
+        if (notRegular)
+            *notRegular = special;
         return -1;
-    }
-    struct stat info;
+    };
+    const QByteArray bytes = EncodeFileName(path);
+    struct stat info {};
+    // Looked at before opening: opening a device can have effects of its own, and a FIFO would
+    // wait for a writer.
+    if (::stat(bytes.constData(), &info) != 0)
+        return refuse(SystemReason(errno), false);
+    if (!S_ISREG(info.st_mode))
+        return refuse(NotRegularReason(info.st_mode), true);
+    // Without blocking, and looked at again through the descriptor: the name may have been
+    // given to a FIFO since.
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return refuse(SystemReason(errno), false);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int code = errno;
-        const bool statted = ::fstat(fd, &info) == 0;
         ::close(fd);
-        if (reason)
-            *reason = statted
-                          ? QStringLiteral("not a regular file (%1)").arg(KindOfFile(info.st_mode))
-                          : SystemReason(code);
-        return -1;
+        return S_ISREG(info.st_mode) ? refuse(SystemReason(code), false)
+                                     : refuse(NotRegularReason(info.st_mode), true);
     }
-    // Reads of a regular file never block anyway; plain reads keep the callers simple.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Regular files ignore the flag; cleared so that the descriptor behaves as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (size)
         *size = qint64(info.st_size);
     return fd;

@@ -25,11 +25,16 @@ bool HasUndecodableBytes(const QString& name);
 // The system's words for an errno value: "No space left on device".
 QString SystemReason(int code);
 
+// What a file that is not a regular one is, for messages: "not a regular file (a FIFO)", "(a
+// folder)", "(a device)", "(a socket)".
+QString NotRegularReason(unsigned mode);
+
 // Opens a regular file for reading and returns its descriptor (close-on-exec, blocking reads);
-// anything else is refused without ever waiting on it: a FIFO or a device would hold the
-// program forever. -1 with the reason: "No such file or directory", "not a regular file (a
-// FIFO)". *size (when given) receives the file's size.
-int OpenRegularFile(const QString& path, QString* reason, qint64* size = nullptr);
+// anything else is refused without ever being opened or waited on: a FIFO or a device would
+// hold the program forever. -1 with the reason: the system's ("No such file or directory"), or
+// NotRegularReason's, and then *notRegular is set. *size (when given) receives the file's size.
+int OpenRegularFile(const QString& path, QString* reason, qint64* size = nullptr,
+                    bool* notRegular = nullptr);
 
 // The whole of a regular file of at most maxBytes; false with the reason for anything else
 // (also a file that grows past the limit while it is read).

@@ -9,7 +9,9 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -30,7 +32,8 @@ using Handle = std::unique_ptr<void, HandleDeleter>;
 // fine detail. Leaving the filter a reduction of 2.5 or more keeps it above 46 dB.
 constexpr double kReducedDecodeMargin = 2.5;
 
-constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kApp2 = 0xE2, kApp14 = 0xEE;
+constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kApp0 = 0xE0, kApp2 = 0xE2,
+                       kApp14 = 0xEE;
 
 unsigned ReadBe16(const std::uint8_t* p)
 {
@@ -81,6 +84,15 @@ void ScanSegments(const std::uint8_t* data, std::size_t size, JpegInfo& info)
             }
         } else if (marker == kApp14 && payloadSize >= 12 && std::memcmp(payload, "Adobe", 5) == 0) {
             info.AdobeInverted = true;
+        } else if (marker == kApp0 && payloadSize >= 12 && std::memcmp(payload, "JFIF", 5) == 0 &&
+                   !info.Resolution.IsSet()) {
+            // units (0: aspect ratio only, 1: per inch, 2: per centimetre), then X and Y.
+            const int units = payload[7];
+            const unsigned x = ReadBe16(payload + 8), y = ReadBe16(payload + 10);
+            if ((units == 1 || units == 2) && x > 0 && y > 0)
+                info.Resolution = {units == 1 ? TkxResolution::PerInch
+                                              : TkxResolution::PerCentimetre,
+                                   double(x), double(y)};
         }
         pos += 2 + length;
     }
@@ -275,7 +287,16 @@ int ReductionFor(double scale)
     return 1;
 }
 
-bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error)
+TkxResolution JfifResolution(const std::uint8_t* data, std::size_t size)
+{
+    JpegInfo info;
+    if (LooksLikeJpeg(data, size))
+        ScanSegments(data, size, info);
+    return info.Resolution;
+}
+
+bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error,
+            const TkxResolution& resolution)
 {
     Handle h(tjInitCompress());
     if (!h) {
@@ -300,6 +321,20 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
                         quality, TJFLAG_NOREALLOC) != 0) {
             error = QStringLiteral("JPEG encoding failed (%1)").arg(ErrorText(h.get()));
             return false;
+        }
+        // The encoder writes a JFIF header that gives an aspect ratio only; the density asked
+        // for goes into it (16-bit values, in the same units).
+        if (resolution.IsSet() && size > 18 && out[2] == 0xFF && out[3] == kApp0 &&
+            std::memcmp(out + 6, "JFIF", 5) == 0) {
+            const auto density = [](double v) {
+                return unsigned(std::clamp<long>(std::lround(v), 1, 0xFFFF));
+            };
+            out[13] = resolution.Units == TkxResolution::PerCentimetre ? 2 : 1;
+            const unsigned x = density(resolution.X), y = density(resolution.Y);
+            out[14] = std::uint8_t(x >> 8);
+            out[15] = std::uint8_t(x & 0xFF);
+            out[16] = std::uint8_t(y >> 8);
+            out[17] = std::uint8_t(y & 0xFF);
         }
         if (device.write(reinterpret_cast<const char*>(out), qint64(size)) != qint64(size)) {
             error = QStringLiteral("cannot write the picture (%1)").arg(device.errorString());

@@ -2,6 +2,8 @@
 // TkxBitmap's buffer. Internal to the codec. Any thread (every call makes its own handles).
 #pragma once
 
+#include "kx_filter.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,6 +22,7 @@ struct JpegInfo {
     int ColorSpace = -1;        // TJCS_*
     QByteArray Icc;             // embedded ICC profile, reassembled from its APP2 chunks
     bool AdobeInverted = false; // an Adobe APP14 segment: CMYK samples are stored inverted
+    TkxResolution Resolution;   // from the JFIF header, where it gives one
 };
 
 // True when the data starts like a JPEG file.
@@ -51,6 +54,11 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
 int ReductionFor(double scale);
 
 // Encodes the opaque pixels of bitmap (alpha ignored), 4:2:0, quality 1..100, onto device.
-bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error);
+bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error,
+            const TkxResolution& resolution = {});
+
+// The resolution the JFIF header of a JPEG (its first bytes, at least up to that header) gives;
+// Unknown when it gives none (no header, or units 0: only an aspect ratio).
+TkxResolution JfifResolution(const std::uint8_t* data, std::size_t size);
 
 } // namespace stampora::jpeg

@@ -71,26 +71,67 @@ QString TooLargeReason(long long width, long long height)
         .arg(MaxImagePixels() / 1'000'000);
 }
 
-bool ParseSaveParams(const QString& params, int* quality, QString* error)
+QString TkxResolution::ToParam() const
 {
-    *quality = -1;
+    if (!IsSet())
+        return {};
+    return QStringLiteral("Resolution=%1x%2%3")
+        .arg(X, 0, 'g', 10)
+        .arg(Y, 0, 'g', 10)
+        .arg(Units == PerCentimetre ? QStringLiteral("cm") : QString());
+}
+
+bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* error)
+{
+    *parsed = {};
     const QStringList tokens = params.split(u' ', Qt::SkipEmptyParts);
     for (const QString& token : tokens) {
         const QString trimmed = token.trimmed();
         const qsizetype eq = trimmed.indexOf(u'=');
         const QString key = (eq < 0 ? trimmed : trimmed.left(eq)).trimmed();
-        if (key.compare(QLatin1String("quality"), Qt::CaseInsensitive) != 0)
-            continue;
         const QString value = eq < 0 ? QString() : trimmed.mid(eq + 1).trimmed();
-        bool ok = false;
-        const int q = value.toInt(&ok);
-        if (!ok) {
-            if (error)
-                *error = QStringLiteral("\"%1\" is not a valid quality (a whole number is needed)")
-                             .arg(value);
-            return false;
+        if (key.compare(QLatin1String("quality"), Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const int q = value.toInt(&ok);
+            if (!ok) {
+                if (error)
+                    *error =
+                        QStringLiteral("\"%1\" is not a valid quality (a whole number is needed)")
+                            .arg(value);
+                return false;
+            }
+            parsed->Quality = q;
+        } else if (key.compare(QLatin1String("resolution"), Qt::CaseInsensitive) == 0) {
+            QString text = value.toLower();
+            TkxResolution r;
+            r.Units = TkxResolution::PerInch;
+            if (text.endsWith(QLatin1String("cm"))) {
+                r.Units = TkxResolution::PerCentimetre;
+                text.chop(2);
+            }
+            const QStringList parts = text.split(u'x');
+            bool okX = false, okY = false;
+            if (parts.size() == 2) {
+                r.X = parts[0].toDouble(&okX);
+                r.Y = parts[1].toDouble(&okY);
+            }
+            if (!okX || !okY || !r.IsSet() || r.X > 1e6 || r.Y > 1e6) {
+                if (error)
+                    *error = QStringLiteral("\"%1\" is not a valid resolution (such as 300x300 "
+                                            "or 118x118cm)")
+                                 .arg(value);
+                return false;
+            }
+            parsed->Resolution = r;
         }
-        *quality = q;
     }
     return true;
+}
+
+bool ParseSaveParams(const QString& params, int* quality, QString* error)
+{
+    TkxSaveParams parsed;
+    const bool ok = ParseSaveParams(params, &parsed, error);
+    *quality = ok ? parsed.Quality : -1;
+    return ok;
 }

@@ -92,7 +92,33 @@ void SetMaxImagePixels(long long pixels);
 // The failure reason for a picture above that limit.
 QString TooLargeReason(long long width, long long height);
 
-// Parses a save parameter string such as "Quality=85 foo=1": tokens are separated by blanks,
-// each split at its first "="; the last "quality" key (any case) wins. Returns false with a
-// reason when a quality value is not an integer; *quality stays -1 when none is given.
+// A picture's pixel density: what size it prints at. Print shops and layout programs rely on it.
+struct TkxResolution {
+    enum Unit { Unknown = 0, PerInch = 1, PerCentimetre = 2 };
+    Unit Units = Unknown;
+    double X = 0;
+    double Y = 0;
+
+    bool IsSet() const { return Units != Unknown && X > 0 && Y > 0; }
+    // The save parameter that asks for it: "Resolution=300x300" (per inch) or
+    // "Resolution=118x118cm"; empty when not set.
+    QString ToParam() const;
+    friend bool operator==(const TkxResolution&, const TkxResolution&) = default;
+};
+
+// What a save parameter string asks for.
+struct TkxSaveParams {
+    int Quality = -1; // -1: the format's default
+    TkxResolution Resolution;
+};
+
+// Parses a save parameter string such as "Quality=85 Resolution=300x300 foo=1": tokens are
+// separated by blanks, each split at its first "="; keys in any case, the last of a key wins,
+// unknown keys are ignored. Returns false with a reason when a value cannot be read.
+bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* error);
+// The quality alone; *quality stays -1 when none is given.
 bool ParseSaveParams(const QString& params, int* quality, QString* error);
+
+// The pixel density a picture file records for itself (JPEG: its JFIF header; PNG: pHYs; BMP:
+// its header), without decoding it; Unknown when it records none or cannot be read.
+TkxResolution ReadPictureResolution(const QString& fileName);

@@ -545,6 +545,17 @@ QImage OpaqueView(const TkxBitmap& bitmap)
                   qsizetype(bitmap.Width()) * 4, QImage::Format_RGB32);
 }
 
+// The density as the writers of the other formats take it: dots per metre on the image.
+QImage WithResolution(QImage image, const TkxResolution& resolution)
+{
+    if (!resolution.IsSet())
+        return image;
+    const double perMetre = resolution.Units == TkxResolution::PerInch ? 1 / 0.0254 : 100;
+    image.setDotsPerMeterX(int(std::lround(resolution.X * perMetre)));
+    image.setDotsPerMeterY(int(std::lround(resolution.Y * perMetre)));
+    return image;
+}
+
 bool WriteWithQt(const QImage& image, const char* format, QIODevice& device, QString& reason)
 {
     QImageWriter writer(&device, format);
@@ -557,9 +568,11 @@ bool WriteWithQt(const QImage& image, const char* format, QIODevice& device, QSt
     return true;
 }
 
-bool Encode(OutFormat format, const TkxBitmap& bitmap, int quality, QIODevice& device,
-            QString& reason)
+bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& params,
+            QIODevice& device, QString& reason)
 {
+    const int quality = params.Quality;
+    const TkxResolution& resolution = params.Resolution;
     try {
         const bool opaque = bitmap.IsOpaque();
         TkxBitmap flat;
@@ -572,15 +585,19 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, int quality, QIODevice& d
         case OutFormat::Jpeg: {
             // libjpeg-turbo takes 1..100; 75 is the usual default when no quality is given.
             const int q = quality < 0 ? 75 : std::clamp(quality, 1, 100);
-            return stampora::jpeg::Encode(*pixels, q, device, reason);
+            return stampora::jpeg::Encode(*pixels, q, device, reason, resolution);
         }
         case OutFormat::Png:
-            return WriteWithQt(opaque ? OpaqueView(bitmap) : bitmap.Image(), "png", device, reason);
+            return WriteWithQt(
+                WithResolution(opaque ? OpaqueView(bitmap) : bitmap.Image(), resolution), "png",
+                device, reason);
         case OutFormat::Bmp:
-            return WriteWithQt(OpaqueView(*pixels), "bmp", device, reason);
-        case OutFormat::Tiff:
-            return WriteWithQt(opaque ? OpaqueView(bitmap) : bitmap.Image(), "tiff", device,
+            return WriteWithQt(WithResolution(OpaqueView(*pixels), resolution), "bmp", device,
                                reason);
+        case OutFormat::Tiff:
+            return WriteWithQt(
+                WithResolution(opaque ? OpaqueView(bitmap) : bitmap.Image(), resolution), "tiff",
+                device, reason);
         case OutFormat::Gif:
             return stampora::gif::Encode(bitmap, device, reason);
         case OutFormat::None:
@@ -772,16 +789,16 @@ bool TkxFilterQt::SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
     if (format == OutFormat::None)
         return Fail(
             Named(fileName, QStringLiteral("unknown picture file extension; nothing was written")));
-    int quality = -1;
+    TkxSaveParams parsed;
     QString reason;
-    if (!ParseSaveParams(params, &quality, &reason))
+    if (!ParseSaveParams(params, &parsed, &reason))
         return Fail(Named(fileName, reason));
     // Written beside the target and renamed into place: a failed save never leaves half a file.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(
             Named(fileName, QStringLiteral("cannot create the file (%1)").arg(file.errorString())));
-    if (!Encode(format, bitmap, quality, file, reason))
+    if (!Encode(format, bitmap, parsed, file, reason))
         return Fail(Named(fileName, reason));
     if (!file.commit())
         return Fail(
@@ -817,11 +834,62 @@ bool TkxFilterQt::SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const
     OutFormat f = FormatOfName(format);
     if (f == OutFormat::None)
         f = OutFormat::Png;
-    int quality = -1;
+    TkxSaveParams parsed;
     QString reason;
-    if (!ParseSaveParams(params, &quality, &reason))
+    if (!ParseSaveParams(params, &parsed, &reason))
         return Fail(reason);
-    if (!Encode(f, bitmap, quality, stream, reason))
+    if (!Encode(f, bitmap, parsed, stream, reason))
         return Fail(reason);
     return true;
+}
+
+TkxResolution ReadPictureResolution(const QString& fileName)
+{
+    stampora::PictureFile file;
+    QString reason;
+    if (!file.Open(fileName, reason))
+        return {};
+    // The density sits in the headers, well within the first bytes: JPEG's JFIF segment comes
+    // first, PNG's pHYs before the picture data, BMP's in its fixed header.
+    const QByteArray head = file.read(64 * 1024);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(head.constData());
+    const std::size_t n = std::size_t(head.size());
+    const auto be32 = [&](std::size_t at) {
+        return (std::uint32_t(p[at]) << 24) | (std::uint32_t(p[at + 1]) << 16) |
+               (std::uint32_t(p[at + 2]) << 8) | p[at + 3];
+    };
+    const auto le32 = [&](std::size_t at) {
+        return std::int32_t(std::uint32_t(p[at]) | (std::uint32_t(p[at + 1]) << 8) |
+                            (std::uint32_t(p[at + 2]) << 16) | (std::uint32_t(p[at + 3]) << 24));
+    };
+    const auto perMetre = [](double x, double y) {
+        if (!(x > 0 && y > 0))
+            return TkxResolution{};
+        return TkxResolution{TkxResolution::PerInch, x * 0.0254, y * 0.0254};
+    };
+    switch (stampora::KindOf(head.left(16))) {
+    case stampora::PictureKind::Jpeg:
+        return stampora::jpeg::JfifResolution(p, n);
+    case stampora::PictureKind::Png:
+        // Chunks after the 8-byte signature: length, type, data, CRC.
+        for (std::size_t at = 8; at + 12 <= n;) {
+            const std::uint32_t length = be32(at);
+            if (std::memcmp(p + at + 4, "IDAT", 4) == 0 || length > n)
+                break;
+            if (std::memcmp(p + at + 4, "pHYs", 4) == 0 && length == 9 && at + 8 + 9 <= n) {
+                if (p[at + 16] != 1) // unit 0: an aspect ratio only
+                    break;
+                return perMetre(be32(at + 8), be32(at + 12));
+            }
+            at += 12 + std::size_t(length);
+        }
+        return {};
+    case stampora::PictureKind::Bmp:
+        // BITMAPINFOHEADER and its successors: pixels per metre at 38 and 42.
+        if (n >= 46 && le32(14) >= 40)
+            return perMetre(le32(38), le32(42));
+        return {};
+    default:
+        return {};
+    }
 }

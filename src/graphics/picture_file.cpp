@@ -1,5 +1,7 @@
 #include "picture_file.h"
 
+#include "file_system.h"
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -14,21 +16,6 @@
 
 namespace stampora {
 namespace {
-
-QString CannotOpen(int error)
-{
-    return QStringLiteral("cannot open the file (%1)").arg(SystemReason(error));
-}
-
-QString NotRegular(mode_t mode)
-{
-    const char* what = S_ISDIR(mode)                    ? "a folder"
-                       : S_ISFIFO(mode)                 ? "a FIFO"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                       : S_ISSOCK(mode)                 ? "a socket"
-                                                        : "a special file";
-    return QStringLiteral("not a regular file (%1)").arg(QLatin1String(what));
-}
 
 // Reads exactly n bytes at pos; false when the device ends (or fails) before.
 bool ReadAt(QIODevice& device, qint64 pos, void* out, qint64 n)
@@ -359,14 +346,6 @@ private:
 
 } // namespace
 
-QString SystemReason(int error)
-{
-    char buffer[256];
-    // The GNU strerror_r, which returns its text (not always in buffer).
-    const char* text = strerror_r(error, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(text);
-}
-
 PictureFile::~PictureFile()
 {
     close();
@@ -375,37 +354,16 @@ PictureFile::~PictureFile()
 bool PictureFile::Open(const QString& fileName, QString& reason)
 {
     close();
-    const QByteArray path = QFile::encodeName(fileName);
-    struct stat info {};
-    // Looked at before opening: opening a device can have effects of its own, and a FIFO would
-    // wait for a writer.
-    if (::stat(path.constData(), &info) != 0) {
-        reason = CannotOpen(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        reason = NotRegular(info.st_mode);
-        return false;
-    }
-    // Without blocking, and looked at again through the descriptor: the name may have been
-    // given to a FIFO since.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    bool special = false;
+    qint64 size = 0;
+    const int fd = OpenRegularFile(fileName, &reason, &size, &special);
     if (fd < 0) {
-        reason = CannotOpen(errno);
+        if (!special)
+            reason = QStringLiteral("cannot open the file (%1)").arg(reason);
         return false;
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = errno;
-        reason = S_ISREG(info.st_mode) ? CannotOpen(error) : NotRegular(info.st_mode);
-        ::close(fd);
-        return false;
-    }
-    // Regular files ignore the flag; cleared so that the descriptor behaves as usual.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FFd = fd;
-    FSize = info.st_size;
+    FSize = size;
     FOffset = 0;
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     return true;

@@ -8,6 +8,8 @@
 // Thread affinity: any thread; one object by one thread at a time.
 #pragma once
 
+#include "file_system.h"
+
 #include <QIODevice>
 #include <QSize>
 #include <QString>
@@ -46,9 +48,6 @@ private:
     qint64 FSize = 0;
     qint64 FOffset = 0;
 };
-
-// Why a read of a file went wrong, in the system's words ("Input/output error").
-QString SystemReason(int error);
 
 // Formats recognised from their first bytes.
 enum class PictureKind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Ico };

@@ -645,6 +645,30 @@ int TimgData::Orientation() const
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
+bool TimgData::Resolution(double* x, double* y, int* unit) const
+{
+    bool found = false;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        const auto rational = [&](const char* key, double* value) {
+            const auto it = d->Exif.findKey(Exiv2::ExifKey(key));
+            if (it == d->Exif.end() || it->count() < 1)
+                return false;
+            const Exiv2::Rational r = it->toRational(0);
+            if (r.first <= 0 || r.second <= 0)
+                return false;
+            *value = double(r.first) / r.second;
+            return true;
+        };
+        if (!rational("Exif.Image.XResolution", x) || !rational("Exif.Image.YResolution", y))
+            return;
+        const auto u = d->Exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+        *unit = u != d->Exif.end() && u->count() > 0 ? int(u->toLong(0)) : 2;
+        found = *unit == 2 || *unit == 3;
+    });
+    return found;
+}
+
 QStringList TimgData::XmpKeys() const
 {
     QStringList keys;

@@ -55,6 +55,9 @@ public:
     QString ExifTagByName(const QString& name) const;
     // The EXIF Orientation of the main picture, 1..8; 1 when absent or invalid (0 counts as 1).
     int Orientation() const;
+    // The main picture's XResolution and YResolution with their ResolutionUnit (2: per inch, 3:
+    // per centimetre; absent means per inch); false when either is absent or not positive.
+    bool Resolution(double* x, double* y, int* unit) const;
 
     // The keys of the XMP properties in packet order ("Xmp.dc.creator", "Xmp.exif.GPSLatitude",
     // "Xmp.xmp.Thumbnails[1]/xmpGImg:image"...), and the value text of one; empty when absent.

@@ -353,7 +353,10 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
 {
     TkxEncodedPicture encoded;
     TkxSaveOutcome& outcome = encoded.Outcome;
-    const QString params = OutputSaveParams(options.Format, options.Quality);
+    // The source's density goes with the picture: what a print shop lays out at 300 dpi must
+    // not come back as a picture of no size.
+    const QString params =
+        OutputSaveParams(options.Format, options.Quality) + entry.Resolution.ToParam();
     // The whole file is made in memory and written once, when it is complete.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

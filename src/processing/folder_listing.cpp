@@ -44,19 +44,6 @@ bool HasSuffix(const QString& name, const QStringList& suffixes)
     return suffixes.contains(name.mid(dot).toLower());
 }
 
-QString KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    return QStringLiteral("not a plain file");
-}
-
 } // namespace
 
 bool HasPictureExtension(const QString& fileName)
@@ -111,8 +98,7 @@ TkxFolderPictures ListFolderPictures(const QString& folder)
             continue;
         }
         if (!S_ISREG(info.st_mode)) {
-            listing.Problems << Named(
-                path, QStringLiteral("not a regular file (%1)").arg(KindOf(info.st_mode)));
+            listing.Problems << Named(path, stampora::NotRegularReason(info.st_mode));
             continue;
         }
         if (::access(bytes.constData(), R_OK) != 0) {

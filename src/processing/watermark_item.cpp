@@ -12,9 +12,15 @@ TkxWatermarkItem::TkxWatermarkItem(const QString& fileName)
     ImageSize = CreateDefaultFilter()->GetImageSize(fileName);
     FileDate = stampora::FileModified(fileName);
 
+    Resolution = ReadPictureResolution(fileName);
+
     TimgData& reader = *FExifData;
     if (!reader.ReadFile(fileName))
         return;
+    double x = 0, y = 0;
+    int unit = 0;
+    if (!Resolution.IsSet() && reader.Resolution(&x, &y, &unit))
+        Resolution = {unit == 3 ? TkxResolution::PerCentimetre : TkxResolution::PerInch, x, y};
     FHasInfo = reader.HasExif();
     if (!FHasInfo)
         return; // no EXIF: neither EXIF nor IPTC tags are listed

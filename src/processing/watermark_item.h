@@ -9,6 +9,7 @@
 #pragma once
 
 #include "img_data.h"
+#include "kx_filter.h"
 #include "kx_types.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ struct TkxPictureInfo {
     TkxRect CropRect;     // in pixels of the rotated, uncropped picture; zero width: not set
     QDateTime FileDate;   // the EXIF date, else the file's modification time
     QStringList TagLines; // "Description=value", one per EXIF or IPTC tag
+    // The pixel density the file records (its own header's, else its EXIF's); outputs keep it.
+    TkxResolution Resolution;
 };
 
 class TkxWatermarkItem : public TkxPictureInfo {

@@ -113,6 +113,7 @@ TEST(EncodeParams, QualityIsReadFromTheParameterText)
         const char* Params;
         bool Ok;
         int Quality;
+        TkxResolution Resolution = {};
     };
     const Case cases[] = {
         {"Quality=85", true, 85},
@@ -124,16 +125,25 @@ TEST(EncodeParams, QualityIsReadFromTheParameterText)
         {"Quality=", false, -1},
         {"Quality=9.5", false, -1},
         {"Quality=10 Quality=20", true, 20},
+        {"Quality=80 Resolution=300x300", true, 80, {TkxResolution::PerInch, 300, 300}},
+        {"resolution=118.11x59CM", true, -1, {TkxResolution::PerCentimetre, 118.11, 59}},
+        {"Resolution=300", false, -1},
+        {"Resolution=0x300", false, -1},
+        {"Resolution=300x300mm", false, -1},
     };
     for (const Case& c : cases) {
-        int quality = 0;
+        TkxSaveParams parsed;
         QString error;
-        EXPECT_EQ(ParseSaveParams(QString::fromLatin1(c.Params), &quality, &error), c.Ok)
+        EXPECT_EQ(ParseSaveParams(QString::fromLatin1(c.Params), &parsed, &error), c.Ok)
             << c.Params;
-        if (c.Ok)
-            EXPECT_EQ(quality, c.Quality) << c.Params;
-        else
+        if (c.Ok) {
+            EXPECT_EQ(parsed.Quality, c.Quality) << c.Params;
+            EXPECT_EQ(parsed.Resolution, c.Resolution) << c.Params;
+            EXPECT_EQ(ParseSaveParams(parsed.Resolution.ToParam(), &parsed, &error), true);
+            EXPECT_EQ(parsed.Resolution, c.Resolution) << c.Params; // the text form round trips
+        } else {
             EXPECT_FALSE(error.isEmpty());
+        }
     }
 }
 

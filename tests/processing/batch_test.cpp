@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <thread>
@@ -489,6 +490,57 @@ TEST(BatchMetadata, AnExifBlockTooLargeKeepsWhatFitsAndSaysWhatNot)
     ASSERT_TRUE(written.ReadFile(result.Output));
     EXPECT_EQ(written.ExifTagByName("Make"), "Canon");
     EXPECT_EQ(QImage(result.Output).size(), QSize(16, 12));
+}
+
+TEST(BatchMetadata, TheSourcesResolutionGoesWithThePicture)
+{
+    // What a picture says it prints at, in its own header or in its EXIF, comes out in every
+    // format that can say it, metadata copied or not.
+    TempFolder tmp;
+    const auto made = [&](const char* name, const char* format, double dpi) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        const QString path = tmp.Path(QString("in/%1").arg(name));
+        QDir().mkpath(tmp.Path("in"));
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    };
+    const struct {
+        const char* Name;
+        QString Source;
+        TkxOutputFormat Format;
+        bool SaveExif;
+        double Dpi;
+    } rows[] = {
+        {"JPEG header to JPEG", made("scan.jpg", "jpeg", 300), TkxOutputFormat::Jpeg, true, 300},
+        {"without metadata", made("scan2.jpg", "jpeg", 300), TkxOutputFormat::Jpeg, false, 300},
+        {"PNG to JPEG", made("scan.png", "png", 600), TkxOutputFormat::Jpeg, true, 600},
+        {"BMP to PNG", made("scan.bmp", "bmp", 150), TkxOutputFormat::Png, true, 150},
+        {"EXIF only, to BMP", TestData("camera_canon_digital_ixus.jpg"), TkxOutputFormat::Bmp, true,
+         180},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        TkxBatchOptions options;
+        options.DestFolder = tmp.Path(QString("out%1").arg(n++));
+        options.Format = row.Format;
+        options.SaveExif = row.SaveExif;
+        TkxBatchGenerator generator(options);
+        TkxProcessor processor;
+        processor.BuildDefaultChain();
+        const TkxBatchRun run =
+            generator.Run({row.Source}, processor.Styles(), processor.Watermarks(), 1);
+        ASSERT_TRUE(run.Complete()) << row.Name << ": " << run.Results[0].Message.toStdString();
+        const QString output = run.Results[0].Output;
+        // Read back by Qt's own readers, and by ours.
+        const QImage back(output);
+        EXPECT_NEAR(back.dotsPerMeterX() * 0.0254, row.Dpi, 0.5) << row.Name;
+        EXPECT_NEAR(back.dotsPerMeterY() * 0.0254, row.Dpi, 0.5) << row.Name;
+        const TkxResolution read = ReadPictureResolution(output);
+        EXPECT_NEAR(read.X, row.Dpi, 0.5) << row.Name;
+    }
 }
 
 TEST(BatchMetadata, ThumbnailIsTheOutputFitted)
