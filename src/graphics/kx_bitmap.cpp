@@ -241,6 +241,17 @@ void TkxBitmap::FlipHorizontal()
     Changed();
 }
 
+void TkxBitmap::LayOnWhite()
+{
+    TkxColor* p = FBits;
+    for (std::int64_t i = 0, n = PixelCount(); i < n; ++i) {
+        // Premultiplied: the colour plus white times what the alpha leaves uncovered.
+        const TkxColor white = 255 - (p[i] >> 24);
+        p[i] = 0xFF000000u | (p[i] + white * 0x010101u);
+    }
+    Changed();
+}
+
 void TkxBitmap::InvertAlpha()
 {
     TkxColor* p = FBits;

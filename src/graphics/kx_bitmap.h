@@ -101,6 +101,9 @@ public:
     void FlipVertical();
     // Mirrors every row left to right.
     void FlipHorizontal();
+    // Lays the picture on opaque white, in place: what a transparent area looks like on a page,
+    // for the formats that have no transparency.
+    void LayOnWhite();
     void InvertAlpha();
     // Every pixel that is not transparent takes color, its alpha scaled by the pixel's alpha.
     void FillColor(TkxColor color);

@@ -528,14 +528,8 @@ OutFormat FormatOfName(const QString& name)
 // area looks like on a page; dropping the alpha of premultiplied pixels would turn it black.
 void FlattenOnWhite(const TkxBitmap& src, TkxBitmap& dst)
 {
-    dst.SetSize(src.Width(), src.Height());
-    const TkxColor* in = src.Bits();
-    TkxColor* out = dst.Bits();
-    for (std::int64_t i = 0, n = src.PixelCount(); i < n; ++i) {
-        const TkxColor p = in[i];
-        const TkxColor white = 255 - (p >> 24);
-        out[i] = 0xFF000000u | (p + white * 0x010101u);
-    }
+    dst.Assign(src);
+    dst.LayOnWhite();
 }
 
 // The opaque pixels of a bitmap as a QImage without alpha sharing its memory.

@@ -466,7 +466,7 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result)
 }
 
 void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
-                               const TkxBatchRender& render)
+                               TkxBatchRender render)
 {
     const TkxBitmap* picture = render.Picture();
     if (render.Result == TkxRenderOutput::Status::Stopped) {
@@ -482,6 +482,11 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
                              : render.Error;
         return;
     }
+    // A picture of ours goes on white in place for the formats without transparency: the
+    // encoder would otherwise make a second whole copy of it to do that.
+    if (render.Owned &&
+        (FOptions.Format == TkxOutputFormat::Jpeg || FOptions.Format == TkxOutputFormat::Bmp))
+        render.Owned->LayOnWhite();
     const TkxEncodedPicture encoded = EncodeBatchPicture(*picture, entry, result.Output, FOptions);
     const TkxSaveOutcome& saved = encoded.Outcome;
     if (saved.Result == TkxSaveOutcome::Status::Failed) {

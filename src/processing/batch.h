@@ -247,7 +247,7 @@ private:
     // Claims the output name of input index (in input order) and fills the result's Output.
     bool Reserve(TkxBatchResult& result);
     // Saves a render and fills in the result.
-    void Finish(TkxBatchResult& result, TkxWatermarkItem& entry, const TkxBatchRender& render);
+    void Finish(TkxBatchResult& result, TkxWatermarkItem& entry, TkxBatchRender render);
     TkxBatchRun Conclude(std::vector<TkxBatchResult> results);
 
     TkxBatchOptions FOptions;
