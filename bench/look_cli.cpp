@@ -1,7 +1,7 @@
 // Makes look files for the whole-batch benchmarks, which need settings the command line does
 // not reach:
 //   look_cli resize W H fit|fill OUT.wmks   the Resize style alone, W x H, letter-boxed or filled
-#include "processor.h"
+#include "look.h"
 #include "style_items.h"
 
 #include <QCoreApplication>
@@ -19,9 +19,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: look_cli resize W H fit|fill OUT.wmks\n");
         return 2;
     }
-    TkxProcessor processor;
-    processor.BuildDefaultChain();
-    for (const auto& item : processor.Styles()) {
+    TkxLook look;
+    look.BuildDefaultChain();
+    for (const auto& item : look.Styles()) {
         if (auto* resize = dynamic_cast<TkxResizeItem*>(item.get())) {
             resize->SetWidth(args[2].toFloat());
             resize->SetHeight(args[3].toFloat());
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         }
     }
     try {
-        processor.SaveLook(args[5]);
+        look.Save(args[5]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

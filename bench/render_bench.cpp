@@ -1,10 +1,12 @@
 // The render job on a 12-megapixel picture: the whole chain (all eight styles on) from the
 // file, and a settings change (the kept source re-rendered without decoding), which is what a
 // preview costs after each slider release.
+#include "look.h"
 #include "processor.h"
 #include "render_job.h"
 #include "style_items.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,7 +19,8 @@ namespace {
 struct Fixture {
     QTemporaryDir Dir;
     QString Picture;
-    TkxProcessor Processor;
+    TkxLook Look;
+    TkxProcessor Processor{Look};
 
     Fixture()
     {
@@ -30,15 +33,15 @@ struct Fixture {
         p.end();
         Picture = Dir.filePath("big.jpg");
         image.save(Picture, "jpeg", 90);
-        Processor.BuildDefaultChain();
+        Look.BuildDefaultChain();
     }
 
     void AllOn()
     {
-        for (const auto& style : Processor.Styles())
+        for (const auto& style : Look.Styles())
             style->SetActive(true);
         // Keep the size: a Resize to 256 × 256 would make the rest of the chain trivial.
-        auto* resize = static_cast<TkxResizeItem*>(Processor.Styles()[1].get());
+        auto* resize = static_cast<TkxResizeItem*>(Look.Styles()[1].get());
         resize->SetWidth(4000);
         resize->SetHeight(3000);
     }
@@ -50,8 +53,8 @@ struct Fixture {
         input.Entry = entry;
         input.ReloadSource = reload;
         input.Source = std::move(source);
-        input.Styles = CloneItems(Processor.Styles());
-        input.Watermarks = CloneItems(Processor.Watermarks());
+        input.Styles = CloneItems(Look.Styles());
+        input.Watermarks = CloneItems(Look.Watermarks());
         return input;
     }
 };
@@ -79,7 +82,7 @@ void BM_FullChainFromFile12MP(benchmark::State& state)
 void BM_SettingChange12MP(benchmark::State& state, bool allOn)
 {
     Fixture& f = TheFixture();
-    for (const auto& style : f.Processor.Styles())
+    for (const auto& style : f.Look.Styles())
         style->SetActive(false);
     if (allOn)
         f.AllOn();
@@ -100,25 +103,36 @@ void BM_SettingChangeAllStyles12MP(benchmark::State& state)
     BM_SettingChange12MP(state, true);
 }
 
+// Runs the event loop until the preview under way has ended.
+void WaitForPreview(TkxProcessor& processor)
+{
+    if (!processor.JobRunning())
+        return;
+    QEventLoop loop;
+    QObject::connect(&processor, &TkxProcessor::PreviewReady, &loop, &QEventLoop::quit);
+    QObject::connect(&processor, &TkxProcessor::PreviewFailed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // What the user waits for after releasing a Shadow slider: the window's protocol through the
 // processor (Changed → StartPreview → a job on its thread → PreviewReady on the main thread),
 // the picture already loaded.
 void BM_PreviewAfterShadowChange12MP(benchmark::State& state)
 {
     Fixture& f = TheFixture();
-    for (const auto& style : f.Processor.Styles())
+    for (const auto& style : f.Look.Styles())
         style->SetActive(false);
-    auto* shadow = static_cast<TkxShadowItem*>(f.Processor.Styles()[5].get());
+    auto* shadow = static_cast<TkxShadowItem*>(f.Look.Styles()[5].get());
     shadow->SetActive(true);
     TkxWatermarkItem entry(f.Picture);
     f.Processor.Select(&entry);
-    f.Processor.WaitForJob();
+    WaitForPreview(f.Processor);
     float distance = 5;
     for (auto _ : state) {
         distance = distance == 5 ? 10 : 5;
         shadow->SetDistance(distance);
         shadow->Changed();
-        f.Processor.WaitForJob();
+        WaitForPreview(f.Processor);
         if (!f.Processor.PreviewError().isEmpty())
             state.SkipWithError(f.Processor.PreviewError().toStdString().c_str());
     }

@@ -1,7 +1,7 @@
 // Any bytes as a look file: the style records, brush strings (with their pictures) and
 // watermark records, loaded into a fresh default chain.
 #include "kx_filter.h"
-#include "processor.h"
+#include "look.h"
 
 #include <QGuiApplication>
 
@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)app;
     if (size > (1u << 20))
         return 0;
-    TkxProcessor processor;
-    processor.BuildDefaultChain();
-    processor.LoadLookBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
-                            QStringLiteral("fuzz.wmks"));
-    processor.LookBytes(); // whatever was loaded can be written again
+    TkxLook look;
+    look.BuildDefaultChain();
+    look.LoadBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+                   QStringLiteral("fuzz.wmks"));
+    look.Bytes(); // whatever was loaded can be written again
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "folder_listing.h"
 #include "kx_color.h"
 #include "kx_filter.h"
-#include "processor.h"
+#include "look.h"
 #include "style_items.h"
 #include "watermarks.h"
 
@@ -297,7 +297,7 @@ int AnchorOption(const QString& text)
 
 // Switches on the styles named, then appends the watermarks given, so that a look can be made
 // (and saved with --save-settings) without the window.
-void EditLook(TkxProcessor& processor, const QCommandLineParser& parser)
+void EditLook(TkxLook& look, const QCommandLineParser& parser)
 {
     for (const QString& names : parser.values(QStringLiteral("style"))) {
         for (const QString& name : names.split(u',', Qt::SkipEmptyParts)) {
@@ -306,11 +306,11 @@ void EditLook(TkxProcessor& processor, const QCommandLineParser& parser)
                     return name.trimmed().compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
                 });
             if (at == std::end(kStyleNames) ||
-                std::size_t(at - std::begin(kStyleNames)) >= processor.Styles().size())
+                std::size_t(at - std::begin(kStyleNames)) >= look.Styles().size())
                 Usage(QStringLiteral("--style takes background, resize, mask, shape, bevel, "
                                      "shadow, glow or reflection, not \"%1\"")
                           .arg(name));
-            processor.Styles()[std::size_t(at - std::begin(kStyleNames))]->SetActive(true);
+            look.Styles()[std::size_t(at - std::begin(kStyleNames))]->SetActive(true);
         }
     }
 
@@ -326,7 +326,7 @@ void EditLook(TkxProcessor& processor, const QCommandLineParser& parser)
             watermark->SetSize(float(textSize));
         if (anchored)
             watermark->SetAlign(anchor);
-        processor.AddWatermark(std::move(watermark));
+        look.AddWatermark(std::move(watermark));
     }
     for (const QString& file : parser.values(QStringLiteral("logo"))) {
         auto picture = std::make_shared<TkxBitmap>();
@@ -338,27 +338,27 @@ void EditLook(TkxProcessor& processor, const QCommandLineParser& parser)
         watermark->SetPicture(std::move(picture));
         if (anchored)
             watermark->SetAlign(anchor);
-        processor.AddWatermark(std::move(watermark));
+        look.AddWatermark(std::move(watermark));
     }
 }
 
 } // namespace
 
-QString DescribeLook(const TkxProcessor& processor)
+QString DescribeLook(const TkxLook& look)
 {
     QString text;
     QTextStream out(&text);
     out << "Styles:\n";
-    for (const auto& style : processor.Styles()) {
+    for (const auto& style : look.Styles()) {
         out << "  " << style->Caption().leftJustified(18) << ' '
             << OnOff(style->Active()).leftJustified(5) << DescribeStyleSettings(*style) << '\n';
     }
     out << "Watermarks:";
-    if (processor.Watermarks().empty())
+    if (look.Watermarks().empty())
         out << " none";
     out << '\n';
     int n = 0;
-    for (const auto& watermark : processor.Watermarks()) {
+    for (const auto& watermark : look.Watermarks()) {
         out << "  " << ++n << ". " << watermark->Caption() << ": "
             << DescribeWatermarkSettings(*watermark) << '\n';
     }
@@ -459,28 +459,27 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
         }
 
         if (parser.isSet(QStringLiteral("max-megapixels")))
-            SetMaxImagePixels(
-                1'000'000LL * IntegerOption(parser, QStringLiteral("max-megapixels"), 1, 1'000'000));
+            SetMaxImagePixels(1'000'000LL * IntegerOption(parser, QStringLiteral("max-megapixels"),
+                                                          1, 1'000'000));
 
-        TkxProcessor processor;
-        processor.BuildDefaultChain();
+        TkxLook look;
+        look.BuildDefaultChain();
         if (parser.isSet(QStringLiteral("settings"))) {
-            const TkxLookLoadResult look =
-                processor.LoadLook(parser.value(QStringLiteral("settings")));
-            if (!look.Complete) {
-                err << kProgram << ": " << look.Error << '\n';
+            const TkxLookLoadResult loaded = look.Load(parser.value(QStringLiteral("settings")));
+            if (!loaded.Complete) {
+                err << kProgram << ": " << loaded.Error << '\n';
                 return kBatchExitUsage;
             }
         }
-        EditLook(processor, parser);
+        EditLook(look, parser);
         const bool save = parser.isSet(QStringLiteral("save-settings"));
         const bool describe = parser.isSet(QStringLiteral("describe"));
         if (save || describe) {
             if (describe)
-                console.Out << DescribeLook(processor);
+                console.Out << DescribeLook(look);
             if (save) {
                 try {
-                    processor.SaveLook(parser.value(QStringLiteral("save-settings")));
+                    look.Save(parser.value(QStringLiteral("save-settings")));
                 } catch (const std::exception& e) {
                     err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n';
                     return kBatchExitFailures;
@@ -550,8 +549,7 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
         gRunning.store(&generator);
         const auto oldInt = std::signal(SIGINT, OnInterrupt);
         const auto oldTerm = std::signal(SIGTERM, OnInterrupt);
-        const TkxBatchRun run =
-            generator.Run(files, processor.Styles(), processor.Watermarks(), jobs);
+        const TkxBatchRun run = generator.Run(files, look.Styles(), look.Watermarks(), jobs);
         std::signal(SIGINT, oldInt);
         std::signal(SIGTERM, oldTerm);
         gRunning.store(nullptr);

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-class TkxProcessor;
+class TkxLook;
 
 // Exit statuses.
 inline constexpr int kBatchExitOk = 0;          // every picture written
@@ -28,7 +28,7 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console);
 
 // The look in readable form: every style (on or off, and its settings) and every watermark
 // (its kind and settings), one per line.
-QString DescribeLook(const TkxProcessor& processor);
+QString DescribeLook(const TkxLook& look);
 
 // The pictures of the inputs: files as given; folders give their pictures as
 // ListFolderPictures takes them (folder_listing.h), not recursively. Inputs that do not exist

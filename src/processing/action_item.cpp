@@ -116,3 +116,12 @@ bool IsItemClassRegistered(const QString& className)
     const std::lock_guard lock(r.Lock);
     return r.Factories.contains(className);
 }
+
+TkxItemList CloneItems(const TkxItemList& items)
+{
+    TkxItemList clones;
+    clones.reserve(items.size());
+    for (const auto& item : items)
+        clones.push_back(item->Clone());
+    return clones;
+}

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 struct TkxPictureInfo;
 
@@ -115,3 +116,9 @@ void RegisterItemClass(const QString& className, TkxItemFactory factory);
 // nullptr for a name that is not registered.
 std::unique_ptr<TkxActionItem> CreateItemOfClass(const QString& className);
 bool IsItemClassRegistered(const QString& className);
+
+// A list of items, as the look and a render hold them.
+using TkxItemList = std::vector<std::unique_ptr<TkxActionItem>>;
+
+// Clones of items for a render (any thread may then use them).
+TkxItemList CloneItems(const TkxItemList& items);

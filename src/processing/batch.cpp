@@ -417,6 +417,18 @@ QString TkxBatchRun::Summary() const
     return parts.join(QStringLiteral(", "));
 }
 
+TkxBatchPicture TkxBatchPicture::From(const TkxPictureInfo& entry)
+{
+    TkxBatchPicture picture;
+    picture.FileName = entry.FileName;
+    picture.Adjusted = true;
+    picture.Angle = entry.Angle;
+    picture.Flip = entry.Flip;
+    picture.CropEnabled = entry.CropEnabled;
+    picture.CropRect = entry.CropRect;
+    return picture;
+}
+
 TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styles,
                                 const TkxItemList& watermarks, const std::atomic<bool>& stop)
 {
@@ -431,7 +443,7 @@ TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styl
     render.Result = out.Result;
     render.Error = out.Error;
     render.Warning = out.Warning;
-    render.Owned = std::move(out.Work);
+    render.Picture = std::move(out.Work);
     return render;
 }
 
@@ -468,7 +480,7 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result)
 void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
                                TkxBatchRender render)
 {
-    const TkxBitmap* picture = render.Picture();
+    const TkxBitmap* picture = render.Picture.get();
     if (render.Result == TkxRenderOutput::Status::Stopped) {
         result.Result = TkxBatchResult::Status::Cancelled;
         return;
@@ -482,11 +494,10 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
                              : render.Error;
         return;
     }
-    // A picture of ours goes on white in place for the formats without transparency: the
-    // encoder would otherwise make a second whole copy of it to do that.
-    if (render.Owned &&
-        (FOptions.Format == TkxOutputFormat::Jpeg || FOptions.Format == TkxOutputFormat::Bmp))
-        render.Owned->LayOnWhite();
+    // The picture goes on white in place for the formats without transparency: the encoder
+    // would otherwise make a second whole copy of it to do that.
+    if (FOptions.Format == TkxOutputFormat::Jpeg || FOptions.Format == TkxOutputFormat::Bmp)
+        render.Picture->LayOnWhite();
     const TkxEncodedPicture encoded = EncodeBatchPicture(*picture, entry, result.Output, FOptions);
     const TkxSaveOutcome& saved = encoded.Outcome;
     if (saved.Result == TkxSaveOutcome::Status::Failed) {
@@ -556,50 +567,30 @@ TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
     return run;
 }
 
-TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxWatermarkItem*>& entries,
-                                   const TkxBatchRenderer& renderer)
-{
-    TkxBatchRun refused;
-    refused.Error = Prepare();
-    if (!refused.Error.isEmpty())
-        return refused;
-    const int total = int(entries.size());
-    std::vector<TkxBatchResult> results(entries.size());
-    for (int i = 0; i < total; ++i) {
-        TkxBatchResult& result = results[std::size_t(i)];
-        result.Index = i;
-        result.Source = entries[std::size_t(i)]->FileName;
-    }
-    for (int i = 0; i < total && !FCancel.load(); ++i) {
-        TkxBatchResult& result = results[std::size_t(i)];
-        TkxWatermarkItem& entry = *entries[std::size_t(i)];
-        if (Reserve(result)) {
-            try {
-                Finish(result, entry, renderer(entry, FCancel));
-            } catch (const std::exception& e) {
-                result.Result = TkxBatchResult::Status::Failed;
-                result.Message = Named(result.Source, QString::fromUtf8(e.what()));
-            }
-        }
-        if (OnProgress)
-            OnProgress(result, i + 1, total);
-    }
-    return Conclude(std::move(results));
-}
-
 TkxBatchRun TkxBatchGenerator::Run(const QStringList& files, const TkxItemList& styles,
                                    const TkxItemList& watermarks, int jobs)
 {
+    std::vector<TkxBatchPicture> pictures(std::size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i)
+        pictures[std::size_t(i)].FileName = files[i];
+    return Run(pictures, styles, watermarks, jobs);
+}
+
+TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
+                                   const TkxItemList& styles, const TkxItemList& watermarks,
+                                   int jobs)
+{
     TkxBatchRun refused;
     refused.Error = Prepare();
     if (!refused.Error.isEmpty())
         return refused;
-    const int total = int(files.size());
-    std::vector<TkxBatchResult> results(std::size_t(files.size()));
+    const int total = int(pictures.size());
+    std::vector<TkxBatchResult> results(pictures.size());
     for (int i = 0; i < total; ++i) {
         results[std::size_t(i)].Index = i;
-        results[std::size_t(i)].Source = files[i];
+        results[std::size_t(i)].Source = pictures[std::size_t(i)].FileName;
     }
+
     const int workers = std::clamp(jobs, 1, std::max(1, total));
 
     // Each worker renders from item lists of its own, cloned here where the items live: no
@@ -636,7 +627,14 @@ TkxBatchRun TkxBatchGenerator::Run(const QStringList& files, const TkxItemList& 
             TkxBatchResult& result = results[std::size_t(index)];
             if (reserved) {
                 try {
-                    TkxWatermarkItem entry(result.Source);
+                    const TkxBatchPicture& picture = pictures[std::size_t(index)];
+                    TkxWatermarkItem entry(picture.FileName);
+                    if (picture.Adjusted) {
+                        entry.Angle = picture.Angle;
+                        entry.Flip = picture.Flip;
+                        entry.CropEnabled = picture.CropEnabled;
+                        entry.CropRect = picture.CropRect;
+                    }
                     Finish(result, entry,
                            RenderWithClones(entry, own.Styles, own.Watermarks, FCancel));
                 } catch (const std::bad_alloc&) {

@@ -2,24 +2,12 @@
 // the generation options, never over a file that exists, with the source's EXIF, IPTC and XMP
 // carried into JPEG outputs.
 //
-// The window's generation panel and the stampora-batch command drive the same class. Naming, the
-// reservation of output names, saving and the metadata copy are shared; only the renderer
-// differs:
-//   - Run(files, styles, watermarks, jobs): the command. Worker threads build the picture
-//     entries and render them with RenderPicture, each picture on its own clones of the items.
-//   - Run(entries, renderer): the window. One picture at a time on the calling thread through a
-//     callback (TkxProcessor::RenderForGeneration, which processes events while it waits), with
-//     the entries the picture list owns (their turns and crops):
-//
-//       TkxBatchGenerator generator(options);
-//       generator.OnProgress = [&](const TkxBatchResult& r, int done, int total) { ... };
-//       // Cancel: generator.Cancel(), and processor.StopJob() to end the render under way.
-//       const TkxBatchRun run = generator.Run(entries, [&](TkxWatermarkItem& entry, auto&) {
-//           TkxBatchRender render;
-//           render.Result = processor.RenderForGeneration(entry, &render.Error);
-//           render.Borrowed = &processor.WorkBitmap();
-//           return render;
-//       });
+// The window's generation panel and the stampora-batch command drive the same class, the same
+// way: Run renders the pictures on worker threads (each from its file, with clones of the look's
+// items of its own) and writes them. The command gives file names (each picture as its file's
+// orientation says); the window gives its entries' files with the turn, flip and crop the user
+// gave them, and runs the generator on a thread of its own (TkxGenerationTask), so that both
+// write the same files for the same pictures.
 //
 // Output names never depend on timing: a name is claimed when its picture is dispatched, in
 // input order, and a picture that fails keeps its claim until the whole run has ended. A run
@@ -200,21 +188,27 @@ struct TkxBatchRun {
     QString Summary() const;
 };
 
-// What a renderer hands back for one picture.
+// What a render hands back for one picture.
 struct TkxBatchRender {
     TkxRenderOutput::Status Result = TkxRenderOutput::Status::Failed;
     QString Error;   // why it failed
-    QString Warning; // finished from a damaged but decodable file
-    // The finished picture: Owned, or Borrowed (valid until the renderer is called again).
-    std::unique_ptr<TkxBitmap> Owned;
-    const TkxBitmap* Borrowed = nullptr;
-
-    const TkxBitmap* Picture() const { return Owned ? Owned.get() : Borrowed; }
+    QString Warning; // finished from a damaged but decodable file, or an item's warning
+    std::unique_ptr<TkxBitmap> Picture;
 };
 
-// Renders one entry on the calling thread; stop is the run's cancel flag.
-using TkxBatchRenderer =
-    std::function<TkxBatchRender(TkxWatermarkItem& entry, const std::atomic<bool>& stop)>;
+// One picture of a run: its file, and what the window's user gave it. Without Adjusted the
+// picture comes out as its file's orientation says, uncropped (the command).
+struct TkxBatchPicture {
+    QString FileName;
+    bool Adjusted = false;
+    int Angle = 0;
+    bool Flip = false;
+    bool CropEnabled = false;
+    TkxRect CropRect;
+
+    // An entry's file with its turn, flip and crop.
+    static TkxBatchPicture From(const TkxPictureInfo& entry);
+};
 
 class TkxBatchGenerator {
 public:
@@ -222,16 +216,14 @@ public:
 
     const TkxBatchOptions& Options() const { return FOptions; }
 
-    // The command: renders the files on `jobs` worker threads (at least 1, at most one per
-    // file), each picture from the file (turned by its EXIF orientation) with clones of every
-    // active style and watermark. The items are cloned here, on the calling thread, which waits
-    // for the run (calling OnProgress as pictures end).
+    // Renders the pictures on `jobs` worker threads (at least 1, at most one per picture), each
+    // from its file with clones of every active style and watermark. The items are cloned here,
+    // on the calling thread, which waits for the run (calling OnProgress as pictures end).
+    TkxBatchRun Run(const std::vector<TkxBatchPicture>& pictures, const TkxItemList& styles,
+                    const TkxItemList& watermarks, int jobs);
+    // The files as they are (the command).
     TkxBatchRun Run(const QStringList& files, const TkxItemList& styles,
                     const TkxItemList& watermarks, int jobs);
-
-    // The window: renders the entries one at a time through renderer, on the calling thread.
-    TkxBatchRun Run(const std::vector<TkxWatermarkItem*>& entries,
-                    const TkxBatchRenderer& renderer);
 
     // Called on the thread that called Run after each picture, in the order they end: the
     // result, how many have ended and how many there are.

@@ -8,15 +8,6 @@
 #include <cmath>
 #include <exception>
 
-TkxItemList CloneItems(const TkxItemList& items)
-{
-    TkxItemList clones;
-    clones.reserve(items.size());
-    for (const auto& item : items)
-        clones.push_back(item->Clone());
-    return clones;
-}
-
 namespace {
 
 QString ItemFailure(const TkxActionItem& item, const QString& reason)
@@ -238,11 +229,9 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
     return out;
 }
 
-TActionThread::TActionThread(TkxWatermarkItem* entry, bool preview, TkxRenderInput input,
-                             QObject* parent)
+TActionThread::TActionThread(TkxWatermarkItem* entry, TkxRenderInput input, QObject* parent)
     : QThread(parent)
     , FEntry(entry)
-    , FPreview(preview)
     , FInput(std::move(input))
 {
     setStackSize(4 * 1024 * 1024);

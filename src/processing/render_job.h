@@ -3,11 +3,11 @@
 // in chain order with the Background (the underlay) drawn underneath last, and the active
 // watermarks are drawn in list order.
 //
-// RenderPicture does the work on the calling thread; TActionThread runs it on a worker thread
-// of its own for the window's preview and generation. The input holds copies of everything the
-// work reads (the entry's values, clones of the items, the shared and never-changed source
-// picture), so the main thread may change the real items and entry meanwhile: the protocol of
-// TkxProcessor throws such a render away.
+// RenderPicture does the work on the calling thread (the batch generator's workers call it);
+// TActionThread runs it on a worker thread of its own for the window's preview. The input holds
+// copies of everything the work reads (the entry's values, clones of the items, the shared and
+// never-changed source picture), so the main thread may change the real items and entry meanwhile:
+// TkxProcessor then lets such a render go and throws its result away.
 #pragma once
 
 #include "action_item.h"
@@ -20,11 +20,6 @@
 #include <atomic>
 #include <memory>
 #include <vector>
-
-using TkxItemList = std::vector<std::unique_ptr<TkxActionItem>>;
-
-// Clones of items for a render (any thread may then use them).
-TkxItemList CloneItems(const TkxItemList& items);
 
 struct TkxRenderInput {
     TkxPictureInfo Entry;
@@ -65,25 +60,24 @@ struct TkxRenderOutput {
 // picture, and no picture goes out without the items that failed to draw on it.
 TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& stop);
 
-// A render job on a worker thread (idle priority, 4 MiB stack).
+// A render job on a worker thread (idle priority, 4 MiB stack), for the window's preview.
 //
 // Thread affinity: the object belongs to the main thread (create, Begin, Stop, destroy there);
 // the work runs on its own thread. When the work ends, WorkEnded is emitted (received on the
 // main thread through a queued connection, so connect it before Begin): the receiver reads
 // Output() and calls SetDone(). The work never waits for the main thread, so destroying a job
-// (which waits for its thread) cannot deadlock.
+// (which waits for its thread) cannot deadlock; a job asked to stop ends at its next
+// checkpoint.
 class TActionThread : public QThread {
     Q_OBJECT
 public:
-    TActionThread(TkxWatermarkItem* entry, bool preview, TkxRenderInput input,
-                  QObject* parent = nullptr);
+    TActionThread(TkxWatermarkItem* entry, TkxRenderInput input, QObject* parent = nullptr);
     // Starts the work.
     void Begin();
     // Asks the work to stop and waits for the thread to end.
     ~TActionThread() override;
 
     TkxWatermarkItem* Entry() const { return FEntry; }
-    bool Preview() const { return FPreview; }
     bool Started() const { return FStarted.load(); }
     // Set on the main thread once the end of the work has been handled there.
     bool Done() const { return FDone; }
@@ -107,7 +101,6 @@ protected:
 
 private:
     TkxWatermarkItem* FEntry;
-    bool FPreview;
     TkxRenderInput FInput;
     TkxRenderOutput FOutput;
     std::atomic<bool> FStarted{false};

@@ -221,7 +221,7 @@ struct TChainPanel::TPrivate {
         if (QToolButton* close = row->CloseButton()) {
             TkxActionItem* target = &item;
             QObject::connect(close, &QToolButton::clicked, Self,
-                             [this, target] { Processor.RemoveWatermark(target); });
+                             [this, target] { Processor.Look().RemoveWatermark(target); });
         }
         if (!item.HasEye())
             row->OnPressed = [this, row] {
@@ -232,8 +232,8 @@ struct TChainPanel::TPrivate {
 
     void Sync()
     {
-        SyncList(Processor.Styles(), Styles, StyleRows);
-        SyncList(Processor.Watermarks(), Watermarks, WatermarkRows);
+        SyncList(Processor.Look().Styles(), Styles, StyleRows);
+        SyncList(Processor.Look().Watermarks(), Watermarks, WatermarkRows);
         // "Clear" and a loaded look switch styles without the eyes being clicked.
         for (TItemRow* row : Styles)
             row->RefreshEye();
@@ -250,7 +250,7 @@ struct TChainPanel::TPrivate {
 
     void AddWatermark(std::unique_ptr<TkxActionItem> item)
     {
-        TkxActionItem* added = Processor.AddWatermark(std::move(item));
+        TkxActionItem* added = Processor.Look().AddWatermark(std::move(item));
         Sync(); // the processor reported it already; this keeps the row certain
         Tabs->setCurrentIndex(1);
         TItemRow* row = Find(added);
@@ -314,8 +314,8 @@ TChainPanel::TChainPanel(TkxProcessor& processor, TkxPanelContext context, QWidg
             [this] { d->AddWatermark(std::make_unique<TkxTextWatermark>()); });
     connect(addImage, &QPushButton::clicked, this,
             [this] { d->AddWatermark(std::make_unique<TkxImageWatermark>()); });
-    connect(clear, &QPushButton::clicked, this, [this] { d->Processor.ClearChain(); });
-    connect(&processor, &TkxProcessor::ItemsChanged, this, [this] { d->Sync(); });
+    connect(clear, &QPushButton::clicked, this, [this] { d->Processor.Look().Clear(); });
+    connect(&processor.Look(), &TkxLook::ItemsChanged, this, [this] { d->Sync(); });
     // A finished render has given the watermarks new offset limits.
     connect(&processor, &TkxProcessor::PreviewReady, this, [this] {
         for (TItemRow* row : d->Watermarks)

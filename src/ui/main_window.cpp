@@ -2,14 +2,17 @@
 
 #include "chain_panel.h"
 #include "crop_window.h"
+#include "dialogs.h"
+#include "file_system.h"
 #include "generation_panel.h"
+#include "generation_task.h"
 #include "icons.h"
 #include "kx_filter.h"
 #include "overlays.h"
 #include "picture_list.h"
+#include "picture_set.h"
 #include "preview_view.h"
 #include "settings_panels.h"
-#include "dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -88,7 +92,9 @@ QString ManualFile()
 TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     : QMainWindow(parent)
     , FWindowOptions(std::move(options))
-    , FProcessor(std::make_unique<TkxProcessor>())
+    , FLook(std::make_unique<TkxLook>())
+    , FPictures(std::make_unique<TkxPictureSet>())
+    , FProcessor(std::make_unique<TkxProcessor>(*FLook, FPictures.get()))
 {
     setObjectName(QStringLiteral("frmWatermark"));
     setWindowTitle(QStringLiteral("Stampora"));
@@ -97,7 +103,7 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kInitialWidth, kInitialHeight);
 
-    FProcessor->BuildDefaultChain();
+    FLook->BuildDefaultChain();
 
     auto* root = new QWidget(this);
     root->setObjectName(QStringLiteral("root"));
@@ -117,7 +123,7 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     FSplitter->setHandleWidth(6);
     centralLayout->addWidget(FSplitter);
 
-    FList = new TPictureList(FSplitter);
+    FList = new TPictureList(*FPictures, FSplitter);
     FList->setObjectName(QStringLiteral("thumbList"));
     FList->setMinimumWidth(kListMinimum);
     FPreview = new TPreviewView(*FProcessor, FSplitter);
@@ -209,8 +215,9 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
 
 TfrmWatermark::~TfrmWatermark()
 {
-    // The parts hold the processor; they go first, after the job has ended.
-    FProcessor->StopJob();
+    // The parts hold the processor and the set: they go first. A run under way is cancelled
+    // (its renders stop at their next checkpoint) and waited for.
+    FTask.reset();
     delete FCrop;
     delete takeCentralWidget();
 }
@@ -325,9 +332,14 @@ QWidget* TfrmWatermark::BuildToolbar()
 void TfrmWatermark::ConnectParts()
 {
     connect(FList, &TPictureList::SelectionChanged, this, &TfrmWatermark::SelectionChanged);
-    connect(FList, &TPictureList::FilesDropped, this, &TfrmWatermark::AfterAdding);
     connect(FList, &TPictureList::InfoRequested, this, &TfrmWatermark::ShowPictureInfo);
-    connect(FList, &TPictureList::CountChanged, this, [this](int) { ApplyEnabling(); });
+    connect(FList, &TPictureList::FilesDropped, FList, &TPictureList::SelectFirstOnArrival);
+    connect(FList, &TPictureList::CountChanged, this, [this](int count) {
+        // Pictures arrive after they were asked for: what adding enables comes with them.
+        if (count > 0)
+            FLookCommands = true;
+        ApplyEnabling();
+    });
 
     connect(FPreview, &TPreviewView::CropClicked, this, &TfrmWatermark::CropClicked);
     connect(FPreview, &TPreviewView::RotateLeftClicked, this,
@@ -422,8 +434,7 @@ void TfrmWatermark::AddFolderClick()
     }
     if (folder.isEmpty())
         return;
-    FList->AddFolder(folder);
-    AfterAdding();
+    FList->AddFolder(folder, true);
 }
 
 void TfrmWatermark::AddFileClick()
@@ -445,8 +456,7 @@ void TfrmWatermark::AddFileClick()
     }
     if (files.isEmpty())
         return;
-    FList->AddFiles(files);
-    AfterAdding();
+    FList->AddFiles(files, true);
 }
 
 void TfrmWatermark::AddPaths(const QStringList& paths)
@@ -457,39 +467,25 @@ void TfrmWatermark::AddPaths(const QStringList& paths)
     // In the order given; a folder's files go where the folder stood.
     const auto flush = [&] {
         if (!files.isEmpty())
-            FList->AddFiles(files);
+            FList->AddFiles(files, true);
         files.clear();
     };
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir()) {
             flush();
-            FList->AddFolder(path);
+            FList->AddFolder(path, true);
         } else {
             files << path;
         }
     }
     flush();
-    AfterAdding();
-}
-
-void TfrmWatermark::AfterAdding()
-{
-    if (FList->SelectedIndex() < 0 && FList->Count() > 0)
-        FList->SetSelectedIndex(0);
-    if (FList->Count() > 0)
-        FLookCommands = true;
     ApplyEnabling();
 }
 
 void TfrmWatermark::SelectionChanged()
 {
-    // A run renders with no picture selected; it selects the remembered one when it ends.
-    if (Generating())
-        return;
     TkxWatermarkItem* entry = FList->Selected();
     if (!entry) {
-        // Nothing waits here (events processed now could select again): every way an entry
-        // goes away has already ended the job that rendered it (Forget).
         FProcessor->Select(nullptr);
         FCrop->hide();
         FBusy->hide();
@@ -506,10 +502,9 @@ void TfrmWatermark::SelectionChanged()
 
 void TfrmWatermark::RemoveClick()
 {
-    TkxWatermarkItem* entry = FList->Selected();
-    if (!entry || Generating())
+    if (!FList->Selected() || Generating())
         return;
-    FProcessor->Forget(entry);
+    // The set announces the entry before it goes: the processor lets its job go by itself.
     FList->RemoveSelected();
     if (FList->Count() == 0) {
         FLookCommands = false;
@@ -520,10 +515,8 @@ void TfrmWatermark::RemoveClick()
 
 void TfrmWatermark::ClearClick()
 {
-    TkxWatermarkItem* entry = FList->Selected();
-    if (!entry || Generating())
+    if (!FList->Selected() || Generating())
         return;
-    FProcessor->Forget(entry);
     FCrop->hide();
     FList->Clear();
     // "Load..." and "Save..." stay as they are.
@@ -685,7 +678,7 @@ void TfrmWatermark::SaveClick()
 bool TfrmWatermark::SaveLookTo(const QString& path)
 {
     try {
-        FProcessor->SaveLook(path);
+        FLook->Save(path);
     } catch (const std::exception& e) {
         ShowMessage(QMessageBox::Warning, tr("Save Settings"),
                     tr("The settings could not be saved.\n\n%1").arg(QString::fromUtf8(e.what())));
@@ -706,7 +699,7 @@ void TfrmWatermark::LoadClick()
 
 TkxLookLoadResult TfrmWatermark::LoadLookFrom(const QString& path)
 {
-    const TkxLookLoadResult result = FProcessor->LoadLook(path);
+    const TkxLookLoadResult result = FLook->Load(path);
     FChain->RefreshAll();
     if (!result.Complete) {
         const bool nothing = result.StylesLoaded == 0 && result.WatermarksLoaded == 0;
@@ -742,78 +735,66 @@ void TfrmWatermark::StartClick()
         return;
     }
     FOptions->ClearHint();
-    TkxWatermarkItem* selected = FList->Selected();
-    if (!selected)
+    if (!FList->Selected())
         return;
 
     // "Original destination." puts every picture beside its own source (the generator does
     // that), not all of them into the folder of whichever picture happens to be selected.
     if (!options.SameFolder)
         options.DestFolder = WithTrailingSlash(options.DestFolder);
-    if (!options.SameFolder && !QDir().mkpath(options.DestFolder)) {
-        FOptions->ShowHint(tr("The folder %1 cannot be created.")
-                               .arg(QDir::toNativeSeparators(options.DestFolder)));
+    QString reason;
+    if (!options.SameFolder && !stampora::MakeFolders(options.DestFolder, &reason)) {
+        FOptions->ShowHint(tr("The folder %1 cannot be created (%2).")
+                               .arg(QDir::toNativeSeparators(options.DestFolder), reason));
         return;
     }
     FOptions->SlideOut();
     if (FList->Count() == 0)
         return;
 
-    // Generation renders on the same bitmaps as the preview: the preview job ends first, and
-    // with no picture selected nothing can start another one during the run.
-    FProcessor->StopJob();
-    const int remembered = FList->SelectedIndex();
-    FList->SetSelectedIndex(-1);
-
-    std::vector<TkxWatermarkItem*> entries;
+    // The run takes the pictures as the user left them (turns, flips, crops) and the look as it
+    // is now; both may change while it runs without touching it.
+    std::vector<TkxBatchPicture> pictures;
+    pictures.reserve(std::size_t(FList->Count()));
     for (int i = 0; i < FList->Count(); ++i)
-        entries.push_back(FList->At(i));
-
-    TkxBatchGenerator generator(options);
-    FGenerator = &generator;
+        pictures.push_back(TkxBatchPicture::From(*FList->At(i)));
+    FTask = std::make_unique<TkxGenerationTask>(options, std::move(pictures), *FLook,
+                                                std::max(1, QThread::idealThreadCount()));
+    connect(FTask.get(), &TkxGenerationTask::Progress, this,
+            [this](const TkxBatchResult& result, int done, int total) {
+                if (!result.Output.isEmpty())
+                    FProgress->SetText(
+                        tr("Generating file %1...").arg(QDir::toNativeSeparators(result.Output)));
+                FProgress->SetProgress(done, total);
+            });
+    connect(FTask.get(), &TkxGenerationTask::Finished, this, &TfrmWatermark::GenerationFinished);
+    FTask->Start();
     ApplyEnabling();
     FBusy->hide();
     FProgress->ResetCancel();
-    FProgress->SetText(QStringLiteral("generate..."));
-    FProgress->SetProgress(0, int(entries.size()));
+    FProgress->SetText(tr("generate..."));
+    FProgress->SetProgress(0, FTask->Total());
     FProgress->FadeIn();
+}
 
-    generator.OnProgress = [this](const TkxBatchResult&, int done, int total) {
-        FProgress->SetProgress(done, total);
-    };
-    FLastRun = generator.Run(entries, [&](TkxWatermarkItem& entry, const std::atomic<bool>&) {
-        const auto at = std::find(entries.begin(), entries.end(), &entry);
-        const int index = int(at - entries.begin());
-        FProgress->SetText(
-            QStringLiteral("Generating file %1...")
-                .arg(QDir::toNativeSeparators(FirstOutputName(options, entry.FileName, index))));
-        TkxBatchRender render;
-        render.Result = FProcessor->RenderForGeneration(entry, &render.Error);
-        render.Borrowed = &FProcessor->WorkBitmap();
-        return render;
-    });
-    FGenerator = nullptr;
-
+void TfrmWatermark::GenerationFinished()
+{
+    FLastRun = FTask->Result();
+    const TkxBatchOptions options = FTask->Options();
+    // Deleted later: this runs in its signal.
+    FTask.release()->deleteLater();
     FProgress->FadeOut();
     ApplyEnabling();
     ReportRun(options);
-    // Selecting it again reads it anew and renders its preview.
-    if (remembered >= 0 && remembered < FList->Count()) {
-        if (FList->SelectedIndex() == remembered)
-            SelectionChanged();
-        else
-            FList->SetSelectedIndex(remembered);
-    }
+    emit GenerationEnded();
     if (FCloseWhenDone)
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TfrmWatermark::CancelGeneration()
 {
-    if (!FGenerator)
-        return;
-    FGenerator->Cancel();
-    FProcessor->StopJob();
+    if (FTask)
+        FTask->Cancel();
 }
 
 void TfrmWatermark::ReportRun(const TkxBatchOptions& options)
@@ -842,9 +823,9 @@ void TfrmWatermark::ReportRun(const TkxBatchOptions& options)
     }
     QString text = tr("Generation finished: %1.").arg(run.Summary());
     if (run.Written + run.MetadataLost > 0)
-        text += QLatin1Char('\n') +
-                (options.SameFolder ? tr("The pictures were written beside their originals.")
-                                    : tr("The pictures were written into %1.").arg(folder));
+        text += QLatin1Char('\n') + (options.SameFolder
+                                         ? tr("The pictures were written beside their originals.")
+                                         : tr("The pictures were written into %1.").arg(folder));
     if (!problems.isEmpty())
         text += QStringLiteral("\n\n") + problems.join(QLatin1Char('\n'));
     FLastSummary = text;
@@ -916,6 +897,5 @@ void TfrmWatermark::closeEvent(QCloseEvent* event)
     }
     StoreSettings();
     FCrop->hide();
-    FProcessor->StopJob();
     QMainWindow::closeEvent(event);
 }

@@ -1,8 +1,10 @@
 // The main window: the toolbar, the picture list, the preview and the chain area side by side
 // with splitters, the status bar with its busy indicator, and the layers above them (the drop
 // target while the list is empty, the generation panel, the progress overlay of a run and the
-// About box). It owns the processor (the style chain, the watermarks and the render state) and
-// wires the parts to it; the parts do their own work.
+// About box). It owns the look (the style chain and the watermarks), the picture set, the
+// preview's render state (the processor) and a generation run while one lasts, and wires the
+// parts to them; the parts do their own work. Nothing here waits: a run works on threads of its
+// own and reports back through signals, as the preview's jobs do.
 //
 // The rules of what is enabled: without pictures only "Folder...", "Files...", "Manual" and
 // "About..." can be used and the centre of the window is disabled; adding pictures enables
@@ -13,6 +15,7 @@
 #pragma once
 
 #include "batch.h"
+#include "look.h"
 #include "processor.h"
 
 #include <QFileDialog>
@@ -35,6 +38,8 @@ class TChainPanel;
 class TDropTarget;
 class TfrmCrop;
 class TGenerationPanel;
+class TkxGenerationTask;
+class TkxPictureSet;
 class TPictureList;
 class TPreviewView;
 class TProgressOverlay;
@@ -63,6 +68,8 @@ public:
 
     TkxWindowDialogs Dialogs;
 
+    TkxLook& Look() { return *FLook; }
+    TkxPictureSet& Pictures() { return *FPictures; }
     TkxProcessor& Processor() { return *FProcessor; }
     TPictureList* PictureList() const { return FList; }
     TPreviewView* Preview() const { return FPreview; }
@@ -98,10 +105,12 @@ public:
     static QString WithLookExtension(const QString& path);
 
     // ---- Generation ----------------------------------------------------------------------------
-    // "Start" of the generation panel: validates, slides the panel out and runs.
+    // "Start" of the generation panel: validates, slides the panel out and starts a run; its
+    // progress shows as pictures end, and GenerationEnded follows the report.
     void StartClick();
-    bool Generating() const { return FGenerator != nullptr; }
-    // Ends the run under way after the picture being rendered.
+    bool Generating() const { return FTask != nullptr; }
+    // Ends the run under way: pictures not started are left out, renders stop at their next
+    // checkpoint.
     void CancelGeneration();
     // The last run and the summary shown for it.
     const TkxBatchRun& LastRun() const { return FLastRun; }
@@ -115,6 +124,10 @@ public:
 
     // The message box shown last (non-blocking), while it is open.
     QMessageBox* OpenMessage() const;
+
+signals:
+    // A run ended and its report was shown.
+    void GenerationEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,7 +143,7 @@ private:
     QAction* MakeAction(const QString& name, const QString& caption, const QString& icon,
                         const QKeySequence& shortcut, void (TfrmWatermark::*handler)());
     void ConnectParts();
-    void AfterAdding();
+    void GenerationFinished();
     void ApplyEnabling();
     void PlaceLayers();
     void SelectionChanged();
@@ -146,7 +159,10 @@ private:
     std::unique_ptr<QSettings> OpenSettings() const;
 
     TkxWindowOptions FWindowOptions;
+    std::unique_ptr<TkxLook> FLook;
+    std::unique_ptr<TkxPictureSet> FPictures;
     std::unique_ptr<TkxProcessor> FProcessor;
+    std::unique_ptr<TkxGenerationTask> FTask; // the run under way
     TPictureList* FList = nullptr;
     TPreviewView* FPreview = nullptr;
     TChainPanel* FChain = nullptr;
@@ -173,7 +189,6 @@ private:
 
     // "Load..." and "Save..." follow their own rule (see above).
     bool FLookCommands = false;
-    TkxBatchGenerator* FGenerator = nullptr;
     bool FCloseWhenDone = false;
     TkxBatchRun FLastRun;
     QString FLastSummary;

@@ -3,6 +3,7 @@
 #include "folder_listing.h"
 #include "kx_bitmap.h"
 #include "kx_filter.h"
+#include "picture_set.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -41,23 +42,6 @@ const QColor FrameColor = QColor::fromRgba(0x8FE0E0E0);
 std::atomic<int> g_activeDecodes{0};
 std::atomic<int> g_peakDecodes{0};
 
-QStringList SupportedPatterns()
-{
-    QStringList patterns;
-    const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-    for (const QString& pattern : codec->GetFileTypes().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        patterns << pattern.trimmed().toLower();
-    return patterns;
-}
-
-bool HasSupportedExtension(const QString& fileName, const QStringList& patterns)
-{
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix.isEmpty())
-        return false;
-    return patterns.contains(QStringLiteral("*.") + suffix);
-}
-
 struct RowGeometry {
     QRect Row, Frame, Thumb, Text, Info;
 };
@@ -80,7 +64,7 @@ RowGeometry Geometry(const QRect& itemRect)
 struct TPictureRow {
     enum class ThumbState { Pending, Loading, Loaded, Failed };
 
-    std::unique_ptr<TkxWatermarkItem> Entry;
+    TkxWatermarkItem* Entry = nullptr; // the set's
     quint64 Id = 0;
     ThumbState State = ThumbState::Pending;
     QImage Image;  // as decoded, device pixels
@@ -133,16 +117,16 @@ public:
         return {};
     }
 
-    void Append(std::vector<std::unique_ptr<TPictureRow>> rows)
+    // Rows for entries that joined at first (the set's order is the rows' order).
+    void Insert(int first, std::vector<std::unique_ptr<TPictureRow>> rows)
     {
         if (rows.empty())
             return;
-        const int first = int(Rows.size());
         beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-        for (auto& row : rows) {
+        for (auto& row : rows)
             row->Id = FNextId++;
-            Rows.push_back(std::move(row));
-        }
+        Rows.insert(Rows.begin() + first, std::make_move_iterator(rows.begin()),
+                    std::make_move_iterator(rows.end()));
         endInsertRows();
     }
 
@@ -294,8 +278,9 @@ private:
 
 // ---- The list --------------------------------------------------------------------------------
 
-TPictureList::TPictureList(QWidget* parent)
+TPictureList::TPictureList(TkxPictureSet& pictures, QWidget* parent)
     : QWidget(parent)
+    , FPictures(pictures)
 {
     setObjectName(QStringLiteral("thumbList"));
     // A handful of decodes at a time: enough to fill the screen quickly without starving the
@@ -327,6 +312,12 @@ TPictureList::TPictureList(QWidget* parent)
         const QModelIndexList rows = FView->selectionModel()->selectedRows();
         OnUserSelected(rows.isEmpty() ? -1 : rows.first().row());
     });
+
+    connect(&FPictures, &TkxPictureSet::Added, this, &TPictureList::EntriesAdded);
+    connect(&FPictures, &TkxPictureSet::Removed, this, &TPictureList::EntryRemoved);
+    connect(&FPictures, &TkxPictureSet::Cleared, this, &TPictureList::EntriesCleared);
+    // Rows for what the set held before the list was made.
+    EntriesAdded(0, FPictures.Count());
 }
 
 TPictureList::~TPictureList()
@@ -340,28 +331,32 @@ TPictureList::~TPictureList()
 
 bool TPictureList::IsSupported(const QString& fileName)
 {
-    return HasSupportedExtension(fileName, SupportedPatterns());
+    return HasPictureExtension(fileName);
 }
 
-int TPictureList::AddFiles(const QStringList& files)
+int TPictureList::AddFiles(const QStringList& files, bool select)
 {
-    const QStringList patterns = SupportedPatterns();
-    // Each entry reads its file's header and tags (about a millisecond): a folder of thousands
-    // takes seconds, which the pointer shows.
-    const bool many = files.size() > 100;
-    if (many)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([many] {
-        if (many)
-            QApplication::restoreOverrideCursor();
-    });
+    const int queued = FPictures.Add(files);
+    if (select && queued > 0 && FSelected < 0)
+        FSelectArrival = true;
+    return queued;
+}
+
+int TPictureList::AddFolder(const QString& folder, bool select)
+{
+    // The command lists a folder the same way: the same pictures in the same order, so that
+    // index names agree.
+    return AddFiles(ListFolderPictures(folder).Files, select);
+}
+
+void TPictureList::EntriesAdded(int first, int count)
+{
     std::vector<std::unique_ptr<TPictureRow>> rows;
-    for (const QString& file : files) {
-        if (!HasSupportedExtension(file, patterns) || QFileInfo(file).isDir())
-            continue;
+    rows.reserve(std::size_t(std::max(0, count)));
+    for (int i = first; i < first + count; ++i) {
         auto row = std::make_unique<TPictureRow>();
-        row->Entry = std::make_unique<TkxWatermarkItem>(file);
-        const QFileInfo info(file);
+        row->Entry = FPictures.At(i);
+        const QFileInfo info(row->Entry->FileName);
         row->Name = info.fileName();
         row->Type = info.suffix().toUpper() + QStringLiteral(" File");
         row->Size = QStringLiteral("%1x%2")
@@ -369,21 +364,49 @@ int TPictureList::AddFiles(const QStringList& files)
                         .arg(qint64(row->Entry->ImageSize.Y));
         rows.push_back(std::move(row));
     }
-    const int added = int(rows.size());
-    if (added == 0)
-        return 0;
+    if (rows.empty())
+        return;
     FUpdating = true;
-    FModel->Append(std::move(rows));
+    FModel->Insert(first, std::move(rows));
     FUpdating = false;
+    if (FSelected >= first)
+        FSelected += count;
     emit CountChanged(Count());
-    return added;
+    if (FSelectArrival) {
+        FSelectArrival = false;
+        if (FSelected < 0)
+            SelectAndAnnounce(first);
+    }
 }
 
-int TPictureList::AddFolder(const QString& folder)
+void TPictureList::EntryRemoved(int index)
 {
-    // The command lists a folder the same way: the same pictures in the same order, so that
-    // index names agree.
-    return AddFiles(ListFolderPictures(folder).Files);
+    if (index < 0 || index >= Count())
+        return;
+    FUpdating = true;
+    FModel->Remove(index);
+    FUpdating = false;
+    if (FSelected == index) {
+        // The picture that now stands at the selected place (or the new last one) is selected.
+        SelectAndAnnounce(Count() == 0 ? -1 : std::min(index, Count() - 1));
+    } else if (FSelected > index) {
+        --FSelected;
+        SyncView();
+    }
+    emit CountChanged(Count());
+}
+
+void TPictureList::EntriesCleared()
+{
+    FSelectArrival = false;
+    if (FSelected >= 0)
+        SelectAndAnnounce(-1);
+    if (Count() == 0)
+        return;
+    FUpdating = true;
+    FModel->RemoveAll();
+    FUpdating = false;
+    emit CountChanged(0);
 }
 
 int TPictureList::Count() const
@@ -395,13 +418,13 @@ TkxWatermarkItem* TPictureList::At(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
-    return FModel->Rows[std::size_t(index)]->Entry.get();
+    return FModel->Rows[std::size_t(index)]->Entry;
 }
 
 int TPictureList::IndexOf(const TkxWatermarkItem* entry) const
 {
     for (int i = 0; i < Count(); ++i) {
-        if (FModel->Rows[std::size_t(i)]->Entry.get() == entry)
+        if (FModel->Rows[std::size_t(i)]->Entry == entry)
             return i;
     }
     return -1;
@@ -447,6 +470,16 @@ void TPictureList::SetSelectedIndex(int index)
     SelectAndAnnounce(index);
 }
 
+void TPictureList::SelectFirstOnArrival()
+{
+    if (FSelected >= 0)
+        return;
+    if (Count() > 0)
+        SelectAndAnnounce(0);
+    else if (FPictures.Adding())
+        FSelectArrival = true;
+}
+
 bool TPictureList::SelectFirstIfNone()
 {
     if (FSelected >= 0 || Count() == 0)
@@ -476,27 +509,13 @@ void TPictureList::OnUserSelected(int row)
 
 void TPictureList::RemoveSelected()
 {
-    if (FSelected < 0)
-        return;
-    const int position = FSelected;
-    FUpdating = true;
-    FModel->Remove(position);
-    FUpdating = false;
-    // The picture that now stands at the selected place (or the new last one) is selected.
-    SelectAndAnnounce(Count() == 0 ? -1 : std::min(position, Count() - 1));
-    emit CountChanged(Count());
+    if (FSelected >= 0)
+        FPictures.Remove(FSelected); // the row goes, and the selection moves, on Removed
 }
 
 void TPictureList::Clear()
 {
-    if (FSelected >= 0)
-        SelectAndAnnounce(-1);
-    if (Count() == 0)
-        return;
-    FUpdating = true;
-    FModel->RemoveAll();
-    FUpdating = false;
-    emit CountChanged(0);
+    FPictures.Clear();
 }
 
 void TPictureList::EntryChanged(const TkxWatermarkItem* entry)

@@ -1,23 +1,15 @@
-// The picture list: one row per source file (a TkxWatermarkItem entry, owned here) with a
+// The picture list: the view of a picture set (TkxPictureSet), one row per entry, with a
 // thumbnail loaded lazily in the background when the row is first painted, the file's type,
 // its pixel size, its name and an "Info" button for files with EXIF data.
 //
-// Adding keeps only supported files (the codec's types). The rows are drawn by a virtualised
-// list view, so a folder of thousands of pictures costs no widget per row, and only the rows
-// that get painted ask for a thumbnail.
+// The set owns the entries and makes them off the main thread: rows appear as their entries
+// join the set. Adding keeps only the files that are pictures by name (the codec's types).
+// The rows are drawn by a virtualised list view, so a folder of thousands of pictures costs no
+// widget per row, and only the rows that get painted ask for a thumbnail.
 //
-// What the caller (the window) must do around the list:
-// - on SelectionChanged(entry) with an entry: processor.Select(entry) after resetting the
-//   preview's pan (as selecting does); with null: nothing.
-// - before RemoveSelected(): processor.Forget(Selected()) (stops and awaits the render job,
-//   which reads the entry). RemoveSelected() then emits SelectionChanged for the picture that
-//   takes the selected place (or null when the list became empty).
-// - before Clear(): processor.StopJob() and processor.Forget(Selected()). The toolbar's "Clear"
-//   does nothing while no picture is selected: check SelectedIndex() first.
-// - after adding by folder, file dialog or the window's drop target: SelectFirstIfNone().
-//   Files dropped on the list itself are added here and announced with FilesDropped, without
-//   selecting anything.
-// - after turning a picture: EntryChanged(entry), so that its row shows the new angle.
+// The list keeps the selection: SelectionChanged(entry) says which picture the user (or the
+// list itself, after a removal) selected; the entries that go are announced by the set first,
+// to whoever holds them.
 //
 // Thread affinity: main thread. Thumbnails are decoded on a small pool of idle-priority threads
 // owned by the list and handed back on the main thread; a row destroyed meanwhile drops its
@@ -34,13 +26,16 @@
 
 class QListView;
 class QMimeData;
+class TkxPictureSet;
 class TPictureModel;
 
 class TPictureList : public QWidget {
     Q_OBJECT
 public:
-    explicit TPictureList(QWidget* parent = nullptr);
+    explicit TPictureList(TkxPictureSet& pictures, QWidget* parent = nullptr);
     ~TPictureList() override;
+
+    TkxPictureSet& Pictures() const { return FPictures; }
 
     // Whether a file name has one of the codec's extensions (case-insensitive).
     static bool IsSupported(const QString& fileName);
@@ -50,11 +45,12 @@ public:
     // The local files of a drop, in order (unsupported ones are left to AddFiles to skip).
     static QStringList DroppedFiles(const QMimeData* data);
 
-    // Appends an entry per supported file, in order; returns how many were added.
-    int AddFiles(const QStringList& files);
-    // Appends the pictures of a folder as ListFolderPictures takes them (not its subfolders, not
+    // Queues an entry per supported file, in order; returns how many were queued. With select,
+    // the first of them is selected when it arrives and nothing is selected by then.
+    int AddFiles(const QStringList& files, bool select = false);
+    // Queues the pictures of a folder as ListFolderPictures takes them (not its subfolders, not
     // hidden files), by name: as the command does.
-    int AddFolder(const QString& folder);
+    int AddFolder(const QString& folder, bool select = false);
 
     int Count() const;
     TkxWatermarkItem* At(int index) const;
@@ -66,11 +62,13 @@ public:
     // Selects the first picture when none is selected and the list is not empty (the step after
     // adding pictures). Returns whether it selected one.
     bool SelectFirstIfNone();
+    // The same, now or, while entries are still being read, when the first of them arrives.
+    void SelectFirstOnArrival();
 
-    // Destroys the selected entry; the selection stays at its position (or moves to the new
-    // last entry), which counts as a selection change.
+    // Removes the selected entry from the set; the selection stays at its position (or moves
+    // to the new last entry), which counts as a selection change.
     void RemoveSelected();
-    // Clears the selection, then destroys every entry.
+    // Clears the selection, then the set.
     void Clear();
 
     // Repaints the row of an entry whose angle changed.
@@ -86,8 +84,8 @@ public:
     QImage Thumbnail(int index) const;
     // The same as the row shows it: mirrored and turned as the picture will be rendered.
     QImage ShownThumbnail(int index) const;
-    // Waits for the decodes in flight and hands their results to the rows (for tests and
-    // shutdown); returns false on timeout.
+    // Waits for the decodes in flight and hands their results to the rows (for tests); returns
+    // false on timeout.
     bool WaitForThumbnails(int msecs = 60000);
     // The most decodes that ever ran at the same time in this process.
     static int PeakThumbnailDecodes();
@@ -115,11 +113,16 @@ private:
     void OnUserSelected(int row);
     void SyncView();
     void SelectAndAnnounce(int index);
+    void EntriesAdded(int first, int count);
+    void EntryRemoved(int index);
+    void EntriesCleared();
 
+    TkxPictureSet& FPictures;
     QThreadPool FPool;
     TPictureModel* FModel = nullptr;
     QListView* FView = nullptr;
     int FSelected = -1;
-    bool FUpdating = false; // the list changes the view's selection itself
-    int FRequestOrder = 0;  // later requests (the rows on screen now) are decoded first
+    bool FUpdating = false;      // the list changes the view's selection itself
+    int FRequestOrder = 0;       // later requests (the rows on screen now) are decoded first
+    bool FSelectArrival = false; // select the first entry that arrives (when none is)
 };

@@ -7,8 +7,9 @@
 #include "data_folders.h"
 #include "generation_panel.h"
 #include "info_dialog.h"
-#include "preview_view.h"
 #include "main_window.h"
+#include "picture_set.h"
+#include "preview_view.h"
 #include "watermarks.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ void Settle(TfrmWatermark& window, int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms || window.Processor().JobRunning()) {
+    while (clock.elapsed() < ms || window.Processor().JobRunning() || window.Pictures().Adding()) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
         if (clock.elapsed() > 60000)
@@ -81,9 +82,9 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     ok &= Shoot(window, out, QStringLiteral("01-pictures.png"));
 
     // Shadow is the sixth style of the chain.
-    TkxProcessor& processor = window.Processor();
-    if (processor.Styles().size() > 5)
-        processor.Styles()[5]->SetActive(true);
+    TkxLook& look = window.Look();
+    if (look.Styles().size() > 5)
+        look.Styles()[5]->SetActive(true);
     window.ChainPanel()->RefreshAll();
     // Show its panel, further down the chain.
     for (QCheckBox* eye : window.ChainPanel()->findChildren<QCheckBox*>()) {
@@ -103,7 +104,7 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     text->SetText(QStringLiteral("© %filename%"));
     text->SetAlign(8); // bottom right
     text->SetSize(40);
-    processor.AddWatermark(std::move(text));
+    look.AddWatermark(std::move(text));
     window.ChainPanel()->RefreshAll();
     window.ChainPanel()->SelectTab(1);
     Settle(window, 800);
@@ -140,7 +141,7 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     std::unique_ptr<TkxWatermarkItem> tagged;
     if (!infoPicture.isEmpty())
         tagged = std::make_unique<TkxWatermarkItem>(infoPicture);
-    if (TkxWatermarkItem* entry = tagged ? tagged.get() : processor.Selected()) {
+    if (TkxWatermarkItem* entry = tagged ? tagged.get() : window.Processor().Selected()) {
         TfrmInfo info(&window);
         info.FillInfoDialog(*entry);
         ok &= ShootDialog(window, info, out, QStringLiteral("06-info-dialog.png"));
@@ -148,7 +149,8 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     {
         TwaterBitmapEditor editor(&window);
         const QDir ready(DataFolder(QStringLiteral("imgs")));
-        const QStringList made = ready.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+        const QStringList made =
+            ready.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
         if (!made.isEmpty())
             editor.ChooseReadyMade(ready.filePath(made.first()));
         ok &= ShootDialog(window, editor, out, QStringLiteral("07-picture-editor.png"));

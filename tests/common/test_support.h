@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // Absolute path of a fixture in tests/data.
 QString TestData(const QString& name);
 
@@ -38,3 +40,7 @@ QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet);
 // picture turned (tiff:Orientation 6) at 4000 x 3000; a location (exif:GPSLatitude,
 // GPSLongitude, GPSAltitude); and a thumbnail (xmp:Thumbnails).
 QByteArray EditorXmpPacket();
+
+// Runs the event loop until condition holds or timeoutMs have passed; whether it holds. For
+// tests of work that ends on other threads and reports through queued signals.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000);

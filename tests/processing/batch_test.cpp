@@ -1,10 +1,11 @@
-// Batch generation: output names (base, prefix and suffix, the never-overwrite counter and its
-// atomic reservation), the panel's validation, the metadata that goes into outputs (and what
+// Batch generation: output names (base, prefix and suffix, the never-overwrite counter, files
+// that appear only whole), the panel's validation, the metadata that goes into outputs (and what
 // another program reads of it), and whole runs: with one worker or several (the same files
-// under the same names, byte for byte), and through the window's renderer (the processor), with
-// a failure and a cancel in the middle.
+// under the same names, byte for byte), and as the window runs them (a task on its own thread),
+// with a failure and a cancel in the middle.
 #include "batch.h"
-#include "processor.h"
+#include "generation_task.h"
+#include "look.h"
 #include "style_items.h"
 #include "test_support.h"
 #include "watermarks.h"
@@ -436,9 +437,9 @@ TEST(BatchMetadata, EntriesOtherProgramsCannotReadAreAWarning)
     TkxBatchOptions options;
     options.DestFolder = tmp.Path("out");
     TkxBatchGenerator generator(options);
-    TkxProcessor processor;
-    processor.BuildDefaultChain();
-    const TkxBatchRun run = generator.Run({source}, processor.Styles(), processor.Watermarks(), 1);
+    TkxLook look;
+    look.BuildDefaultChain();
+    const TkxBatchRun run = generator.Run({source}, look.Styles(), look.Watermarks(), 1);
     ASSERT_EQ(run.Results.size(), 1u);
     const TkxBatchResult& result = run.Results[0];
     EXPECT_EQ(result.Result, TkxBatchResult::Status::Written);
@@ -475,9 +476,9 @@ TEST(BatchMetadata, AnExifBlockTooLargeKeepsWhatFitsAndSaysWhatNot)
     TkxBatchOptions options;
     options.DestFolder = tmp.Path("out");
     TkxBatchGenerator generator(options);
-    TkxProcessor processor;
-    processor.BuildDefaultChain();
-    const TkxBatchRun run = generator.Run({source}, processor.Styles(), processor.Watermarks(), 1);
+    TkxLook look;
+    look.BuildDefaultChain();
+    const TkxBatchRun run = generator.Run({source}, look.Styles(), look.Watermarks(), 1);
     ASSERT_EQ(run.Results.size(), 1u);
     const TkxBatchResult& result = run.Results[0];
     EXPECT_EQ(result.Result, TkxBatchResult::Status::Written);
@@ -528,10 +529,9 @@ TEST(BatchMetadata, TheSourcesResolutionGoesWithThePicture)
         options.Format = row.Format;
         options.SaveExif = row.SaveExif;
         TkxBatchGenerator generator(options);
-        TkxProcessor processor;
-        processor.BuildDefaultChain();
-        const TkxBatchRun run =
-            generator.Run({row.Source}, processor.Styles(), processor.Watermarks(), 1);
+        TkxLook look;
+        look.BuildDefaultChain();
+        const TkxBatchRun run = generator.Run({row.Source}, look.Styles(), look.Watermarks(), 1);
         ASSERT_TRUE(run.Complete()) << row.Name << ": " << run.Results[0].Message.toStdString();
         const QString output = run.Results[0].Output;
         // Read back by Qt's own readers, and by ours.
@@ -562,20 +562,20 @@ class BatchRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Processor.BuildDefaultChain();
+        Look.BuildDefaultChain();
         // A style that changes every pixel and the size, and both kinds of watermark (text is
         // drawn on the workers' threads too), so that a mix-up would show.
-        Processor.Styles()[5]->SetActive(true); // Shadow
+        Look.Styles()[5]->SetActive(true); // Shadow
         auto text = std::make_unique<TkxTextWatermark>();
         text->SetText("%filename%");
         text->SetSize(12);
-        Processor.AddWatermark(std::move(text));
+        Look.AddWatermark(std::move(text));
         auto logo = std::make_unique<TkxImageWatermark>();
         auto picture = std::make_shared<TkxBitmap>(20, 10);
         picture->Clear(0x80FF0000);
         logo->SetPicture(picture);
         logo->SetAlign(8);
-        Processor.AddWatermark(std::move(logo));
+        Look.AddWatermark(std::move(logo));
         // Several sources with one name, and a file that is not a picture between them: the
         // counter runs across the failure, whose name stays taken to the end of the run.
         Files << WritePicture(Tmp.Path("in/a/p.png"), 1) << WritePicture(Tmp.Path("in/b/p.png"), 2)
@@ -592,7 +592,7 @@ protected:
         return options;
     }
 
-    TkxProcessor Processor;
+    TkxLook Look;
     TempFolder Tmp;
     QStringList Files;
 };
@@ -600,14 +600,14 @@ protected:
 TEST_F(BatchRun, ParallelWritesWhatSerialWrites)
 {
     TkxBatchGenerator serial(Into("serial"));
-    const TkxBatchRun one = serial.Run(Files, Processor.Styles(), Processor.Watermarks(), 1);
+    const TkxBatchRun one = serial.Run(Files, Look.Styles(), Look.Watermarks(), 1);
     TkxBatchGenerator parallel(Into("parallel/deeper")); // created with its parents
     std::vector<int> progress;
     parallel.OnProgress = [&](const TkxBatchResult&, int done, int total) {
         EXPECT_EQ(total, Files.size());
         progress.push_back(done);
     };
-    const TkxBatchRun three = parallel.Run(Files, Processor.Styles(), Processor.Watermarks(), 3);
+    const TkxBatchRun three = parallel.Run(Files, Look.Styles(), Look.Watermarks(), 3);
 
     ASSERT_EQ(one.Results.size(), std::size_t(Files.size()));
     EXPECT_EQ(one.Written, Files.size() - 1);
@@ -643,7 +643,7 @@ TEST_F(BatchRun, IndexNamesCountFromZero)
     for (int i = 0; i < 11; ++i)
         eleven << Files[3 + i % 7];
     TkxBatchGenerator generator(options);
-    const TkxBatchRun run = generator.Run(eleven, Processor.Styles(), Processor.Watermarks(), 2);
+    const TkxBatchRun run = generator.Run(eleven, Look.Styles(), Look.Watermarks(), 2);
     EXPECT_TRUE(run.Complete()) << run.Summary().toStdString();
     QStringList expected;
     for (int i = 0; i < 11; ++i)
@@ -659,8 +659,8 @@ TEST_F(BatchRun, SameFolderPutsEachOutputBesideItsSource)
     options.Prefix = "wm_";
     options.Format = TkxOutputFormat::Png;
     TkxBatchGenerator generator(options);
-    const TkxBatchRun run = generator.Run({Files[0], Files[1], Files[4]}, Processor.Styles(),
-                                          Processor.Watermarks(), 2);
+    const TkxBatchRun run =
+        generator.Run({Files[0], Files[1], Files[4]}, Look.Styles(), Look.Watermarks(), 2);
     EXPECT_TRUE(run.Complete()) << run.Summary().toStdString();
     EXPECT_EQ(Listing(Tmp.Path("in/a")), (QStringList{"p.png", "wm_p.png"}));
     EXPECT_EQ(Listing(Tmp.Path("in/b")), (QStringList{"p.png", "wm_p.png"}));
@@ -672,60 +672,77 @@ TEST_F(BatchRun, RefusesOptionsThePanelRefuses)
     TkxBatchOptions options;
     options.SameFolder = true;
     TkxBatchGenerator generator(options);
-    const TkxBatchRun run = generator.Run(Files, Processor.Styles(), Processor.Watermarks(), 1);
+    const TkxBatchRun run = generator.Run(Files, Look.Styles(), Look.Watermarks(), 1);
     EXPECT_EQ(run.Error, "Please type prefix or suffix.");
     EXPECT_TRUE(run.Results.empty());
     EXPECT_EQ(Listing(Tmp.Path("in/a")), QStringList{"p.png"});
 }
 
-// The window's way: one picture at a time through the processor's generation render. It must
-// write what the command writes, and a failure or a cancel leaves nothing behind.
-TEST_F(BatchRun, WindowRendererWritesWhatTheCommandWrites)
+// The window's way: a task that runs the generator on a thread of its own and reports on the
+// main thread. It writes what the command writes, the pictures' turns, flips and crops come
+// with them, and a cancel leaves only complete files.
+TEST_F(BatchRun, TheWindowsRunWritesWhatTheCommandWrites)
 {
-    std::vector<std::unique_ptr<TkxWatermarkItem>> owned;
-    std::vector<TkxWatermarkItem*> entries;
-    for (const QString& file : Files) {
-        owned.push_back(std::make_unique<TkxWatermarkItem>(file));
-        entries.push_back(owned.back().get());
-    }
-    TkxBatchGenerator window(Into("window"));
-    const auto renderer = [&](TkxWatermarkItem& entry, const std::atomic<bool>&) {
-        TkxBatchRender render;
-        render.Result = Processor.RenderForGeneration(entry, &render.Error);
-        render.Borrowed = &Processor.WorkBitmap();
-        return render;
+    std::vector<TkxBatchPicture> pictures;
+    for (const QString& file : Files)
+        pictures.push_back(TkxBatchPicture::From(TkxWatermarkItem(file)));
+    const auto run = [&](TkxGenerationTask& task, std::function<void(int)> onProgress = {}) {
+        std::vector<int> done;
+        bool finished = false;
+        QObject::connect(&task, &TkxGenerationTask::Progress,
+                         [&](const TkxBatchResult&, int n, int) {
+                             done.push_back(n);
+                             if (onProgress)
+                                 onProgress(n);
+                         });
+        QObject::connect(&task, &TkxGenerationTask::Finished, [&] { finished = true; });
+        task.Start();
+        EXPECT_TRUE(task.Running());
+        EXPECT_TRUE(WaitFor([&] { return finished; }));
+        EXPECT_FALSE(task.Running());
+        return done;
     };
-    const TkxBatchRun run = window.Run(entries, renderer);
-    EXPECT_EQ(run.Summary(), "9 written, 1 failed");
+    const auto sameFiles = [&](const QString& a, const QString& b) {
+        const QStringList names = Listing(Tmp.Path(b));
+        ASSERT_EQ(Listing(Tmp.Path(a)), names);
+        for (const QString& name : names)
+            EXPECT_EQ(ReadAll(Tmp.Path(a + "/" + name)), ReadAll(Tmp.Path(b + "/" + name)))
+                << name.toStdString();
+    };
 
+    TkxGenerationTask window(Into("window"), pictures, Look, 3);
+    const std::vector<int> progress = run(window);
+    EXPECT_EQ(window.Result().Summary(), "9 written, 1 failed");
+    EXPECT_EQ(progress.size(), std::size_t(Files.size()));
     TkxBatchGenerator command(Into("command"));
-    command.Run(Files, Processor.Styles(), Processor.Watermarks(), 2);
-    const QStringList names = Listing(Tmp.Path("command"));
-    ASSERT_EQ(Listing(Tmp.Path("window")), names);
-    for (const QString& name : names)
-        EXPECT_EQ(ReadAll(Tmp.Path("window/" + name)), ReadAll(Tmp.Path("command/" + name)))
-            << name.toStdString();
+    command.Run(Files, Look.Styles(), Look.Watermarks(), 1);
+    sameFiles("window", "command");
 
-    // Cancelled while the fifth picture renders: four written, the rest left out, and no
-    // reserved name left behind.
-    TkxBatchGenerator cancelled(Into("cancelled"));
-    int calls = 0;
-    const auto cancelling = [&](TkxWatermarkItem& entry, const std::atomic<bool>& stop) {
-        if (++calls == 5) {
+    // What the user did to single pictures comes out, as a serial run of the same pictures
+    // writes it.
+    pictures[3].Angle = 90;
+    pictures[4].Flip = true;
+    pictures[5].CropEnabled = true;
+    pictures[5].CropRect = {2, 3, 40, 30};
+    TkxGenerationTask adjusted(Into("adjusted"), pictures, Look, 2);
+    run(adjusted);
+    TkxBatchGenerator serial(Into("serial"));
+    serial.Run(pictures, Look.Styles(), Look.Watermarks(), 1);
+    sameFiles("adjusted", "serial");
+    const QImage turned(Tmp.Path("adjusted/p-3.jpg")), upright(Tmp.Path("command/p-3.jpg"));
+    EXPECT_EQ(turned.size(), upright.size().transposed());
+    EXPECT_NE(ReadAll(Tmp.Path("adjusted/q1.jpg")), ReadAll(Tmp.Path("command/q1.jpg")));
+
+    // Cancelled after two pictures: the rest is left out, and what is there is whole.
+    TkxGenerationTask cancelled(Into("cancelled"), pictures, Look, 1);
+    run(cancelled, [&](int done) {
+        if (done == 2)
             cancelled.Cancel();
-            EXPECT_TRUE(stop.load());
-            TkxBatchRender render;
-            render.Result = TkxRenderOutput::Status::Stopped;
-            return render;
-        }
-        return renderer(entry, stop);
-    };
-    std::vector<int> progress;
-    cancelled.OnProgress = [&](const TkxBatchResult&, int done, int) {
-        progress.push_back(done);
-    };
-    const TkxBatchRun stopped = cancelled.Run(entries, cancelling);
-    EXPECT_EQ(stopped.Summary(), "3 written, 1 failed, 6 cancelled");
-    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(Listing(Tmp.Path("cancelled")), (QStringList{"p-1.jpg", "p-3.jpg", "p.jpg"}));
+    });
+    const TkxBatchRun& stopped = cancelled.Result();
+    EXPECT_GT(stopped.Cancelled, 0) << stopped.Summary().toStdString();
+    const QStringList left = Listing(Tmp.Path("cancelled"));
+    EXPECT_EQ(left.size(), stopped.Written);
+    for (const QString& name : left)
+        EXPECT_FALSE(QImage(Tmp.Path("cancelled/" + name)).isNull()) << name.toStdString();
 }

@@ -1,6 +1,7 @@
 // The render job and its protocol: what it renders (turn, crop, chain order, Background last),
 // how it stops and restarts, and that a picture that cannot be read or an item that fails
 // never yields another picture's render.
+#include "batch.h"
 #include "image_compare.h"
 #include "kx_color.h"
 #include "processor.h"
@@ -74,19 +75,26 @@ private:
 
 class RenderJob : public ::testing::Test {
 protected:
-    void SetUp() override { Processor.BuildDefaultChain(); }
+    void SetUp() override { Look.BuildDefaultChain(); }
 
-    TkxActionItem& Style(int i) { return *Processor.Styles()[std::size_t(i)]; }
+    TkxActionItem& Style(int i) { return *Look.Styles()[std::size_t(i)]; }
+
+    // Waits for the preview job under way to end and be taken over.
+    void Settle()
+    {
+        ASSERT_TRUE(WaitFor([this] { return !Processor.JobRunning(); }));
+    }
 
     // Selects an entry and waits for its preview.
     void Show(TkxWatermarkItem& entry)
     {
         Processor.Select(&entry);
-        Processor.WaitForJob();
+        Settle();
     }
 
     TempFolder Tmp;
-    TkxProcessor Processor;
+    TkxLook Look;
+    TkxProcessor Processor{Look};
 };
 
 } // namespace
@@ -118,7 +126,7 @@ TEST_F(RenderJob, CropsWithRoundedSourceAndTruncatedSize)
 
     entry.CropRect = {10.6f, 0, 100.4f, 50};
     Processor.StartPreview();
-    Processor.WaitForJob();
+    Settle();
     EXPECT_EQ(Processor.WorkBitmap().Width(), 89);
     EXPECT_EQ(Processor.WorkBitmap().Height(), 50);
 }
@@ -161,7 +169,7 @@ TEST_F(RenderJob, AGenerationShrinkingAJpegMuchDecodesItReducedToTheSameResult)
             TkxRenderInput input;
             input.Entry = entry;
             input.KeepSource = keep;
-            input.Styles = CloneItems(Processor.Styles());
+            input.Styles = CloneItems(Look.Styles());
             results[keep ? 0 : 1] = RenderPicture(input, noStop);
             ASSERT_EQ(results[keep ? 0 : 1].Result, TkxRenderOutput::Status::Finished);
         }
@@ -213,7 +221,7 @@ TEST_F(RenderJob, APictureThatCannotBeReadIsNeverRenderedFromAnother)
 
     // A settings change keeps failing for it (the file is tried again), never shows "good".
     Style(5).SetActive(true);
-    Processor.WaitForJob();
+    Settle();
     EXPECT_EQ(failed.count(), 2);
     EXPECT_EQ(Processor.WorkBitmap().Width(), 1);
 }
@@ -222,8 +230,8 @@ TEST_F(RenderJob, AFailingItemFailsTheRenderWithItsReason)
 {
     TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 40, 40));
     auto applied = std::make_shared<std::atomic<int>>(0);
-    Processor.AddWatermark(std::make_unique<ProbeItem>(applied, true));
-    Processor.AddWatermark(std::make_unique<ProbeItem>(applied));
+    Look.AddWatermark(std::make_unique<ProbeItem>(applied, true));
+    Look.AddWatermark(std::make_unique<ProbeItem>(applied));
     QSignalSpy failed(&Processor, &TkxProcessor::PreviewFailed);
     Show(entry);
     ASSERT_EQ(failed.count(), 1);
@@ -232,9 +240,11 @@ TEST_F(RenderJob, AFailingItemFailsTheRenderWithItsReason)
     EXPECT_TRUE(reason.contains("on purpose")) << reason.toStdString();
     EXPECT_EQ(applied->load(), 1); // the item after the failing one was skipped
 
-    QString error;
-    EXPECT_EQ(Processor.RenderForGeneration(entry, &error), TkxRenderOutput::Status::Failed);
-    EXPECT_TRUE(error.contains("on purpose"));
+    // The same item fails a picture of a run the same way.
+    const std::atomic<bool> noStop{false};
+    const TkxBatchRender render = RenderWithClones(entry, Look.Styles(), Look.Watermarks(), noStop);
+    EXPECT_EQ(render.Result, TkxRenderOutput::Status::Failed);
+    EXPECT_TRUE(render.Error.contains("on purpose"));
 }
 
 TEST_F(RenderJob, WithoutASelectionNothingStarts)
@@ -242,7 +252,7 @@ TEST_F(RenderJob, WithoutASelectionNothingStarts)
     QSignalSpy started(&Processor, &TkxProcessor::PreviewStarted);
     Processor.StartPreview();
     Style(5).SetActive(true);
-    Processor.AddWatermark(std::make_unique<ProbeItem>(std::make_shared<std::atomic<int>>()));
+    Look.AddWatermark(std::make_unique<ProbeItem>(std::make_shared<std::atomic<int>>()));
     EXPECT_EQ(started.count(), 0);
     EXPECT_EQ(Processor.PreviewJob(), nullptr);
 }
@@ -254,8 +264,8 @@ TEST_F(RenderJob, ARestartStopsTheRunningJobAtItsNextCheckpoint)
     auto applied = std::make_shared<std::atomic<int>>(0);
     // Three slow items: a restart while the first runs must not wait for all three.
     for (int i = 0; i < 3; ++i)
-        Processor.AddWatermark(std::make_unique<ProbeItem>(applied, false, 150));
-    Processor.WaitForJob();
+        Look.AddWatermark(std::make_unique<ProbeItem>(applied, false, 150));
+    Settle();
     EXPECT_GE(applied->load(), 3); // the last job applied all three
     applied->store(0);
 
@@ -264,9 +274,11 @@ TEST_F(RenderJob, ARestartStopsTheRunningJobAtItsNextCheckpoint)
     while (!Processor.PreviewJob()->Started())
         QThread::msleep(1);
     QThread::msleep(30);
-    Processor.StartPreview(); // stops the first job after its current item
-    Processor.WaitForJob();
+    Processor.StartPreview();              // lets the first job go: it stops after its current item
+    EXPECT_EQ(Processor.RetiredJobs(), 1); // not waited for
+    Settle();
     EXPECT_EQ(ready.count(), 1); // only the second job's result is shown
+    EXPECT_TRUE(WaitFor([this] { return Processor.RetiredJobs() == 0; })); // and it went
     EXPECT_LE(applied->load(), 1 + 3);
     EXPECT_FALSE(Processor.ReloadSource);
 }
@@ -284,12 +296,12 @@ TEST_F(RenderJob, ManyQuickRestartsEndWithOneConsistentResult)
         if (i % 7 == 0)
             QCoreApplication::processEvents();
     }
-    Processor.WaitForJob();
+    Settle();
     ASSERT_GE(ready.count(), 1);
     // The last result is the last setting's: compare with a render made from scratch.
     TkxRenderInput input;
     input.Entry = entry;
-    input.Styles = CloneItems(Processor.Styles());
+    input.Styles = CloneItems(Look.Styles());
     const std::atomic<bool> noStop{false};
     TkxRenderOutput reference = RenderPicture(input, noStop);
     ASSERT_EQ(reference.Result, TkxRenderOutput::Status::Finished);
@@ -304,11 +316,11 @@ TEST_F(RenderJob, ReloadSourceFollowsSelectionAndCompletion)
     EXPECT_FALSE(Processor.ReloadSource);
     const auto sourceA = Processor.SourceBitmap();
     Style(6).SetActive(true); // a setting: no reload
-    Processor.WaitForJob();
+    Settle();
     EXPECT_EQ(Processor.SourceBitmap(), sourceA);
     Processor.Select(&b); // a new selection: reload
     EXPECT_TRUE(Processor.ReloadSource);
-    Processor.WaitForJob();
+    Settle();
     EXPECT_EQ(Processor.SourceBitmap()->Width(), 20);
     Processor.Forget(&b);
     EXPECT_EQ(Processor.Selected(), nullptr);

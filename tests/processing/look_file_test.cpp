@@ -1,6 +1,6 @@
 // Look files: the exact bytes of the untouched look, round trips, and partial loads that stop
 // at the first fault and say why.
-#include "processor.h"
+#include "look.h"
 #include "style_items.h"
 #include "test_support.h"
 
@@ -53,13 +53,13 @@ class LookFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Processor.BuildDefaultChain();
-        for (const auto& style : Processor.Styles())
+        Look.BuildDefaultChain();
+        for (const auto& style : Look.Styles())
             style->OnChange = [this](TkxActionItem*) {
                 ++Changes;
             };
     }
-    TkxProcessor Processor;
+    TkxLook Look;
     int Changes = 0;
 };
 
@@ -67,11 +67,11 @@ protected:
 
 TEST_F(LookFile, TheUntouchedLookIsTheKnown395Bytes)
 {
-    const QByteArray bytes = Processor.LookBytes();
+    const QByteArray bytes = Look.Bytes();
     EXPECT_EQ(bytes.size(), 395);
     EXPECT_EQ(bytes.toHex(' '), DefaultLook().toHex(' '));
     // Loading it into an untouched chain changes nothing.
-    const TkxLookLoadResult result = Processor.LoadLookBytes(bytes, "default.wmks");
+    const TkxLookLoadResult result = Look.LoadBytes(bytes, "default.wmks");
     EXPECT_TRUE(result.Complete) << result.Error.toStdString();
     EXPECT_EQ(result.StylesLoaded, 8);
     EXPECT_EQ(Changes, 0);
@@ -80,18 +80,18 @@ TEST_F(LookFile, TheUntouchedLookIsTheKnown395Bytes)
 TEST_F(LookFile, ChangedSettingsSurviveTheRoundTrip)
 {
     TempFolder tmp;
-    auto* shadow = static_cast<TkxShadowItem*>(Processor.Styles()[5].get());
+    auto* shadow = static_cast<TkxShadowItem*>(Look.Styles()[5].get());
     shadow->SetActive(true);
     shadow->SetDirection(120.5f);
     shadow->SetColor(SwatchBrush(0xFF336699));
-    auto* resize = static_cast<TkxResizeItem*>(Processor.Styles()[1].get());
+    auto* resize = static_cast<TkxResizeItem*>(Look.Styles()[1].get());
     resize->SetWidth(800);
     resize->SetSmart(false);
-    Processor.SaveLook(tmp.Path("look.wmks"));
+    Look.Save(tmp.Path("look.wmks"));
 
-    TkxProcessor other;
+    TkxLook other;
     other.BuildDefaultChain();
-    const TkxLookLoadResult result = other.LoadLook(tmp.Path("look.wmks"));
+    const TkxLookLoadResult result = other.Load(tmp.Path("look.wmks"));
     ASSERT_TRUE(result.Complete) << result.Error.toStdString();
     auto* loadedShadow = static_cast<TkxShadowItem*>(other.Styles()[5].get());
     EXPECT_TRUE(loadedShadow->Active());
@@ -101,19 +101,19 @@ TEST_F(LookFile, ChangedSettingsSurviveTheRoundTrip)
     EXPECT_FALSE(static_cast<TkxResizeItem*>(other.Styles()[1].get())->smartValue());
     // A brush read from a file has white as its default colour from then on, so the white
     // stroke of the Shape style is no longer written: it still reads back as white.
-    const QByteArray again = other.LookBytes();
-    TkxProcessor third;
+    const QByteArray again = other.Bytes();
+    TkxLook third;
     third.BuildDefaultChain();
-    ASSERT_TRUE(third.LoadLookBytes(again, "again.wmks").Complete);
+    ASSERT_TRUE(third.LoadBytes(again, "again.wmks").Complete);
     EXPECT_EQ(static_cast<TkxShapeItem*>(third.Styles()[3].get())->colorValue().Color, 0xFFFFFFFFu);
 }
 
 TEST_F(LookFile, LoadingStopsAtTheFirstFaultAndKeepsWhatCameBefore)
 {
     // A look with the Background on and a different Resize width, then damaged in one place.
-    static_cast<TkxBackgroundItem*>(Processor.Styles()[0].get())->SetActive(true);
-    static_cast<TkxResizeItem*>(Processor.Styles()[1].get())->SetWidth(640);
-    const QByteArray good = Processor.LookBytes();
+    static_cast<TkxBackgroundItem*>(Look.Styles()[0].get())->SetActive(true);
+    static_cast<TkxResizeItem*>(Look.Styles()[1].get())->SetWidth(640);
+    const QByteArray good = Look.Bytes();
 
     struct Case {
         const char* Name;
@@ -135,9 +135,9 @@ TEST_F(LookFile, LoadingStopsAtTheFirstFaultAndKeepsWhatCameBefore)
         {"cut_short", good.left(100), 2, "Unexpected end of data"},
     };
     for (const Case& c : cases) {
-        TkxProcessor target;
+        TkxLook target;
         target.BuildDefaultChain();
-        const TkxLookLoadResult result = target.LoadLookBytes(c.Bytes, "look.wmks");
+        const TkxLookLoadResult result = target.LoadBytes(c.Bytes, "look.wmks");
         EXPECT_EQ(result.Complete, c.Reason == nullptr) << c.Name;
         EXPECT_EQ(result.StylesLoaded, c.StylesLoaded) << c.Name;
         if (c.Reason) {
@@ -156,12 +156,12 @@ TEST_F(LookFile, LoadingStopsAtTheFirstFaultAndKeepsWhatCameBefore)
 
 TEST_F(LookFile, EveryTruncationFailsCleanly)
 {
-    static_cast<TkxShapeItem*>(Processor.Styles()[3].get())->SetColor(SwatchBrush(0x80123456));
-    const QByteArray good = Processor.LookBytes();
+    static_cast<TkxShapeItem*>(Look.Styles()[3].get())->SetColor(SwatchBrush(0x80123456));
+    const QByteArray good = Look.Bytes();
     for (qsizetype n = 0; n < good.size(); ++n) {
-        TkxProcessor target;
+        TkxLook target;
         target.BuildDefaultChain();
-        const TkxLookLoadResult result = target.LoadLookBytes(good.left(n), "cut.wmks");
+        const TkxLookLoadResult result = target.LoadBytes(good.left(n), "cut.wmks");
         EXPECT_FALSE(result.Complete) << n;
     }
 }
@@ -176,12 +176,12 @@ TEST_F(LookFile, SavingReplacesTheFileOrSaysWhyNot)
         f.write("the user's look");
     }
     try {
-        Processor.SaveLook(tmp.Path("missing/folder/x.wmks"));
+        Look.Save(tmp.Path("missing/folder/x.wmks"));
         ADD_FAILURE() << "saving into a missing folder succeeded";
     } catch (const std::runtime_error& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("x.wmks"))) << e.what();
     }
-    Processor.SaveLook(path);
+    Look.Save(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().size(), 395);
@@ -189,17 +189,17 @@ TEST_F(LookFile, SavingReplacesTheFileOrSaysWhyNot)
 
 TEST_F(LookFile, AStoredLookWithEveryKindOfBrushLoads)
 {
-    const TkxLookLoadResult result = Processor.LoadLook(TestData("looks/all_styles.wmks"));
+    const TkxLookLoadResult result = Look.Load(TestData("looks/all_styles.wmks"));
     ASSERT_TRUE(result.Complete) << result.Error.toStdString();
-    for (const auto& style : Processor.Styles())
+    for (const auto& style : Look.Styles())
         EXPECT_TRUE(style->Active()) << style->Caption().toStdString();
     const TkxBrush& background =
-        static_cast<TkxBackgroundItem*>(Processor.Styles()[0].get())->colorValue();
+        static_cast<TkxBackgroundItem*>(Look.Styles()[0].get())->colorValue();
     EXPECT_EQ(background.Style, kxBrushGradient);
     EXPECT_EQ(background.Gradient.Style, kxRadialGradient);
-    const TkxBrush& stroke = static_cast<TkxShapeItem*>(Processor.Styles()[3].get())->colorValue();
+    const TkxBrush& stroke = static_cast<TkxShapeItem*>(Look.Styles()[3].get())->colorValue();
     ASSERT_EQ(stroke.Style, kxBrushBitmap);
     EXPECT_EQ(stroke.Bitmap.WrapMode, kxWrapTileStretch);
     EXPECT_EQ(stroke.Bitmap.Bitmap->ScanLine(0)[0], 0x80800000u);
-    EXPECT_EQ(static_cast<TkxShadowItem*>(Processor.Styles()[5].get())->dirValue(), 200);
+    EXPECT_EQ(static_cast<TkxShadowItem*>(Look.Styles()[5].get())->dirValue(), 200);
 }

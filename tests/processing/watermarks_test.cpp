@@ -5,6 +5,7 @@
 #include "kx_brush_stream.h"
 #include "kx_canvas.h"
 #include "kx_color.h"
+#include "look.h"
 #include "processor.h"
 #include "render_stop.h"
 #include "test_support.h"
@@ -799,7 +800,7 @@ TEST(WatermarkText, TheTextColourIsAlwaysSolid)
 
 TEST(WatermarkLook, BothKindsGoThroughALookFileByClassName)
 {
-    TkxProcessor saved;
+    TkxLook saved;
     saved.BuildDefaultChain();
     auto image = std::make_unique<TkxImageWatermark>();
     image->SetPicture(Halves(4, 2, 0x80FF0000, 0xFF00FF00));
@@ -809,9 +810,9 @@ TEST(WatermarkLook, BothKindsGoThroughALookFileByClassName)
     text->SetText("\u00A9 %filename%");
     saved.AddWatermark(std::move(text));
 
-    TkxProcessor loaded;
+    TkxLook loaded;
     loaded.BuildDefaultChain();
-    const TkxLookLoadResult result = loaded.LoadLookBytes(saved.LookBytes(), "look.wmks");
+    const TkxLookLoadResult result = loaded.LoadBytes(saved.Bytes(), "look.wmks");
     ASSERT_TRUE(result.Complete) << result.Error.toStdString();
     ASSERT_EQ(result.WatermarksLoaded, 2);
     const auto* loadedImage = dynamic_cast<TkxImageWatermark*>(loaded.Watermarks()[0].get());
@@ -824,10 +825,11 @@ TEST(WatermarkLook, BothKindsGoThroughALookFileByClassName)
 
 TEST(WatermarkLook, TheOffsetLimitsOfARenderReachTheRealItem)
 {
-    TkxProcessor processor;
-    processor.BuildDefaultChain();
-    auto* item = static_cast<TkxImageWatermark*>(
-        processor.AddWatermark(std::make_unique<TkxImageWatermark>()));
+    TkxLook look;
+    look.BuildDefaultChain();
+    TkxProcessor processor(look);
+    auto* item =
+        static_cast<TkxImageWatermark*>(look.AddWatermark(std::make_unique<TkxImageWatermark>()));
     item->SetPicture(Halves(200, 100, 0xFFFF0000, 0xFF00FF00));
     item->SetScale(0.5f);
     item->SetOffsetX(500);
@@ -835,7 +837,7 @@ TEST(WatermarkLook, TheOffsetLimitsOfARenderReachTheRealItem)
     const QString file = QStringLiteral("camera_canon_digital_ixus.jpg"); // 640 × 480
     TkxWatermarkItem entry(TestData(file));
     processor.Select(&entry);
-    processor.WaitForJob();
+    ASSERT_TRUE(WaitFor([&] { return !processor.JobRunning(); }));
     ASSERT_TRUE(processor.PreviewError().isEmpty()) << processor.PreviewError().toStdString();
     EXPECT_EQ(item->OffsetXRange().Max, 540);
     EXPECT_EQ(item->OffsetYRange().Max, 430);

@@ -27,12 +27,12 @@ class ChainArea : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Processor.BuildDefaultChain();
+        Look.BuildDefaultChain();
         Chain = std::make_unique<TChainPanel>(Processor, TkxPanelContext{});
         Chain->resize(320, 600);
     }
 
-    TkxActionItem& Style(int i) { return *Processor.Styles()[std::size_t(i)]; }
+    TkxActionItem& Style(int i) { return *Look.Styles()[std::size_t(i)]; }
     template <class T> T* Child(QWidget* parent, const char* name)
     {
         T* child = parent->findChild<T*>(QString::fromLatin1(name));
@@ -46,15 +46,16 @@ protected:
     // Rows that were removed go when the event loop comes round.
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    TkxProcessor Processor;
+    TkxLook Look;
+    TkxProcessor Processor{Look};
     std::unique_ptr<TChainPanel> Chain;
 };
 
 TEST_F(ChainArea, EveryStyleHasARowWithItsEyeAndADisabledPanel)
 {
-    ASSERT_EQ(Processor.Styles().size(), 8u);
+    ASSERT_EQ(Look.Styles().size(), 8u);
     EXPECT_EQ(Chain->CurrentTab(), 0);
-    for (const auto& style : Processor.Styles()) {
+    for (const auto& style : Look.Styles()) {
         QWidget* row = Chain->RowOf(style.get());
         ASSERT_NE(row, nullptr) << style->Caption().toStdString();
         auto* eye = Child<QCheckBox>(row, "eyeCheck");
@@ -81,9 +82,9 @@ TEST_F(ChainArea, AddTextAndAddImageAppendWatermarksWithTheirPanels)
 {
     Click("btnAddText");
     Click("btnAddImage");
-    ASSERT_EQ(Processor.Watermarks().size(), 2u);
-    TkxActionItem* text = Processor.Watermarks()[0].get();
-    TkxActionItem* image = Processor.Watermarks()[1].get();
+    ASSERT_EQ(Look.Watermarks().size(), 2u);
+    TkxActionItem* text = Look.Watermarks()[0].get();
+    TkxActionItem* image = Look.Watermarks()[1].get();
     EXPECT_EQ(text->ClassName(), QStringLiteral("TkxTextWatermark"));
     EXPECT_EQ(image->ClassName(), QStringLiteral("TkxImageWatermark"));
     EXPECT_EQ(Chain->CurrentTab(), 1);
@@ -102,12 +103,12 @@ TEST_F(ChainArea, TheCloseButtonRemovesThatWatermarkOnly)
     Click("btnAddText");
     Click("btnAddText");
     Click("btnAddImage");
-    TkxActionItem* second = Processor.Watermarks()[1].get();
-    TkxActionItem* third = Processor.Watermarks()[2].get();
+    TkxActionItem* second = Look.Watermarks()[1].get();
+    TkxActionItem* third = Look.Watermarks()[2].get();
     QTest::mouseClick(Child<QToolButton>(Chain->RowOf(second), "btnClose"), Qt::LeftButton);
     Settle();
-    ASSERT_EQ(Processor.Watermarks().size(), 2u);
-    EXPECT_EQ(Processor.Watermarks()[1].get(), third);
+    ASSERT_EQ(Look.Watermarks().size(), 2u);
+    EXPECT_EQ(Look.Watermarks()[1].get(), third);
     EXPECT_EQ(Chain->RowOf(second), nullptr);
     EXPECT_EQ(Chain->findChildren<QPlainTextEdit*>().size(), 1);
 }
@@ -119,7 +120,7 @@ TEST_F(ChainArea, RemovingAWatermarkWhileItsBoxIsBeingEditedIsSafe)
     Chain->show();
     QApplication::setActiveWindow(Chain.get());
     Click("btnAddText");
-    TkxActionItem* text = Processor.Watermarks()[0].get();
+    TkxActionItem* text = Look.Watermarks()[0].get();
     auto* box = Child<TkxNumberBox>(Chain->RowOf(text), "boxOffsetX");
     auto* edit = box->findChild<QLineEdit*>();
     box->setFocus();
@@ -127,13 +128,13 @@ TEST_F(ChainArea, RemovingAWatermarkWhileItsBoxIsBeingEditedIsSafe)
     QTest::keyClicks(edit, QStringLiteral("42"));
     ASSERT_TRUE(edit->hasFocus());
     QSignalSpy edits(box, &TkxNumberBox::ValueEdited);
-    Processor.RemoveWatermark(text); // as the window may, with the focus still in the box
-    EXPECT_TRUE(Processor.Watermarks().empty());
+    Look.RemoveWatermark(text); // as the window may, with the focus still in the box
+    EXPECT_TRUE(Look.Watermarks().empty());
     EXPECT_EQ(edits.count(), 0) << "the lost focus committed into the removed watermark";
     Settle();
     Click("btnAddImage"); // focus and deleted rows are settled; the area still works
     Settle();
-    EXPECT_EQ(Processor.Watermarks().size(), 1u);
+    EXPECT_EQ(Look.Watermarks().size(), 1u);
 }
 
 TEST_F(ChainArea, ClearTurnsStylesOffAndRemovesWatermarks)
@@ -144,7 +145,7 @@ TEST_F(ChainArea, ClearTurnsStylesOffAndRemovesWatermarks)
     Click("btnAddImage");
     Click("btnClearStyle");
     Settle();
-    EXPECT_TRUE(Processor.Watermarks().empty());
+    EXPECT_TRUE(Look.Watermarks().empty());
     EXPECT_TRUE(Chain->findChildren<QPlainTextEdit*>().isEmpty());
     EXPECT_EQ(Chain->SelectedWatermark(), nullptr);
     for (int i = 0; i < 8; ++i) {
@@ -165,8 +166,8 @@ TEST_F(ChainArea, RefreshAllAfterALookLoadShowsTheLoadedValues)
     resize.SetWidth(640);
     auto saved = std::make_unique<TkxTextWatermark>();
     saved->SetText(QStringLiteral("Loaded"));
-    Processor.AddWatermark(std::move(saved));
-    const QByteArray look = Processor.LookBytes();
+    Look.AddWatermark(std::move(saved));
+    const QByteArray look = Look.Bytes();
 
     Click("btnClearStyle");
     shadow.SetDirection(10);
@@ -175,7 +176,7 @@ TEST_F(ChainArea, RefreshAllAfterALookLoadShowsTheLoadedValues)
     Chain->RefreshAll();
     Settle();
 
-    const TkxLookLoadResult result = Processor.LoadLookBytes(look, QStringLiteral("look.wmks"));
+    const TkxLookLoadResult result = Look.LoadBytes(look, QStringLiteral("look.wmks"));
     ASSERT_TRUE(result.Complete) << result.Error.toStdString();
     Chain->RefreshAll();
 
@@ -184,9 +185,9 @@ TEST_F(ChainArea, RefreshAllAfterALookLoadShowsTheLoadedValues)
     EXPECT_TRUE(shadowPanel->isEnabled());
     EXPECT_FLOAT_EQ(Child<TkxTrackBar>(shadowPanel, "trackDirection")->Value(), 120);
     EXPECT_EQ(Child<TkxNumberBox>(Chain->PanelOf(&resize), "boxWidth")->Value(), 640);
-    ASSERT_EQ(Processor.Watermarks().size(), 2u);
-    EXPECT_EQ(Processor.Watermarks()[0]->ClassName(), QStringLiteral("TkxImageWatermark"));
-    QWidget* loaded = Chain->PanelOf(Processor.Watermarks()[1].get());
+    ASSERT_EQ(Look.Watermarks().size(), 2u);
+    EXPECT_EQ(Look.Watermarks()[0]->ClassName(), QStringLiteral("TkxImageWatermark"));
+    QWidget* loaded = Chain->PanelOf(Look.Watermarks()[1].get());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Child<QPlainTextEdit>(loaded, "memoText")->toPlainText(), QStringLiteral("Loaded"));
 }
@@ -195,13 +196,13 @@ TEST_F(ChainArea, RefreshAllAfterALookLoadShowsTheLoadedValues)
 TEST_F(ChainArea, AFinishedPreviewShowsTheNewOffsetLimits)
 {
     Click("btnAddImage");
-    auto& image = dynamic_cast<TkxImageWatermark&>(*Processor.Watermarks()[0]);
+    auto& image = dynamic_cast<TkxImageWatermark&>(*Look.Watermarks()[0]);
     auto logo = std::make_shared<TkxBitmap>(200, 100);
     image.SetPicture(logo);
     image.SetScale(0.5f);
     TkxWatermarkItem entry(TestData(QStringLiteral("png_rgba_toucan.png")));
     Processor.Select(&entry);
-    Processor.WaitForJob();
+    ASSERT_TRUE(WaitFor([this] { return !Processor.JobRunning(); }));
     ASSERT_TRUE(Processor.PreviewError().isEmpty()) << Processor.PreviewError().toStdString();
     const TkxBitmap& work = Processor.WorkBitmap();
     QWidget* panel = Chain->PanelOf(&image);

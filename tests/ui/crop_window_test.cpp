@@ -12,7 +12,8 @@ protected:
     CropWindowTest() { View.resize(800, 600); }
 
     TempFolder Folder;
-    TkxProcessor Processor;
+    TkxLook Look;
+    TkxProcessor Processor{Look};
     TPreviewView View{Processor};
     TfrmCrop Crop{Processor};
     TRenderedPicture Pictures{Processor};
@@ -34,7 +35,7 @@ TEST_P(CropLeftHalf, SelectionOverTheLeftHalfCropsTheLeftHalfOfTheTurnedPicture)
     auto entry = std::make_unique<TkxWatermarkItem>(file);
     entry->Angle = c.Angle;
     Processor.Select(entry.get());
-    Processor.WaitForJob();
+    ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
     ASSERT_EQ(Processor.WorkBitmap().Width(), int(c.TurnedWidth));
 
     int cropChanges = 0;
@@ -61,7 +62,7 @@ TEST_P(CropLeftHalf, SelectionOverTheLeftHalfCropsTheLeftHalfOfTheTurnedPicture)
     EXPECT_TRUE(entry->CropEnabled);
     EXPECT_EQ(entry->CropRect, (TkxRect{0, 0, c.TurnedWidth / 2, c.TurnedHeight}));
 
-    Processor.WaitForJob();
+    ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
     EXPECT_EQ(Processor.WorkBitmap().Width(), int(c.TurnedWidth / 2));
     EXPECT_EQ(Processor.WorkBitmap().Height(), int(c.TurnedHeight));
     EXPECT_EQ(View.ScaleText(), QStringLiteral("100%"));
@@ -84,7 +85,7 @@ TEST_F(CropWindowTest, OpeningForAnUncroppedPictureSelectsItAllAndHidingKeepsThe
     Crop.ToggleShown();
     EXPECT_TRUE(Crop.isVisible());
     EXPECT_TRUE(entry.CropEnabled);
-    Processor.WaitForJob();
+    ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
     // The render set the crop to the whole picture: the preview is unchanged.
     EXPECT_EQ(entry.CropRect, (TkxRect{0, 0, 500, 400}));
     EXPECT_EQ(Processor.WorkBitmap().Width(), 500);

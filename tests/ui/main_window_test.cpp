@@ -5,8 +5,11 @@
 #include "chain_panel.h"
 #include "generation_panel.h"
 #include "main_window.h"
+#include "nesting_probe.h"
 #include "overlays.h"
 #include "picture_list.h"
+#include "picture_set.h"
+#include "style_items.h"
 #include "test_support.h"
 #include "watermarks.h"
 
@@ -60,8 +63,16 @@ protected:
     void TearDown() override
     {
         CloseMessage();
-        FWindow->Processor().StopJob();
         FWindow.reset();
+    }
+
+    // Lets the work under way end: pictures being read, the preview, a run.
+    void Settle()
+    {
+        ASSERT_TRUE(WaitFor([this] {
+            return !FWindow->Pictures().Adding() && !FWindow->Processor().JobRunning() &&
+                   !FWindow->Generating();
+        }));
     }
 
     // A fixture copied into the temporary folder under name (outputs may land beside it).
@@ -124,6 +135,7 @@ TEST_F(MainWindowTest, CommandsFollowThePictureList)
     const QString a = Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"));
     const QString b = Copy(QStringLiteral("grayscale_hopper.jpg"), QStringLiteral("b.jpg"));
     FWindow->AddPaths({a, b});
+    Settle();
     EXPECT_EQ(List().Count(), 2);
     EXPECT_EQ(List().SelectedIndex(), 0); // the first picture is selected and previewed
     EXPECT_EQ(FWindow->Processor().Selected(), List().At(0));
@@ -132,6 +144,7 @@ TEST_F(MainWindowTest, CommandsFollowThePictureList)
     // Adding more keeps the selection.
     List().SetSelectedIndex(1);
     FWindow->AddPaths({a});
+    Settle();
     EXPECT_EQ(List().SelectedIndex(), 1);
 
     FWindow->ClearClick();
@@ -139,6 +152,7 @@ TEST_F(MainWindowTest, CommandsFollowThePictureList)
     expect({false, true}, "after Clear: the look commands stay");
 
     FWindow->AddPaths({a});
+    Settle();
     FWindow->RemoveClick();
     expect({false, false}, "after removing the last picture");
     EXPECT_EQ(FWindow->Processor().Selected(), nullptr);
@@ -147,6 +161,7 @@ TEST_F(MainWindowTest, CommandsFollowThePictureList)
 TEST_F(MainWindowTest, ClearWithoutSelectionDoesNothing)
 {
     FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
+    Settle();
     List().SetSelectedIndex(-1);
     EXPECT_EQ(List().SelectedIndex(), -1);
     EXPECT_EQ(FWindow->Processor().Selected(), nullptr);
@@ -162,6 +177,7 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectedPictureAndTheSelectionStaysInPlac
     for (const char* name : {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"})
         files << Copy(QStringLiteral("no_metadata_hopper.jpg"), QString::fromLatin1(name));
     FWindow->AddPaths(files);
+    Settle();
 
     // In the middle: the next picture moves up into the selected position.
     List().SetSelectedIndex(1);
@@ -212,6 +228,7 @@ TEST_F(MainWindowTest, DropAcceptsByTheFirstNameAndAddsOnlyPictures)
     QDropEvent drop(QPointF(centre), Qt::CopyAction, accepted.get(), Qt::LeftButton,
                     Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+    Settle();
     ASSERT_EQ(List().Count(), 1);
     EXPECT_EQ(List().At(0)->FileName, picture);
     EXPECT_EQ(List().SelectedIndex(), 0);
@@ -229,6 +246,7 @@ TEST_F(MainWindowTest, DroppedFolderAddsItsPictures)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(FTemp.Path(QStringLiteral("album")))});
     FWindow->DropPaths(&data);
+    Settle();
     EXPECT_EQ(List().Count(), 2);
 }
 
@@ -236,9 +254,9 @@ TEST_F(MainWindowTest, DroppedFolderAddsItsPictures)
 
 TEST_F(MainWindowTest, LookRoundTripRestoresStylesAndAppendsWatermarks)
 {
-    TkxProcessor& processor = FWindow->Processor();
-    processor.AddWatermark(std::make_unique<TkxTextWatermark>());
-    TkxActionItem* shadow = processor.Styles().at(5).get();
+    TkxLook& look = FWindow->Look();
+    look.AddWatermark(std::make_unique<TkxTextWatermark>());
+    TkxActionItem* shadow = look.Styles().at(5).get();
     shadow->SetActive(true);
 
     // Through the command, as the dialog answers: the extension is added.
@@ -257,21 +275,21 @@ TEST_F(MainWindowTest, LookRoundTripRestoresStylesAndAppendsWatermarks)
     };
     FWindow->LoadClick();
     EXPECT_TRUE(shadow->Active());
-    EXPECT_EQ(processor.Watermarks().size(), 2u); // the one there, and the one loaded
+    EXPECT_EQ(look.Watermarks().size(), 2u); // the one there, and the one loaded
 
     FWindow->LoadClick();
-    EXPECT_EQ(processor.Watermarks().size(), 3u); // loading again appends again
+    EXPECT_EQ(look.Watermarks().size(), 3u); // loading again appends again
     EXPECT_EQ(MessageText(), QString());
 }
 
 TEST_F(MainWindowTest, CancelledDialogsChangeNothing)
 {
-    const QByteArray before = FWindow->Processor().LookBytes();
+    const QByteArray before = FWindow->Look().Bytes();
     FWindow->SaveClick();
     FWindow->LoadClick();
     FWindow->AddFileClick();
     FWindow->AddFolderClick();
-    EXPECT_EQ(FWindow->Processor().LookBytes(), before);
+    EXPECT_EQ(FWindow->Look().Bytes(), before);
     EXPECT_EQ(List().Count(), 0);
     EXPECT_TRUE(
         QDir(FTemp.Root()).entryList(QDir::Files).filter(QStringLiteral(".wmks")).isEmpty());
@@ -287,10 +305,10 @@ TEST_F(MainWindowTest, LookFaultsAreReportedWithTheFileAndWhatWasReadStays)
     CloseMessage();
 
     // A look cut short after its first style records: those stay applied.
-    TkxProcessor& processor = FWindow->Processor();
-    processor.Styles().at(0)->SetActive(true);
-    const QByteArray whole = processor.LookBytes();
-    processor.Styles().at(0)->SetActive(false);
+    TkxLook& look = FWindow->Look();
+    look.Styles().at(0)->SetActive(true);
+    const QByteArray whole = look.Bytes();
+    look.Styles().at(0)->SetActive(false);
     const QString cut = FTemp.Path(QStringLiteral("cut.wmks"));
     QFile file(cut);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -298,7 +316,7 @@ TEST_F(MainWindowTest, LookFaultsAreReportedWithTheFileAndWhatWasReadStays)
     file.close();
     const TkxLookLoadResult result = FWindow->LoadLookFrom(cut);
     EXPECT_FALSE(result.Complete);
-    EXPECT_TRUE(processor.Styles().at(0)->Active());
+    EXPECT_TRUE(look.Styles().at(0)->Active());
     EXPECT_TRUE(MessageText().contains(QStringLiteral("only in part")))
         << MessageText().toStdString();
     EXPECT_TRUE(MessageText().contains(cut));
@@ -326,6 +344,7 @@ TEST(LookExtension, IsAddedOnlyWhenTheNameHasNone)
 TEST_F(MainWindowTest, StartValidatesTheOptionsWordForWord)
 {
     FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
+    Settle();
     TGenerationPanel* panel = FWindow->GenerationPanel();
     const struct Case {
         const char* Name;
@@ -359,6 +378,7 @@ TEST_F(MainWindowTest, StartValidatesTheOptionsWordForWord)
         ASSERT_TRUE(panel->IsOpen());
         c.Set();
         Child<QPushButton>("btnStart")->click();
+        Settle();
         const QString expected = QString::fromLatin1(c.Message);
         if (expected.isEmpty()) {
             EXPECT_FALSE(panel->HintShown());
@@ -386,10 +406,12 @@ TEST_F(MainWindowTest, StartValidatesTheOptionsWordForWord)
 TEST_F(MainWindowTest, StartWithoutSelectedPictureDoesNothing)
 {
     FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
+    Settle();
     List().SetSelectedIndex(-1);
     FWindow->GenerateClick();
     Child<QLineEdit>("textDestFolder")->setText(FTemp.Path(QStringLiteral("out")));
     FWindow->StartClick();
+    Settle();
     EXPECT_TRUE(FWindow->GenerationPanel()->IsOpen());
     EXPECT_FALSE(QFileInfo::exists(FTemp.Path(QStringLiteral("out"))));
 }
@@ -400,6 +422,7 @@ TEST_F(MainWindowTest, RunWritesEveryPictureAndNamesTheOneThatFailed)
     const QString broken = Copy(QStringLiteral("not_an_image.jpg"), QStringLiteral("broken.jpg"));
     const QString b = Copy(QStringLiteral("png_palette_toucan.png"), QStringLiteral("b.png"));
     FWindow->AddPaths({a, broken, b});
+    Settle();
     List().SetSelectedIndex(2);
     // An output name that is taken: the run must not replace it.
     const QString out = FTemp.Path(QStringLiteral("out/deeper"));
@@ -413,6 +436,7 @@ TEST_F(MainWindowTest, RunWritesEveryPictureAndNamesTheOneThatFailed)
     Child<QLineEdit>("textDestFolder")->setText(out);
     Child<QLineEdit>("textPrefix")->setText(QStringLiteral("wm_"));
     Child<QPushButton>("btnStart")->click();
+    Settle();
 
     ASSERT_FALSE(FWindow->Generating());
     const TkxBatchRun& run = FWindow->LastRun();
@@ -449,12 +473,14 @@ TEST_F(MainWindowTest, OriginalDestinationWritesBesideEachSource)
     const QString a = Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("one/a.jpg"));
     const QString b = Copy(QStringLiteral("png_palette_toucan.png"), QStringLiteral("two/b.png"));
     FWindow->AddPaths({a, b});
+    Settle();
     List().SetSelectedIndex(0);
 
     FWindow->GenerateClick();
     Child<QRadioButton>("checkSameFolder")->setChecked(true);
     Child<QLineEdit>("textSuffix")->setText(QStringLiteral("_wm"));
     Child<QPushButton>("btnStart")->click();
+    Settle();
 
     ASSERT_FALSE(FWindow->Generating());
     EXPECT_EQ(FWindow->LastRun().Written, 2);
@@ -465,38 +491,74 @@ TEST_F(MainWindowTest, OriginalDestinationWritesBesideEachSource)
         << FWindow->LastSummary().toStdString();
 }
 
-TEST_F(MainWindowTest, CancelEndsTheRunAfterThePictureInHand)
+TEST_F(MainWindowTest, CancelEndsTheRunAfterThePicturesInHand)
 {
     QStringList files;
-    for (const char* name : {"c0.jpg", "c1.jpg", "c2.jpg"})
-        files << Copy(QStringLiteral("no_metadata_hopper.jpg"), QString::fromLatin1(name));
+    for (int i = 0; i < 12; ++i)
+        files << Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("c%1.jpg").arg(i));
     FWindow->AddPaths(files);
+    Settle();
     FWindow->GenerateClick();
     Child<QLineEdit>("textDestFolder")->setText(FTemp.Path(QStringLiteral("out")));
-    bool cancelled = false;
-    FWindow->Processor().WaitForJob(); // no preview left whose wait would cancel too early
-    // The renderer's first wait processes events: a queued cancel arrives during the first
-    // picture.
-    QMetaObject::invokeMethod(
-        FWindow.get(),
-        [&] {
-            cancelled = FWindow->Generating();
-            FWindow->CancelGeneration();
-        },
-        Qt::QueuedConnection);
     Child<QPushButton>("btnStart")->click();
-    EXPECT_TRUE(cancelled);
+    // The run works on threads of its own: the window answers at once, and a cancel reaches it.
+    EXPECT_TRUE(FWindow->Generating());
+    EXPECT_FALSE(Action("btnGenerate")->isEnabled());
+    FWindow->CancelGeneration();
+    Settle();
     const TkxBatchRun& run = FWindow->LastRun();
-    ASSERT_EQ(run.Results.size(), 3u);
-    EXPECT_GE(run.Cancelled, 2);
-    EXPECT_EQ(run.Written + run.Cancelled + run.Failed, 3);
+    ASSERT_EQ(run.Results.size(), 12u);
+    EXPECT_GT(run.Cancelled, 0);
+    EXPECT_EQ(run.Written + run.Cancelled + run.Failed, 12);
+    // What was written is whole, and nothing else is there.
+    const QStringList written = QDir(FTemp.Path(QStringLiteral("out"))).entryList(QDir::Files);
+    EXPECT_EQ(written.size(), run.Written);
+    for (const QString& name : written)
+        EXPECT_FALSE(QImage(FTemp.Path(QStringLiteral("out/") + name)).isNull());
     EXPECT_FALSE(FWindow->Generating());
     EXPECT_TRUE(Action("btnGenerate")->isEnabled());
+}
+
+// No handler may run inside another: previews restarted by changes that arrive as queued
+// events while a render runs, and a whole run with its progress, all handled from the event
+// loop itself.
+TEST_F(MainWindowTest, NoHandlerRunsInsideAnother)
+{
+    QStringList files;
+    for (int i = 0; i < 4; ++i)
+        files << Copy(QStringLiteral("iptc_fujifilm_s1pro.jpg"), QStringLiteral("n%1.jpg").arg(i));
+    TTestApplication::ResetNesting();
+    FWindow->AddPaths(files);
+    Settle();
+    auto* shadow = static_cast<TkxShadowItem*>(FWindow->Look().Styles().at(5).get());
+    shadow->SetActive(true);
+    for (int i = 0; i < 20; ++i) {
+        // Each change comes as a queued event, as a slider's would, while the last render runs.
+        QMetaObject::invokeMethod(
+            FWindow.get(),
+            [&, i] {
+                shadow->SetDistance(float(5 + i));
+                shadow->Changed();
+                if (i % 5 == 0)
+                    List().SetSelectedIndex(i / 5);
+            },
+            Qt::QueuedConnection);
+    }
+    Settle();
+    FWindow->GenerateClick();
+    Child<QLineEdit>("textDestFolder")->setText(FTemp.Path(QStringLiteral("out")));
+    // "Start" as a click from the queue, as a user's is: the whole run follows from it.
+    QMetaObject::invokeMethod(Child<QPushButton>("btnStart"), "click", Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([this] { return FWindow->LastRun().Results.size() == 4; }));
+    Settle();
+    EXPECT_EQ(FWindow->LastRun().Written, 4);
+    EXPECT_EQ(TTestApplication::DeepestNesting(), 1);
 }
 
 TEST_F(MainWindowTest, PanelShowsTheOptionsOfTheChosenFormat)
 {
     FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
+    Settle();
     FWindow->GenerateClick();
     auto* format = Child<QComboBox>("listFormat");
     QWidget* jpeg = Child<QWidget>("jpegLayout");

@@ -1,5 +1,6 @@
 #include "image_compare.h"
 #include "picture_list.h"
+#include "picture_set.h"
 #include "views_test_support.h"
 
 #include <QApplication>
@@ -52,15 +53,17 @@ TEST(PictureList, AddingAFolderTakesItsPicturesOnlyAndRowsShowTypeAndSize)
     ASSERT_TRUE(QDir(folder.Root()).mkdir(QStringLiteral("sub.jpg"))); // a folder, skipped
     QFile::copy(Landscape(), folder.Path(QStringLiteral("sub.jpg/inside.jpg")));
 
-    TPictureList list;
+    TkxPictureSet pictures;
+    TPictureList list(pictures);
     QSignalSpy counts(&list, &TPictureList::CountChanged);
     QSignalSpy selections(&list, &TPictureList::SelectionChanged);
     EXPECT_EQ(list.AddFolder(folder.Root()), 3);
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(QFileInfo(list.At(0)->FileName).fileName(), QStringLiteral("a.JPG"));
     EXPECT_EQ(QFileInfo(list.At(2)->FileName).fileName(), QStringLiteral("c.jpeg"));
     EXPECT_EQ(list.At(1)->ImageSize, (TkxPoint{640, 480}));
-    EXPECT_EQ(counts.count(), 1);
+    EXPECT_GE(counts.count(), 1);     // rows come as their entries are ready
     EXPECT_EQ(selections.count(), 0); // adding selects nothing by itself
     EXPECT_EQ(list.SelectedIndex(), -1);
     EXPECT_EQ(list.View()->model()->data(list.View()->model()->index(1, 0)).toString(),
@@ -74,6 +77,7 @@ TEST(PictureList, AddingAFolderTakesItsPicturesOnlyAndRowsShowTypeAndSize)
     EXPECT_EQ(list.AddFiles({Landscape(), folder.Path(QStringLiteral("readme.txt")),
                              QStringLiteral("/nowhere/missing.txt")}),
               1);
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     EXPECT_FALSE(list.SelectFirstIfNone());
     EXPECT_EQ(list.SelectedIndex(), 2);
     EXPECT_EQ(list.Count(), 4);
@@ -92,9 +96,11 @@ class PictureListRemove : public ::testing::TestWithParam<RemoveCase> {};
 TEST_P(PictureListRemove, TheSelectionKeepsItsPlaceOrMovesToTheNewLastRow)
 {
     const RemoveCase& c = GetParam();
-    TPictureList list;
+    TkxPictureSet pictures;
+    TPictureList list(pictures);
     for (int i = 0; i < c.Rows; ++i)
         list.AddFiles({Landscape()});
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     std::vector<TkxWatermarkItem*> original;
     for (int i = 0; i < c.Rows; ++i)
         original.push_back(list.At(i));
@@ -121,8 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, PictureListRemove,
 
 TEST(PictureList, RemoveWithoutSelectionDoesNothingAndClearEmptiesTheList)
 {
-    TPictureList list;
+    TkxPictureSet pictures;
+    TPictureList list(pictures);
     list.AddFiles({Landscape(), Portrait()});
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     list.RemoveSelected();
     EXPECT_EQ(list.Count(), 2);
 
@@ -139,9 +147,11 @@ TEST(PictureList, RemoveWithoutSelectionDoesNothingAndClearEmptiesTheList)
 
 TEST(PictureList, ClickingARowSelectsIt)
 {
-    TPictureList list;
+    TkxPictureSet pictures;
+    TPictureList list(pictures);
     list.resize(260, 400);
     list.AddFiles({Landscape(), Portrait(), Landscape()});
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     list.show();
     QSignalSpy selections(&list, &TPictureList::SelectionChanged);
     QListView& view = *list.View();
@@ -172,9 +182,11 @@ TEST(PictureList, ClickingARowSelectsIt)
 // keys still select.
 TEST(PictureList, FocusDoesNotSelectButTheKeysDo)
 {
-    TPictureList list;
+    TkxPictureSet pictures;
+    TPictureList list(pictures);
     list.resize(260, 400);
     list.AddFiles({Landscape(), Portrait(), Landscape()});
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     list.show();
     list.SetSelectedIndex(1);
     list.SetSelectedIndex(-1);
@@ -219,7 +231,8 @@ TEST(PictureList, DropsAreJudgedByTheirFirstFile)
     EXPECT_TRUE(TPictureList::CanDrop(jpegFirst.get()));
     EXPECT_FALSE(TPictureList::CanDrop(missing.get()));
 
-    TPictureList list;
+    TkxPictureSet pictures;
+    TPictureList list(pictures);
     QSignalSpy dropped(&list, &TPictureList::FilesDropped);
     QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, textFirst.get(), Qt::LeftButton,
                             Qt::NoModifier);
@@ -231,6 +244,7 @@ TEST(PictureList, DropsAreJudgedByTheirFirstFile)
     EXPECT_TRUE(taken.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, jpegFirst.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&list, &drop);
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.At(0)->FileName, jpeg);
     EXPECT_EQ(dropped.count(), 1);
@@ -240,12 +254,14 @@ TEST(PictureList, DropsAreJudgedByTheirFirstFile)
 // Thumbnails are asked for by painting rows, decoded on the bounded pool and handed to their rows.
 TEST(PictureListThumbnails, RowsRemovedWhileLoadingDropTheirResultsAndTheRestGetTheirOwn)
 {
-    auto list = std::make_unique<TPictureList>();
+    TkxPictureSet pictures;
+    auto list = std::make_unique<TPictureList>(pictures);
     list->resize(260, 2000); // about 27 rows painted at once
     QStringList files;
     for (int i = 0; i < 40; ++i)
         files << (i % 2 == 0 ? Landscape() : Portrait());
     list->AddFiles(files);
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     list->show();
     QApplication::processEvents(); // lays out and paints the visible rows: their decodes start
     ASSERT_FALSE(list->HasThumbnail(0));
@@ -275,9 +291,11 @@ TEST(PictureListThumbnails, RowsRemovedWhileLoadingDropTheirResultsAndTheRestGet
 
     // Rows never painted ask for nothing; destroying the list while decodes run is safe.
     list->AddFiles(files);
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     QApplication::processEvents();
     list->Clear();
     list->AddFiles(files);
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     QApplication::processEvents();
     list.reset();
     QApplication::processEvents();
@@ -287,12 +305,14 @@ TEST(PictureListThumbnails, RowsRemovedWhileLoadingDropTheirResultsAndTheRestGet
 // the rotation buttons.
 TEST(PictureListThumbnails, ShowEveryOrientationUpright)
 {
-    TPictureList list;
+    TkxPictureSet pictures;
+    TPictureList list(pictures);
     list.resize(260, 1000);
     QStringList files;
     for (int n = 0; n <= 8; ++n)
         files << TestData(QStringLiteral("orientation_%1.jpg").arg(n));
     list.AddFiles(files);
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     list.show();
     QApplication::processEvents();
     ASSERT_TRUE(list.WaitForThumbnails());

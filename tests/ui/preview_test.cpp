@@ -28,7 +28,8 @@ protected:
     }
 
     TempFolder Folder;
-    TkxProcessor Processor;
+    TkxLook Look;
+    TkxProcessor Processor{Look};
     TPreviewView View{Processor};
     TRenderedPicture Pictures{Processor};
 
@@ -153,7 +154,7 @@ TEST_F(PreviewTest, OnlyTheCheckerboardShowsWhileARenderRuns)
     ASSERT_TRUE(Processor.JobRunning());
     shown = View.grab().toImage();
     EXPECT_NE(shown.pixelColor(400, 300), red);
-    Processor.WaitForJob();
+    ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
     EXPECT_EQ(View.grab().toImage().pixelColor(400, 300), red);
 }
 
@@ -182,7 +183,7 @@ TEST_F(PreviewTest, TurningFourTimesGivesBackTheAngleAndClearsTheCrop)
     RotateSelectedPicture(Processor, View, +1);
     EXPECT_EQ(entry.Angle, 90);
     EXPECT_EQ(entry.CropRect.Width(), 0.0f); // cleared by the turn
-    Processor.WaitForJob();
+    ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
     // The render crops to the whole turned picture, which is fitted anew.
     EXPECT_EQ(entry.CropRect, (TkxRect{0, 0, 3000, 4000}));
     EXPECT_EQ(Processor.WorkBitmap().Width(), 3000);
@@ -190,7 +191,7 @@ TEST_F(PreviewTest, TurningFourTimesGivesBackTheAngleAndClearsTheCrop)
 
     for (int i = 0; i < 3; ++i)
         RotateSelectedPicture(Processor, View, +1);
-    Processor.WaitForJob();
+    ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
     EXPECT_EQ(entry.Angle, 0);
     EXPECT_EQ(entry.CropRect, (TkxRect{0, 0, 4000, 3000}));
 
@@ -198,7 +199,7 @@ TEST_F(PreviewTest, TurningFourTimesGivesBackTheAngleAndClearsTheCrop)
     EXPECT_EQ(entry.Angle, 270);
     RotateSelectedPicture(Processor, View, +1);
     EXPECT_EQ(entry.Angle, 0);
-    Processor.WaitForJob();
+    ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
 }
 
 } // namespace

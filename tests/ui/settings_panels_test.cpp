@@ -34,13 +34,13 @@ enum StyleIndex { kBackground, kResize, kMask, kShape, kBevel, kShadow, kGlow, k
 
 class Panels : public ::testing::Test {
 public:
-    void SetUp() override { Processor.BuildDefaultChain(); }
+    void SetUp() override { Look.BuildDefaultChain(); }
 
-    TkxActionItem& Style(int i) { return *Processor.Styles()[std::size_t(i)]; }
+    TkxActionItem& Style(int i) { return *Look.Styles()[std::size_t(i)]; }
     template <class T> T& StyleAs(int i) { return dynamic_cast<T&>(Style(i)); }
     template <class T> T& AddWatermark()
     {
-        return dynamic_cast<T&>(*Processor.AddWatermark(std::make_unique<T>()));
+        return dynamic_cast<T&>(*Look.AddWatermark(std::make_unique<T>()));
     }
 
     // The panel of item; every Changed of the item is logged (and still restarts the preview
@@ -76,7 +76,8 @@ public:
         QTest::keyClick(box, Qt::Key_Return);
     }
 
-    TkxProcessor Processor;
+    TkxLook Look;
+    TkxProcessor Processor{Look};
     TkxPanelContext Context;
     QWidget Host;
     int Changes = 0;

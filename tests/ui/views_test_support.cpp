@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 QString MakePicture(const TempFolder& folder, const QString& name, int width, int height,
@@ -39,6 +41,6 @@ TkxWatermarkItem& TRenderedPicture::Show(const QString& file)
 {
     Entries.push_back(std::make_unique<TkxWatermarkItem>(file));
     Processor.Select(Entries.back().get());
-    Processor.WaitForJob();
+    EXPECT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
     return *Entries.back();
 }

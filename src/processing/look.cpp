@@ -1,16 +1,15 @@
-// Look files: the whole look a user built, the styles' settings and the watermarks. A plain
-// sequence of tagged values with no signature of its own: the number of style records, one
-// record per style in chain order, the number of watermarks, and per watermark its class name
-// and its record.
+#include "look.h"
+
 #include "file_system.h"
 #include "kx_stream.h"
-#include "processor.h"
+#include "style_items.h"
+#include "watermarks.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -40,7 +39,91 @@ void WriteLook(QIODevice& device, const TkxItemList& styles, const TkxItemList& 
 
 } // namespace
 
-QByteArray TkxProcessor::LookBytes() const
+TkxLook::TkxLook(QObject* parent)
+    : QObject(parent)
+{
+    RegisterStyleClasses();
+    RegisterWatermarkClasses();
+}
+
+TkxLook::~TkxLook() = default;
+
+// ---- The chain -------------------------------------------------------------------------------
+
+void TkxLook::Connect(TkxActionItem& item)
+{
+    item.OnChange = [this](TkxActionItem*) {
+        ItemChanged();
+    };
+}
+
+void TkxLook::ItemChanged()
+{
+    if (FLoading > 0) {
+        FLoadChanged = true;
+        return;
+    }
+    emit Changed();
+}
+
+void TkxLook::BuildDefaultChain()
+{
+    AddChainItem(std::make_unique<TkxBackgroundItem>());
+    AddChainItem(std::make_unique<TkxResizeItem>());
+    AddChainItem(std::make_unique<TkxMaskItem>());
+    AddChainItem(std::make_unique<TkxShapeItem>());
+    AddChainItem(std::make_unique<TkxBevelItem>());
+    AddChainItem(std::make_unique<TkxShadowItem>());
+    AddChainItem(std::make_unique<TkxGlowItem>());
+    AddChainItem(std::make_unique<TkxReflectionItem>());
+}
+
+TkxActionItem* TkxLook::AddChainItem(std::unique_ptr<TkxActionItem> item)
+{
+    Connect(*item);
+    FStyles.push_back(std::move(item));
+    emit ItemsChanged();
+    emit Changed();
+    return FStyles.back().get();
+}
+
+TkxActionItem* TkxLook::AddWatermark(std::unique_ptr<TkxActionItem> item)
+{
+    Connect(*item);
+    FWatermarks.push_back(std::move(item));
+    emit ItemsChanged();
+    emit Changed();
+    return FWatermarks.back().get();
+}
+
+void TkxLook::RemoveWatermark(TkxActionItem* item)
+{
+    const auto it = std::find_if(FWatermarks.begin(), FWatermarks.end(),
+                                 [item](const auto& w) { return w.get() == item; });
+    if (it == FWatermarks.end())
+        return;
+    FWatermarks.erase(it);
+    emit ItemsChanged();
+    emit Changed();
+}
+
+void TkxLook::Clear()
+{
+    ++FLoading; // the styles switching off are one change, not eight
+    for (const auto& style : FStyles) {
+        if (style->HasEye())
+            style->SetActive(false);
+    }
+    --FLoading;
+    FLoadChanged = false;
+    FWatermarks.clear();
+    emit ItemsChanged();
+    emit Changed();
+}
+
+// ---- Look files ------------------------------------------------------------------------------
+
+QByteArray TkxLook::Bytes() const
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -48,7 +131,7 @@ QByteArray TkxProcessor::LookBytes() const
     return buffer.data();
 }
 
-void TkxProcessor::SaveLook(const QString& path) const
+void TkxLook::Save(const QString& path) const
 {
     // Written beside the target and renamed into place: a failed save (a full disk, a picture
     // that cannot be encoded) leaves the file the user had as it was.
@@ -69,7 +152,7 @@ void TkxProcessor::SaveLook(const QString& path) const
                 .toStdString());
 }
 
-TkxLookLoadResult TkxProcessor::LoadLook(const QString& path)
+TkxLookLoadResult TkxLook::Load(const QString& path)
 {
     // Only a regular file, and never more than a look can be: a FIFO, a device such as
     // /dev/zero or a file that keeps growing would otherwise hold the program or its memory.
@@ -81,14 +164,13 @@ TkxLookLoadResult TkxProcessor::LoadLook(const QString& path)
         result.Error = Named(path, QStringLiteral("cannot read the look file (%1)").arg(reason));
         return result;
     }
-    return LoadLookBytes(bytes, path);
+    return LoadBytes(bytes, path);
 }
 
-TkxLookLoadResult TkxProcessor::LoadLookBytes(const QByteArray& bytes, const QString& name)
+TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& name)
 {
     TkxLookLoadResult result;
-    StopJob();
-    ++FLoading; // changes are collected: one restart at the end
+    ++FLoading; // changes are collected: one notice at the end
     FLoadChanged = false;
     const std::size_t watermarksBefore = FWatermarks.size();
     TkxValueReader reader(bytes);
@@ -128,7 +210,7 @@ TkxLookLoadResult TkxProcessor::LoadLookBytes(const QByteArray& bytes, const QSt
     if (appended)
         emit ItemsChanged();
     if (FLoadChanged || appended)
-        StartPreview();
+        emit Changed();
     FLoadChanged = false;
     return result;
 }

@@ -1,0 +1,83 @@
+// TkxLook: what a look file holds and what a render applies: the style chain (the eight styles
+// in their fixed order: Background, Resize, Mask, Shape, Bevel, Shadow, Glow, Reflection) and
+// the watermark list, with reading and writing look files.
+//
+// The window edits one look through its settings panels and renders previews of it (TkxProcessor);
+// the batch command and the benches build one from a look file and the command line and hand
+// its items to the generator. A render never touches the look's own items: it takes clones when
+// it starts (CloneItems), so a look may change at any time, a render running or not.
+//
+// A look file is a plain sequence of tagged values (kx_stream.h): the number of style records,
+// one record per style in chain order, the number of watermarks, and per watermark its class
+// name and its record.
+//
+// Thread affinity: the thread that owns it (the main thread in the window).
+#pragma once
+
+#include "action_item.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// How loading a look file went: everything read before a fault stays applied.
+struct TkxLookLoadResult {
+    bool Complete = true;
+    QString Error; // the file, the reason and the byte offset when not complete
+    int StylesLoaded = 0;
+    int WatermarksLoaded = 0;
+};
+
+class TkxLook : public QObject {
+    Q_OBJECT
+public:
+    // An empty look (no styles, no watermarks); the item classes are registered for look files.
+    explicit TkxLook(QObject* parent = nullptr);
+    ~TkxLook() override;
+
+    // ---- The chain -----------------------------------------------------------------------------
+    // Background, Resize, Mask, Shape, Bevel, Shadow, Glow, Reflection, all off. Once.
+    void BuildDefaultChain();
+    // Appends a style.
+    TkxActionItem* AddChainItem(std::unique_ptr<TkxActionItem> item);
+    // Appends a watermark.
+    TkxActionItem* AddWatermark(std::unique_ptr<TkxActionItem> item);
+    // Removes (destroys) a watermark of this look.
+    void RemoveWatermark(TkxActionItem* item);
+    // "Clear" beside the tabs: every style off, every watermark gone.
+    void Clear();
+    const TkxItemList& Styles() const { return FStyles; }
+    const TkxItemList& Watermarks() const { return FWatermarks; }
+
+    // ---- Look files ----------------------------------------------------------------------------
+    // Writes the style records by position and the watermarks by class name, to a temporary
+    // file renamed into place. Throws std::runtime_error naming the file and the reason; the
+    // file the user had is then untouched.
+    void Save(const QString& path) const;
+    // The same records in memory (as written to a file).
+    QByteArray Bytes() const;
+    // Reads a look file (only a regular file, at most 256 MB) into the styles in place and
+    // appends its watermarks. A fault (a damaged or truncated file, a class that is not
+    // registered, more style records than styles) stops loading there: what was read before
+    // stays, and the result says why. Changed is emitted once at the end when anything changed.
+    TkxLookLoadResult Load(const QString& path);
+    TkxLookLoadResult LoadBytes(const QByteArray& bytes, const QString& name);
+
+signals:
+    // A setting of an item changed (an item's Changed), or an item was switched on or off.
+    void Changed();
+    // An item was added or removed; Changed follows.
+    void ItemsChanged();
+
+private:
+    void Connect(TkxActionItem& item);
+    void ItemChanged();
+
+    TkxItemList FStyles;
+    TkxItemList FWatermarks;
+    int FLoading = 0; // while a look file loads (or the chain is cleared), changes are collected
+    bool FLoadChanged = false;
+};
