@@ -295,40 +295,24 @@ int AnchorOption(const QString& text)
               .arg(text));
 }
 
-// Switches on the styles named, then appends the watermarks given, so that a look can be made
-// (and saved with --save-settings) without the window.
-void EditLook(TkxLook& look, const QCommandLineParser& parser)
+// Switches on the styles asked for, then appends the watermarks given, so that a look can be
+// made (and saved with --save-settings) without the window.
+void EditLook(TkxLook& look, const TkxBatchRequest& request)
 {
-    for (const QString& names : parser.values(QStringLiteral("style"))) {
-        for (const QString& name : names.split(u',', Qt::SkipEmptyParts)) {
-            const auto* at = std::find_if(
-                std::begin(kStyleNames), std::end(kStyleNames), [&](const char* known) {
-                    return name.trimmed().compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
-                });
-            if (at == std::end(kStyleNames) ||
-                std::size_t(at - std::begin(kStyleNames)) >= look.Styles().size())
-                Usage(QStringLiteral("--style takes background, resize, mask, shape, bevel, "
-                                     "shadow, glow or reflection, not \"%1\"")
-                          .arg(name));
-            look.Styles()[std::size_t(at - std::begin(kStyleNames))]->SetActive(true);
-        }
+    for (const int style : request.Styles) {
+        if (std::size_t(style) < look.Styles().size())
+            look.Styles()[std::size_t(style)]->SetActive(true);
     }
-
-    const bool anchored = parser.isSet(QStringLiteral("anchor"));
-    const int anchor = anchored ? AnchorOption(parser.value(QStringLiteral("anchor"))) : 0;
-    int textSize = 0;
-    if (parser.isSet(QStringLiteral("text-size")))
-        textSize = IntegerOption(parser, QStringLiteral("text-size"), 6, 256);
-    for (const QString& text : parser.values(QStringLiteral("text"))) {
+    for (const QString& text : request.Texts) {
         auto watermark = std::make_unique<TkxTextWatermark>();
         watermark->SetText(text);
-        if (textSize > 0)
-            watermark->SetSize(float(textSize));
-        if (anchored)
-            watermark->SetAlign(anchor);
+        if (request.TextSize > 0)
+            watermark->SetSize(float(request.TextSize));
+        if (request.Anchor >= 0)
+            watermark->SetAlign(request.Anchor);
         look.AddWatermark(std::move(watermark));
     }
-    for (const QString& file : parser.values(QStringLiteral("logo"))) {
+    for (const QString& file : request.Logos) {
         auto picture = std::make_shared<TkxBitmap>();
         QString error;
         if (!picture->LoadFromFile(file, 0, &error))
@@ -336,8 +320,8 @@ void EditLook(TkxLook& look, const QCommandLineParser& parser)
                                   : error);
         auto watermark = std::make_unique<TkxImageWatermark>();
         watermark->SetPicture(std::move(picture));
-        if (anchored)
-            watermark->SetAlign(anchor);
+        if (request.Anchor >= 0)
+            watermark->SetAlign(request.Anchor);
         look.AddWatermark(std::move(watermark));
     }
 }
@@ -385,9 +369,8 @@ TkxBatchInputs ExpandBatchInputs(const QStringList& inputs)
     return expanded;
 }
 
-int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
+TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
 {
-    QTextStream& err = console.Err;
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Writes a processed copy of every picture: the styles and watermarks of a "
@@ -446,129 +429,181 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
+    if (!parser.parse(arguments))
+        Usage(parser.errorText());
+    TkxBatchRequest request;
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        request.What = TkxBatchRequest::Action::Help;
+        request.HelpText = parser.helpText();
+        return request;
+    }
+    if (parser.isSet(version)) {
+        request.What = TkxBatchRequest::Action::Version;
+        return request;
+    }
+
+    if (parser.isSet(QStringLiteral("max-megapixels")))
+        request.MaxPixels =
+            1'000'000LL * IntegerOption(parser, QStringLiteral("max-megapixels"), 1, 1'000'000);
+    request.LookFile = parser.value(QStringLiteral("settings"));
+    for (const QString& names : parser.values(QStringLiteral("style"))) {
+        for (const QString& name : names.split(u',', Qt::SkipEmptyParts)) {
+            const auto* at = std::find_if(
+                std::begin(kStyleNames), std::end(kStyleNames), [&](const char* known) {
+                    return name.trimmed().compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
+                });
+            if (at == std::end(kStyleNames))
+                Usage(QStringLiteral("--style takes background, resize, mask, shape, bevel, "
+                                     "shadow, glow or reflection, not \"%1\"")
+                          .arg(name));
+            request.Styles.push_back(int(at - std::begin(kStyleNames)));
+        }
+    }
+    if (parser.isSet(QStringLiteral("anchor")))
+        request.Anchor = AnchorOption(parser.value(QStringLiteral("anchor")));
+    if (parser.isSet(QStringLiteral("text-size")))
+        request.TextSize = IntegerOption(parser, QStringLiteral("text-size"), 6, 256);
+    request.Texts = parser.values(QStringLiteral("text"));
+    request.Logos = parser.values(QStringLiteral("logo"));
+    request.Describe = parser.isSet(QStringLiteral("describe"));
+    request.SaveSettings = parser.value(QStringLiteral("save-settings"));
+    if (request.Describe || parser.isSet(QStringLiteral("save-settings"))) {
+        request.What = TkxBatchRequest::Action::Look;
+        return request;
+    }
+
+    TkxBatchOptions& options = request.Options;
+    const bool output = parser.isSet(QStringLiteral("output"));
+    options.SameFolder = parser.isSet(QStringLiteral("same-folder"));
+    if (output && options.SameFolder)
+        Usage(QStringLiteral("--output and --same-folder exclude each other"));
+    options.DestFolder = parser.value(QStringLiteral("output"));
+    options.Prefix = parser.value(QStringLiteral("prefix"));
+    options.Suffix = parser.value(QStringLiteral("suffix"));
+    if (parser.isSet(QStringLiteral("naming")))
+        options.Naming = NamingOption(parser.value(QStringLiteral("naming")));
+    if (parser.isSet(QStringLiteral("date-format")))
+        options.DateFormat = parser.value(QStringLiteral("date-format"));
+    if (parser.isSet(QStringLiteral("format")))
+        options.Format = FormatOption(parser.value(QStringLiteral("format")));
+    if (parser.isSet(QStringLiteral("quality")))
+        options.Quality = IntegerOption(parser, QStringLiteral("quality"), 0, 100);
+    options.SaveExif = !parser.isSet(QStringLiteral("no-metadata"));
+    options.StripGps = parser.isSet(QStringLiteral("strip-gps"));
+    request.Jobs = std::max(1, QThread::idealThreadCount());
+    if (parser.isSet(QStringLiteral("jobs")))
+        request.Jobs = IntegerOption(parser, QStringLiteral("jobs"), 1, 256);
+    const QString invalid = ValidateBatchOptions(options);
+    if (!invalid.isEmpty())
+        Usage(invalid);
+    request.Inputs = parser.positionalArguments();
+    if (request.Inputs.isEmpty())
+        Usage(QStringLiteral("no input pictures"));
+    request.Quiet = parser.isSet(QStringLiteral("quiet"));
+    return request;
+}
+
+int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
+{
+    QTextStream& err = console.Err;
+    switch (request.What) {
+    case TkxBatchRequest::Action::Help:
+        console.Out << request.HelpText;
+        return kBatchExitOk;
+    case TkxBatchRequest::Action::Version:
+        console.Out << kProgram << ' ' << STAMPORA_VERSION << '\n';
+        return kBatchExitOk;
+    case TkxBatchRequest::Action::Look:
+    case TkxBatchRequest::Action::Run:
+        break;
+    }
+    if (request.MaxPixels > 0)
+        SetMaxImagePixels(request.MaxPixels);
+
+    TkxLook look;
+    look.BuildDefaultChain();
+    if (!request.LookFile.isEmpty()) {
+        const TkxLookLoadResult loaded = look.Load(request.LookFile);
+        if (!loaded.Complete) {
+            err << kProgram << ": " << loaded.Error << '\n';
+            return kBatchExitUsage;
+        }
+    }
+    EditLook(look, request);
+    if (request.What == TkxBatchRequest::Action::Look) {
+        if (request.Describe)
+            console.Out << DescribeLook(look);
+        if (!request.SaveSettings.isEmpty()) {
+            try {
+                look.Save(request.SaveSettings);
+            } catch (const std::exception& e) {
+                err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n';
+                return kBatchExitFailures;
+            }
+        }
+        return kBatchExitOk;
+    }
+
+    const TkxBatchInputs inputs = ExpandBatchInputs(request.Inputs);
+    // Nothing inside a folder is skipped without a word: each entry that could not be taken is
+    // named, and the run cannot end as if everything had been written.
+    for (const QString& problem : inputs.Problems)
+        err << kProgram << ": " << problem << '\n';
+    const QStringList& files = inputs.Files;
+    if (files.isEmpty()) {
+        err << kProgram << ": the input folders hold no pictures\n";
+        return kBatchExitFailures;
+    }
+
+    TkxBatchGenerator generator(request.Options);
+    ProgressLine progress(err, console.Terminal && !request.Quiet);
+    generator.OnProgress = [&](const TkxBatchResult& result, int done, int total) {
+        switch (result.Result) {
+        case TkxBatchResult::Status::Written:
+            if (!result.Message.isEmpty())
+                progress.Print(QStringLiteral("%1: warning: %2").arg(kProgram, result.Message));
+            break;
+        case TkxBatchResult::Status::MetadataLost:
+        case TkxBatchResult::Status::Failed:
+            progress.Print(QStringLiteral("%1: %2").arg(kProgram, result.Message));
+            break;
+        case TkxBatchResult::Status::Cancelled:
+            break;
+        }
+        progress.Draw(done, total);
+    };
+    progress.Draw(0, int(files.size()));
+
+    gRunning.store(&generator);
+    const auto oldInt = std::signal(SIGINT, OnInterrupt);
+    const auto oldTerm = std::signal(SIGTERM, OnInterrupt);
+    const TkxBatchRun run = generator.Run(files, look.Styles(), look.Watermarks(), request.Jobs);
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    gRunning.store(nullptr);
+    progress.Clear();
+
+    if (!run.Error.isEmpty()) {
+        err << kProgram << ": " << run.Error << '\n';
+        return kBatchExitFailures;
+    }
+    const bool complete = run.Complete() && inputs.Problems.isEmpty();
+    if (!request.Quiet || !complete) {
+        QString summary = run.Summary();
+        if (!inputs.Problems.isEmpty())
+            summary += QStringLiteral(", %1 not read").arg(inputs.Problems.size());
+        err << kProgram << ": " << summary << '\n';
+    }
+    if (run.Cancelled > 0)
+        return kBatchExitCancelled;
+    return complete ? kBatchExitOk : kBatchExitFailures;
+}
+
+int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
+{
+    QTextStream& err = console.Err;
     try {
-        if (!parser.parse(arguments))
-            Usage(parser.errorText());
-        if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-            console.Out << parser.helpText();
-            return kBatchExitOk;
-        }
-        if (parser.isSet(version)) {
-            console.Out << kProgram << ' ' << STAMPORA_VERSION << '\n';
-            return kBatchExitOk;
-        }
-
-        if (parser.isSet(QStringLiteral("max-megapixels")))
-            SetMaxImagePixels(1'000'000LL * IntegerOption(parser, QStringLiteral("max-megapixels"),
-                                                          1, 1'000'000));
-
-        TkxLook look;
-        look.BuildDefaultChain();
-        if (parser.isSet(QStringLiteral("settings"))) {
-            const TkxLookLoadResult loaded = look.Load(parser.value(QStringLiteral("settings")));
-            if (!loaded.Complete) {
-                err << kProgram << ": " << loaded.Error << '\n';
-                return kBatchExitUsage;
-            }
-        }
-        EditLook(look, parser);
-        const bool save = parser.isSet(QStringLiteral("save-settings"));
-        const bool describe = parser.isSet(QStringLiteral("describe"));
-        if (save || describe) {
-            if (describe)
-                console.Out << DescribeLook(look);
-            if (save) {
-                try {
-                    look.Save(parser.value(QStringLiteral("save-settings")));
-                } catch (const std::exception& e) {
-                    err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n';
-                    return kBatchExitFailures;
-                }
-            }
-            return kBatchExitOk;
-        }
-
-        TkxBatchOptions options;
-        const bool output = parser.isSet(QStringLiteral("output"));
-        options.SameFolder = parser.isSet(QStringLiteral("same-folder"));
-        if (output && options.SameFolder)
-            Usage(QStringLiteral("--output and --same-folder exclude each other"));
-        options.DestFolder = parser.value(QStringLiteral("output"));
-        options.Prefix = parser.value(QStringLiteral("prefix"));
-        options.Suffix = parser.value(QStringLiteral("suffix"));
-        if (parser.isSet(QStringLiteral("naming")))
-            options.Naming = NamingOption(parser.value(QStringLiteral("naming")));
-        if (parser.isSet(QStringLiteral("date-format")))
-            options.DateFormat = parser.value(QStringLiteral("date-format"));
-        if (parser.isSet(QStringLiteral("format")))
-            options.Format = FormatOption(parser.value(QStringLiteral("format")));
-        if (parser.isSet(QStringLiteral("quality")))
-            options.Quality = IntegerOption(parser, QStringLiteral("quality"), 0, 100);
-        options.SaveExif = !parser.isSet(QStringLiteral("no-metadata"));
-        options.StripGps = parser.isSet(QStringLiteral("strip-gps"));
-        int jobs = std::max(1, QThread::idealThreadCount());
-        if (parser.isSet(QStringLiteral("jobs")))
-            jobs = IntegerOption(parser, QStringLiteral("jobs"), 1, 256);
-        const QString invalid = ValidateBatchOptions(options);
-        if (!invalid.isEmpty())
-            Usage(invalid);
-        if (parser.positionalArguments().isEmpty())
-            Usage(QStringLiteral("no input pictures"));
-
-        const TkxBatchInputs inputs = ExpandBatchInputs(parser.positionalArguments());
-        // Nothing inside a folder is skipped without a word: each entry that could not be
-        // taken is named, and the run cannot end as if everything had been written.
-        for (const QString& problem : inputs.Problems)
-            err << kProgram << ": " << problem << '\n';
-        const QStringList& files = inputs.Files;
-        if (files.isEmpty()) {
-            err << kProgram << ": the input folders hold no pictures\n";
-            return kBatchExitFailures;
-        }
-
-        TkxBatchGenerator generator(options);
-        const bool quiet = parser.isSet(QStringLiteral("quiet"));
-        ProgressLine progress(err, console.Terminal && !quiet);
-        generator.OnProgress = [&](const TkxBatchResult& result, int done, int total) {
-            switch (result.Result) {
-            case TkxBatchResult::Status::Written:
-                if (!result.Message.isEmpty())
-                    progress.Print(QStringLiteral("%1: warning: %2").arg(kProgram, result.Message));
-                break;
-            case TkxBatchResult::Status::MetadataLost:
-            case TkxBatchResult::Status::Failed:
-                progress.Print(QStringLiteral("%1: %2").arg(kProgram, result.Message));
-                break;
-            case TkxBatchResult::Status::Cancelled:
-                break;
-            }
-            progress.Draw(done, total);
-        };
-        progress.Draw(0, int(files.size()));
-
-        gRunning.store(&generator);
-        const auto oldInt = std::signal(SIGINT, OnInterrupt);
-        const auto oldTerm = std::signal(SIGTERM, OnInterrupt);
-        const TkxBatchRun run = generator.Run(files, look.Styles(), look.Watermarks(), jobs);
-        std::signal(SIGINT, oldInt);
-        std::signal(SIGTERM, oldTerm);
-        gRunning.store(nullptr);
-        progress.Clear();
-
-        if (!run.Error.isEmpty()) {
-            err << kProgram << ": " << run.Error << '\n';
-            return kBatchExitFailures;
-        }
-        const bool complete = run.Complete() && inputs.Problems.isEmpty();
-        if (!quiet || !complete) {
-            QString summary = run.Summary();
-            if (!inputs.Problems.isEmpty())
-                summary += QStringLiteral(", %1 not read").arg(inputs.Problems.size());
-            err << kProgram << ": " << summary << '\n';
-        }
-        if (run.Cancelled > 0)
-            return kBatchExitCancelled;
-        return complete ? kBatchExitOk : kBatchExitFailures;
+        return RunBatchRequest(ParseBatchArguments(arguments), console);
     } catch (const UsageError& e) {
         err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n'
             << "Try '" << kProgram << " --help' for more information.\n";

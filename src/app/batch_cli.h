@@ -4,9 +4,13 @@
 // Thread affinity: main thread; a QGuiApplication must exist (text needs fonts).
 #pragma once
 
+#include "batch.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+#include <vector>
 
 class TkxLook;
 
@@ -23,7 +27,39 @@ struct TkxBatchConsole {
     bool Terminal = false;
 };
 
-// Runs the command. arguments[0] is the program name, as in QCoreApplication::arguments().
+// What a command line asks for, parsed and checked; nothing done yet.
+struct TkxBatchRequest {
+    enum class Action {
+        Help,    // --help: HelpText
+        Version, // --version
+        Look,    // --describe and/or --save-settings: the look, and no run
+        Run,     // the pictures of Inputs
+    };
+    Action What = Action::Run;
+    QString HelpText;
+    long long MaxPixels = 0; // --max-megapixels; 0 keeps the default
+    // The look: a file (empty: the untouched look), then what the command line adds to it.
+    QString LookFile;
+    std::vector<int> Styles; // positions in the chain, switched on
+    QStringList Texts;
+    int TextSize = 0; // 0: the watermarks' own default
+    QStringList Logos;
+    int Anchor = -1; // -1: the watermarks' own default
+    bool Describe = false;
+    QString SaveSettings;
+    // The run.
+    TkxBatchOptions Options;
+    int Jobs = 1;
+    bool Quiet = false;
+    QStringList Inputs;
+};
+
+// Parses a command line (arguments[0] is the program name, as in
+// QCoreApplication::arguments()). Bad usage throws std::runtime_error with the reason.
+TkxBatchRequest ParseBatchArguments(const QStringList& arguments);
+// Does what a parsed command line asks for; returns the exit status.
+int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console);
+// Both, with bad usage reported on the console: the command.
 int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console);
 
 // The look in readable form: every style (on or off, and its settings) and every watermark

@@ -331,7 +331,7 @@ QWidget* TfrmWatermark::BuildToolbar()
 
 void TfrmWatermark::ConnectParts()
 {
-    connect(FList, &TPictureList::SelectionChanged, this, &TfrmWatermark::SelectionChanged);
+    connect(FList, &TPictureList::SelectionChanged, this, &TfrmWatermark::OnSelectionChanged);
     connect(FList, &TPictureList::InfoRequested, this, &TfrmWatermark::ShowPictureInfo);
     connect(FList, &TPictureList::FilesDropped, FList, &TPictureList::SelectFirstOnArrival);
     connect(FList, &TPictureList::CountChanged, this, [this](int count) {
@@ -482,7 +482,7 @@ void TfrmWatermark::AddPaths(const QStringList& paths)
     ApplyEnabling();
 }
 
-void TfrmWatermark::SelectionChanged()
+void TfrmWatermark::OnSelectionChanged()
 {
     TkxWatermarkItem* entry = FList->Selected();
     if (!entry) {

@@ -146,7 +146,7 @@ private:
     void GenerationFinished();
     void ApplyEnabling();
     void PlaceLayers();
-    void SelectionChanged();
+    void OnSelectionChanged();
     void CropClicked();
     void ShowPictureInfo(TkxWatermarkItem* entry);
     QString AskLookPath(QFileDialog::AcceptMode mode);

@@ -4,7 +4,7 @@
 #include "kx_canvas.h"
 #include "link_toggle.h"
 #include "number_box.h"
-#include "panel_kit.h"
+#include "item_panel.h"
 #include "style_items.h"
 #include "track_bar.h"
 

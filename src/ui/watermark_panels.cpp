@@ -6,7 +6,7 @@
 #include "kx_resample.h"
 #include "macros.h"
 #include "number_box.h"
-#include "panel_kit.h"
+#include "item_panel.h"
 #include "track_bar.h"
 #include "watermarks.h"
 

@@ -1,4 +1,4 @@
-// What every settings panel is built from: TkxItemPanel binds controls to an item's settings.
+// TkxItemPanel, what every settings panel is built from: it binds controls to an item's settings.
 // Each bound control shows the item's value, writes a user's edit through the item's setter and
 // then tells the item (Changed) once, when the setter reports a change; Refresh shows every
 // value again without telling anyone. Panels are laid out top to bottom in rows of a caption

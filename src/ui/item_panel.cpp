@@ -1,0 +1,183 @@
+#include "item_panel.h"
+
+#include "color_button.h"
+#include "number_box.h"
+#include "track_bar.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+QLabel* MakeCaption(const QString& text, QWidget* parent, int width)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setWordWrap(false);
+    // The nominal width, unless the font needs more (large fonts, HiDPI).
+    label->setFixedWidth(std::max(width, label->fontMetrics().horizontalAdvance(text) + 4));
+    return label;
+}
+
+TkxItemPanel::TkxItemPanel(TkxActionItem& item, const TkxPanelContext& context, QWidget* parent)
+    : TkxSettingsPanel(parent)
+    , FItem(item)
+    , FContext(context)
+    , FLayout(new QVBoxLayout(this))
+{
+    FLayout->setContentsMargins(5, 3, 5, 5);
+    FLayout->setSpacing(4);
+}
+
+void TkxItemPanel::Refresh()
+{
+    Quietly([this] {
+        for (const auto& show : FRefreshers)
+            show();
+    });
+}
+
+void TkxItemPanel::Quietly(const std::function<void()>& show)
+{
+    const bool was = FRefreshing;
+    FRefreshing = true;
+    show();
+    FRefreshing = was;
+}
+
+void TkxItemPanel::UserChanged()
+{
+    FItem.Changed();
+}
+
+void TkxItemPanel::Edit(const std::function<bool()>& store)
+{
+    if (FRefreshing)
+        return;
+    if (store())
+        UserChanged();
+}
+
+QHBoxLayout* TkxItemPanel::AddRow(const QString& caption, int captionWidth)
+{
+    return AddRowTo(FLayout, caption, captionWidth);
+}
+
+QHBoxLayout* TkxItemPanel::AddRowTo(QVBoxLayout* layout, const QString& caption, int captionWidth)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    if (!caption.isEmpty())
+        row->addWidget(MakeCaption(caption, this, captionWidth));
+    layout->addLayout(row);
+    return row;
+}
+
+TkxTrackBar* TkxItemPanel::MakeTrack(const QString& name, float min, float max, float thumb,
+                                     std::function<float()> get, std::function<bool(float)> set)
+{
+    auto* track = new TkxTrackBar(this);
+    track->setObjectName(name);
+    track->SetRange(min, max, thumb);
+    track->SetValue(get());
+    connect(track, &TkxTrackBar::ValueCommitted, this, [this, track, set, get](float value) {
+        Edit([&] { return set(value); });
+        track->SetValue(get()); // the item's own rule has the last word
+    });
+    OnRefresh([track, get] { track->SetValue(get()); });
+    return track;
+}
+
+TkxNumberBox* TkxItemPanel::MakeNumber(const QString& name, double min, double max, int decimals,
+                                       std::function<float()> get, std::function<bool(float)> set)
+{
+    auto* box = new TkxNumberBox(this);
+    box->setObjectName(name);
+    box->SetRange(min, max);
+    box->SetDecimals(decimals);
+    box->ShowValue(get());
+    connect(box, &TkxNumberBox::ValueEdited, this, [this, box, set, get](double value) {
+        Edit([&] { return set(float(value)); });
+        box->ShowValue(get());
+    });
+    OnRefresh([box, get] { box->ShowValue(get()); });
+    return box;
+}
+
+QCheckBox* TkxItemPanel::MakeCheck(const QString& name, const QString& caption,
+                                   std::function<bool()> get, std::function<bool(bool)> set)
+{
+    auto* check = new QCheckBox(caption, this);
+    check->setObjectName(name);
+    check->setChecked(get());
+    // clicked comes from the user only; setChecked in a refresh does not raise it.
+    connect(check, &QCheckBox::clicked, this, [this, check, set, get](bool on) {
+        Edit([&] { return set(on); });
+        check->setChecked(get());
+    });
+    OnRefresh([check, get] { check->setChecked(get()); });
+    return check;
+}
+
+TkxColorButton* TkxItemPanel::MakeColor(const QString& name, TkxBrushKinds kinds,
+                                        std::function<TkxBrush()> get,
+                                        std::function<void(const TkxBrush&)> set)
+{
+    auto* button = new TkxColorButton(this);
+    button->setObjectName(name);
+    button->SetBrush(get());
+    connect(button, &TkxColorButton::clicked, this, [this, button, kinds, get, set] {
+        TkxBrush brush = get();
+        if (EditBrushSetting(FContext, this, brush, kinds))
+            set(brush);
+        button->SetBrush(get());
+        // The designer closed: the preview follows whether it was confirmed or not.
+        UserChanged();
+    });
+    OnRefresh([button, get] { button->SetBrush(get()); });
+    return button;
+}
+
+void TkxItemPanel::BindIndex(QListWidget* list, std::function<int()> get,
+                             std::function<bool(int)> set)
+{
+    const auto show = [list, get] {
+        const int index = get();
+        if (index >= 0 && index < list->count()) {
+            list->setCurrentRow(index);
+            list->scrollToItem(list->item(index));
+        } else {
+            list->setCurrentRow(-1);
+            list->clearSelection();
+        }
+    };
+    Quietly(show);
+    connect(list, &QListWidget::currentRowChanged, this, [this, set](int row) {
+        if (row >= 0)
+            Edit([&] { return set(row); });
+    });
+    OnRefresh(show);
+}
+
+TkxTrackBar* TkxItemPanel::AddTrackRow(const QString& caption, const QString& name, float min,
+                                       float max, float thumb, std::function<float()> get,
+                                       std::function<bool(float)> set)
+{
+    QHBoxLayout* row = AddRow(caption);
+    TkxTrackBar* track = MakeTrack(name, min, max, thumb, std::move(get), std::move(set));
+    row->addWidget(track, 1);
+    return track;
+}
+
+TkxColorButton* TkxItemPanel::AddColorRow(const QString& caption, const QString& name,
+                                          TkxBrushKinds kinds, std::function<TkxBrush()> get,
+                                          std::function<void(const TkxBrush&)> set,
+                                          int captionWidth)
+{
+    QHBoxLayout* row = AddRow(caption, captionWidth);
+    TkxColorButton* button = MakeColor(name, kinds, std::move(get), std::move(set));
+    row->addWidget(button);
+    row->addStretch(1);
+    return button;
+}
