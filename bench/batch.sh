@@ -3,12 +3,13 @@
 # thumbnail), a text watermark naming the file and a logo, written as JPEG at quality 80.
 # Compared in one hyperfine run:
 #   floor            djpeg | cjpeg -quality 80 per file: decoding and encoding, nothing else
+#   floor, 2 at once the same as two pipelines side by side, each on half of the files
 #   imagemagick      convert drawing the same text and compositing the logo
 #   libvips          the vips command line doing the same
 #   stampora -j 1    stampora-batch, one picture at a time
 #   stampora -j 2    stampora-batch, two pictures at a time
 # and prints the time per picture of each. The goal for stampora-batch: -j 1 within 1.3 times
-# the floor, -j 2 close to twice as fast as -j 1 on two cores.
+# the floor, and -j 2 scaling over -j 1 at least as well as two pipelines scale over one.
 #   bench/batch.sh          STAMPORA_BENCH_BUILD_DIR: the Release build folder (build-release);
 #                           STAMPORA_BENCH_PICTURES (16) and STAMPORA_BENCH_RUNS (5) for a quick look
 set -euo pipefail
@@ -46,6 +47,20 @@ logo_y=$((height - 200 - 10))
   --save-settings "$data/look.wmks"
 "$batch" -s "$data/look.wmks" --describe | sed -n '/Watermarks/,$p' >&2
 
+# Two pipelines side by side, each on half of the files: what the plain tools gain from a second
+# core.
+cat >"$data/floor2.sh" <<EOF
+set -- "$data"/in/*.jpg
+half=\$(( (\$# + 1) / 2 ))
+i=0
+for f in "\$@"; do
+  i=\$((i + 1))
+  if [ \$i -le \$half ]; then first="\$first \$f"; else second="\$second \$f"; fi
+done
+(for f in \$first; do djpeg "\$f" | cjpeg -quality 80 >"$data/out/floor2/\${f##*/}"; done) &
+for f in \$second; do djpeg "\$f" | cjpeg -quality 80 >"$data/out/floor2/\${f##*/}"; done
+wait
+EOF
 cat >"$data/floor.sh" <<EOF
 for f in "$data"/in/*.jpg; do
   djpeg "\$f" | cjpeg -quality 80 >"$data/out/floor/\${f##*/}"
@@ -80,6 +95,7 @@ EOF
 prepare() { echo "rm -rf '$data/out/$1' && mkdir -p '$data/out/$1'"; }
 hyperfine --warmup 1 --runs "${STAMPORA_BENCH_RUNS:-5}" --export-json "$data/result.json" \
   --prepare "$(prepare floor)" -n "floor (djpeg | cjpeg)" "sh $data/floor.sh" \
+  --prepare "$(prepare floor2)" -n "floor, 2 at once" "sh $data/floor2.sh" \
   --prepare "$(prepare magick)" -n "imagemagick" "sh $data/magick.sh" \
   --prepare "$(prepare vips)" -n "libvips" "sh $data/vips.sh" \
   --prepare "$(prepare j1)" -n "stampora -j 1" \

@@ -20,3 +20,6 @@ for name, ms in per.items():
     print(f"{name:{width}}{ms:16.0f}{ms / per[reference]:{column}.2f}")
 if 'stampora -j 1' in per and 'stampora -j 2' in per:
     print(f"\nstampora -j 2 speed-up over -j 1: {per['stampora -j 1'] / per['stampora -j 2']:.2f}x")
+floor = 'floor (djpeg | cjpeg)'
+if floor in per and 'floor, 2 at once' in per:
+    print(f"two pipelines' speed-up over one: {per[floor] / per['floor, 2 at once']:.2f}x")
