@@ -67,8 +67,10 @@ void BM_EncodeJpeg12MP(benchmark::State& state)
         return;
     }
     const QString out = Fixture("bench_out.jpg");
-    for (auto _ : state)
-        bitmap.SaveToFile(out, QStringLiteral("Quality=80"));
+    for (auto _ : state) {
+        if (!bitmap.SaveToFile(out, QStringLiteral("Quality=80")))
+            state.SkipWithError("cannot write bench_out.jpg");
+    }
 }
 
 } // namespace

@@ -103,9 +103,9 @@ int main(int argc, char** argv)
     }
     if (command == u"decode" && argc == 3) {
         TkxBitmap bitmap;
-        QString error;
-        if (!bitmap.LoadFromFile(QString::fromLocal8Bit(argv[2]), 0, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        const TkxStatus loaded = bitmap.LoadFromFile(QString::fromLocal8Bit(argv[2]), 0);
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", qPrintable(loaded.Reason()));
             return 1;
         }
         return 0;
@@ -114,11 +114,11 @@ int main(int argc, char** argv)
         TkxBitmap bitmap;
         if (!ReadPpm(QString::fromLocal8Bit(argv[2]), bitmap))
             return 1;
-        QString error;
-        if (!bitmap.SaveToFile(QString::fromLocal8Bit(argv[3]),
-                               QStringLiteral("Quality=%1").arg(QString::fromLocal8Bit(argv[4])),
-                               &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        const TkxStatus saved = bitmap.SaveToFile(
+            QString::fromLocal8Bit(argv[3]),
+            QStringLiteral("Quality=%1").arg(QString::fromLocal8Bit(argv[4])));
+        if (!saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(saved.Reason()));
             return 1;
         }
         return 0;

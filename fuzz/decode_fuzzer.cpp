@@ -25,16 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    // Only a crash, a hang or a sanitizer's report is a finding; what the decoders answer is not.
     TkxBitmap bitmap;
-    bitmap.LoadFromStream(buffer);
+    (void)bitmap.LoadFromStream(buffer);
 
     const QString path = dir.filePath(QStringLiteral("input"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(bytes);
         file.close();
-        bitmap.LoadThumbnailFromFile(path, true, 64, 64);
-        bitmap.LoadFromFile(path, 90);
+        (void)bitmap.LoadThumbnailFromFile(path, true, 64, 64);
+        (void)bitmap.LoadFromFile(path, 90);
         CreateDefaultFilter()->GetImageSize(path);
     }
     return 0;

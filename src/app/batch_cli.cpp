@@ -314,10 +314,11 @@ void EditLook(TkxLook& look, const TkxBatchRequest& request)
     }
     for (const QString& file : request.Logos) {
         auto picture = std::make_shared<TkxBitmap>();
-        QString error;
-        if (!picture->LoadFromFile(file, 0, &error))
-            Usage(error.isEmpty() ? QStringLiteral("%1: the picture cannot be read").arg(file)
-                                  : error);
+        const TkxStatus loaded = picture->LoadFromFile(file, 0);
+        if (!loaded)
+            Usage(loaded.Reason().isEmpty()
+                      ? QStringLiteral("%1: the picture cannot be read").arg(file)
+                      : loaded.Reason());
         auto watermark = std::make_unique<TkxImageWatermark>();
         watermark->SetPicture(std::move(picture));
         if (request.Anchor >= 0)

@@ -16,14 +16,14 @@
 
 namespace {
 
-// Loads and saves share one shape: a fresh codec for the call, its reason on failure.
-template <typename Call> bool WithCodec(QString* error, Call call)
+// Loads and saves share one shape: a fresh codec for the call, its reason on failure. The
+// codec's LastError after a success is its warning, if any.
+template <typename Call> TkxStatus WithCodec(Call call)
 {
     const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-    const bool ok = call(*codec);
-    if (error)
-        *error = codec->LastError(); // on success a warning, if any
-    return ok;
+    if (!call(*codec))
+        return TkxStatus::Failed(codec->LastError());
+    return TkxStatus::Done(codec->LastError());
 }
 
 } // namespace
@@ -61,10 +61,14 @@ TkxBitmap& TkxBitmap::operator=(TkxBitmap&& other) noexcept
     return *this;
 }
 
-std::unique_ptr<TkxBitmap> TkxBitmap::CreateFromStream(QIODevice& stream, QString* error)
+std::unique_ptr<TkxBitmap> TkxBitmap::CreateFromStream(QIODevice& stream, TkxStatus* status)
 {
     auto bitmap = std::make_unique<TkxBitmap>();
-    if (!bitmap->LoadFromStream(stream, error))
+    TkxStatus loaded = bitmap->LoadFromStream(stream);
+    const bool ok = loaded.Ok();
+    if (status)
+        *status = std::move(loaded);
+    if (!ok)
         return nullptr;
     return bitmap;
 }
@@ -168,52 +172,52 @@ bool TkxBitmap::IsOpaque() const
     return true;
 }
 
-bool TkxBitmap::LoadFromFile(const QString& fileName, float rotate, QString* error)
+TkxStatus TkxBitmap::LoadFromFile(const QString& fileName, float rotate)
 {
-    return LoadFromFile(fileName, TkxLoadOptions{rotate, false, 1}, error);
+    return LoadFromFile(fileName, TkxLoadOptions{rotate, false, 1});
 }
 
-bool TkxBitmap::LoadFromFile(const QString& fileName, const TkxLoadOptions& options, QString* error,
-                             double* scale)
+TkxStatus TkxBitmap::LoadFromFile(const QString& fileName, const TkxLoadOptions& options,
+                                  double* scale)
 {
     // A file that is not there fails in the codec like any other, with the system's reason
     // (a dangling link and a loop of links are not "missing" files).
-    const bool ok = WithCodec(
-        error, [&](TkxFilter& c) { return c.LoadFromFile(fileName, *this, options, scale); });
-    if (ok)
+    TkxStatus status =
+        WithCodec([&](TkxFilter& c) { return c.LoadFromFile(fileName, *this, options, scale); });
+    if (status)
         Changed();
-    return ok;
+    return status;
 }
 
-bool TkxBitmap::LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
-                                      float fitHeight, QString* error)
+TkxStatus TkxBitmap::LoadThumbnailFromFile(const QString& fileName, bool useEmbedded,
+                                           float fitWidth, float fitHeight)
 {
-    const bool ok = WithCodec(error, [&](TkxFilter& c) {
+    TkxStatus status = WithCodec([&](TkxFilter& c) {
         return c.LoadThumbnailFromFile(fileName, useEmbedded, fitWidth, fitHeight, *this);
     });
-    if (ok)
+    if (status)
         Changed();
-    return ok;
+    return status;
 }
 
-bool TkxBitmap::SaveToFile(const QString& fileName, const QString& params, QString* error) const
+TkxStatus TkxBitmap::SaveToFile(const QString& fileName, const QString& params) const
 {
-    return WithCodec(error, [&](TkxFilter& c) { return c.SaveToFile(fileName, *this, params); });
+    return WithCodec([&](TkxFilter& c) { return c.SaveToFile(fileName, *this, params); });
 }
 
-bool TkxBitmap::LoadFromStream(QIODevice& stream, QString* error)
+TkxStatus TkxBitmap::LoadFromStream(QIODevice& stream)
 {
-    const bool ok = WithCodec(error, [&](TkxFilter& c) { return c.LoadFromStream(stream, *this); });
-    if (ok)
+    TkxStatus status = WithCodec([&](TkxFilter& c) { return c.LoadFromStream(stream, *this); });
+    if (status)
         Changed();
-    return ok;
+    return status;
 }
 
-bool TkxBitmap::SaveToStream(QIODevice& stream, QString* error) const
+TkxStatus TkxBitmap::SaveToStream(QIODevice& stream) const
 {
     // An opaque picture is kept small as a JPEG of the best quality; anything with
     // transparency needs PNG to keep it.
-    return WithCodec(error, [&](TkxFilter& c) {
+    return WithCodec([&](TkxFilter& c) {
         return IsOpaque() ? c.SaveToStream(stream, *this, QStringLiteral("jpeg"),
                                            QStringLiteral("quality=100"))
                           : c.SaveToStream(stream, *this, QStringLiteral("png"), QString());

@@ -9,6 +9,7 @@
 
 #include "kx_types.h"
 #include "large_buffer.h"
+#include "status.h"
 
 #include <QImage>
 #include <QString>
@@ -37,7 +38,10 @@ public:
     TkxBitmap& operator=(TkxBitmap&& other) noexcept;
 
     // Decodes a complete picture file held in a stream; nullptr when it cannot be decoded.
-    static std::unique_ptr<TkxBitmap> CreateFromStream(QIODevice& stream, QString* error = nullptr);
+    // *status (when given) receives what LoadFromStream answered: the reason of a failure, or
+    // the warning of a picture that decoded only partly.
+    static std::unique_ptr<TkxBitmap> CreateFromStream(QIODevice& stream,
+                                                       TkxStatus* status = nullptr);
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -71,31 +75,30 @@ public:
     const QImage& Image() const { return FImage; }
 
     // Files and streams go through a fresh codec of the default filter class (kx_filter.h).
-    // Each returns false on failure with the reason in *error (when given), leaving the bitmap
-    // and OnChange untouched; success raises OnChange and leaves in *error either nothing or a
-    // warning (a picture that decoded only partly, from a file cut short).
+    // Each answers Failed with the reason on failure, leaving the bitmap and OnChange
+    // untouched; success raises OnChange and answers Done, with a warning when there is
+    // something to say (a picture that decoded only partly, from a file cut short).
     //
     // A file that cannot be opened, is not a regular file or holds no picture data fails with
     // its reason ("cannot open the file (No such file or directory)", "not a regular file (a
     // FIFO)"). rotate is in degrees, clockwise on screen; quarter turns copy pixels exactly,
     // other angles resample.
-    bool LoadFromFile(const QString& fileName, float rotate = 0, QString* error = nullptr);
+    TkxStatus LoadFromFile(const QString& fileName, float rotate = 0);
     // The same with every load option (a flip, a reduced decode); *scale (when given) receives
     // the size of the result against the stored picture's.
-    bool LoadFromFile(const QString& fileName, const TkxLoadOptions& options, QString* error,
-                      double* scale = nullptr);
+    TkxStatus LoadFromFile(const QString& fileName, const TkxLoadOptions& options,
+                           double* scale = nullptr);
     // A reduced copy that fits fitWidth x fitHeight, never larger than the picture; with
     // useEmbedded the file's own thumbnail is preferred.
-    bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
-                               float fitHeight, QString* error = nullptr);
+    TkxStatus LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
+                                    float fitHeight);
     // Format by extension (.jpg .jpeg .png .bmp .tif .tiff .gif); params such as "Quality=85".
-    bool SaveToFile(const QString& fileName, const QString& params = {},
-                    QString* error = nullptr) const;
+    TkxStatus SaveToFile(const QString& fileName, const QString& params = {}) const;
     // Decodes the bytes from the stream's position to its end.
-    bool LoadFromStream(QIODevice& stream, QString* error = nullptr);
+    TkxStatus LoadFromStream(QIODevice& stream);
     // Writes a complete picture file: PNG when any pixel is not opaque, otherwise JPEG at
     // quality 100.
-    bool SaveToStream(QIODevice& stream, QString* error = nullptr) const;
+    TkxStatus SaveToStream(QIODevice& stream) const;
 
     // Whole-bitmap pixel operations; each raises OnChange at the end.
     void FlipVertical();

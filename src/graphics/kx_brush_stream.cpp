@@ -110,8 +110,9 @@ void ReadBitmap(TkxValueReader& reader, TkxBrush& brush)
     QByteArray bytes = reader.ReadBinary();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QString error;
-    std::unique_ptr<TkxBitmap> bitmap = TkxBitmap::CreateFromStream(buffer, &error);
+    TkxStatus status = TkxStatus::Done();
+    std::unique_ptr<TkxBitmap> bitmap = TkxBitmap::CreateFromStream(buffer, &status);
+    QString error = status.Message();
     // Not every picture reader can tell the size before decoding, so the codec's own limit
     // may let a larger picture through; a brush we would refuse to read back is refused now.
     if (bitmap && bitmap->PixelCount() > MaxImagePixels()) {
@@ -264,10 +265,11 @@ QByteArray BrushToComponentStream(const TkxBrush& brush)
         QByteArray encoded;
         QBuffer encodedBuffer(&encoded);
         encodedBuffer.open(QIODevice::WriteOnly);
-        QString error;
-        if (!b.Bitmap.Bitmap->SaveToStream(encodedBuffer, &error)) {
-            throw TkxStreamError(QStringLiteral("Cannot encode the brush bitmap (%1)").arg(error),
-                                 writer.Written());
+        const TkxStatus saved = b.Bitmap.Bitmap->SaveToStream(encodedBuffer);
+        if (!saved) {
+            throw TkxStreamError(
+                QStringLiteral("Cannot encode the brush bitmap (%1)").arg(saved.Reason()),
+                writer.Written());
         }
         WriteEntry(writer, "Brush.Bitmap.Bitmap.PNG");
         writer.WriteBinary(encoded);

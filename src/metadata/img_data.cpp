@@ -1,8 +1,8 @@
 // TimgData over Exiv2 0.27. Exiv2 keeps global tables and caches that are not safe to use from
 // two threads at once, so every touch of an Exiv2 object (reading, printing, copying, even
 // destroying) happens while ExivLock() is held. Nothing in this file lets an exception out:
-// each entry point turns Exiv2's errors, bad_alloc and anything else into a return value and a
-// LastError() text that names the file.
+// each entry point turns Exiv2's errors, bad_alloc and anything else into a TkxStatus whose
+// reason names the file.
 #include "img_data.h"
 
 #include "file_system.h"
@@ -53,7 +53,7 @@ std::unique_lock<std::mutex> ExivLock()
     std::unique_lock<std::mutex> lock(*mutex);
     std::call_once(once, [] {
         // A batch over a folder of broken files must not flood the terminal: the reasons reach
-        // the user through LastError() instead.
+        // the user through the statuses' reasons instead.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::LogMsg::setHandler(nullptr);
         Exiv2::XmpParser::initialize();
@@ -454,8 +454,6 @@ struct TimgData::Impl {
     bool XmpUnreadable = false; // the file has a packet that does not parse
     std::string Comment;        // raw bytes, written back unchanged
     QString Path;               // the file last read, for messages
-    QString LastError;
-    QString LastWarning;
     QList<Tag> IptcTags;
     bool IptcParsed = false;
 
@@ -490,17 +488,17 @@ TimgData::~TimgData()
     });
 }
 
-bool TimgData::ReadFile(const QString& path)
+TkxStatus TimgData::ReadFile(const QString& path)
 {
     const QString context = FileContext(path, "cannot read metadata");
     // An absolute path keeps Exiv2 from taking a name such as "http:x.jpg" for an address.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QByteArray bytes = stampora::EncodeFileName(absolute);
     const QString exivName = QString::fromLocal8Bit(bytes);
-    d->LastError.clear();
     d->Path = path;
+    QString error;
     const bool ok = Guarded(
-        d->LastError, context,
+        error, context,
         [&] {
             const auto lock = ExivLock();
             d->Clear();
@@ -526,13 +524,9 @@ bool TimgData::ReadFile(const QString& path)
             const auto lock = ExivLock();
             d->Clear();
         });
+        return TkxStatus::Failed(error);
     }
-    return ok;
-}
-
-const QString& TimgData::LastError() const
-{
-    return d->LastError;
+    return TkxStatus::Done();
 }
 
 bool TimgData::HasExif() const
@@ -698,7 +692,8 @@ QString TimgData::XmpValue(const QString& key) const
 void TimgData::ParseIptc()
 {
     QList<Tag> tags;
-    Guarded(d->LastError, d->Context("cannot read IPTC"), [&] {
+    // No answer but the tags: a block that cannot be read lists none.
+    Quietly([&] {
         const auto lock = ExivLock();
         if (d->IptcParsed)
             return;
@@ -731,10 +726,10 @@ TimgData::Tag TimgData::IptcTag(int index) const
     return d->IptcTags[index];
 }
 
-bool TimgData::SetExifText(const QString& name, const QString& text)
+TkxStatus TimgData::SetExifText(const QString& name, const QString& text)
 {
-    d->LastError.clear();
-    return Guarded(d->LastError, d->Context("cannot set EXIF tag ") + name, [&] {
+    QString error;
+    const bool ok = Guarded(error, d->Context("cannot set EXIF tag ") + name, [&] {
         const auto lock = ExivLock();
         const auto it = FindMainTag(d->Exif, name.toStdString(), true);
         if (it == d->Exif.end())
@@ -746,36 +741,37 @@ bool TimgData::SetExifText(const QString& name, const QString& text)
         value.read(text.toUtf8().toStdString());
         it->setValue(&value);
     });
+    return ok ? TkxStatus::Done() : TkxStatus::Failed(error);
 }
 
-bool TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize,
-                             int height, int width, const QByteArray& thumbnailJpeg, Gps gps)
+TkxStatus TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize,
+                                  int height, int width, const QByteArray& thumbnailJpeg, Gps gps)
 {
     QByteArray output;
-    if (!EmbedInJpeg(jpeg, output, path, adjustSize, height, width, thumbnailJpeg, gps))
-        return false;
+    TkxStatus embedded =
+        EmbedInJpeg(jpeg, output, path, adjustSize, height, width, thumbnailJpeg, gps);
+    if (!embedded)
+        return embedded;
     // QSaveFile writes beside the target and renames, so a failure here leaves the old file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit()) {
-        d->LastError =
+        const QString reason =
             FileContext(path, "cannot write metadata") + QStringLiteral(": ") + file.errorString();
-        d->LastWarning.clear();
         file.cancelWriting();
-        return false;
+        return TkxStatus::Failed(reason);
     }
-    return true;
+    return embedded; // with what had to be left out, if anything
 }
 
-bool TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
-                           bool adjustSize, int height, int width, const QByteArray& thumbnailJpeg,
-                           Gps gps)
+TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
+                                bool adjustSize, int height, int width,
+                                const QByteArray& thumbnailJpeg, Gps gps)
 {
-    d->LastError.clear();
-    d->LastWarning.clear();
     const QString context = FileContext(path, "cannot write metadata");
     output.clear();
     QStringList leftOut; // what of the source does not come over, in the user's words
-    const bool ok = Guarded(d->LastError, context, [&] {
+    QString error;
+    const bool ok = Guarded(error, context, [&] {
         if (jpeg.size() < 4 || static_cast<unsigned char>(jpeg[0]) != 0xFF ||
             static_cast<unsigned char>(jpeg[1]) != 0xD8)
             throw std::runtime_error("the encoded data is not a JPEG");
@@ -919,17 +915,12 @@ bool TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QSt
     });
     if (!ok) {
         output.clear();
-        return false;
+        return TkxStatus::Failed(error);
     }
-    if (!leftOut.isEmpty())
-        d->LastWarning = QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                         leftOut.join(QStringLiteral("; "));
-    return true;
-}
-
-const QString& TimgData::LastWarning() const
-{
-    return d->LastWarning;
+    if (leftOut.isEmpty())
+        return TkxStatus::Done();
+    return TkxStatus::Done(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                           leftOut.join(QStringLiteral("; ")));
 }
 
 QStringList TimgData::ExifTagNames()

@@ -6,6 +6,8 @@
 // so every call into it is serialised on one process-wide lock.
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -29,10 +31,10 @@ public:
     TimgData(const TimgData&) = delete;
     TimgData& operator=(const TimgData&) = delete;
 
-    // Reads the metadata of a picture file. False (the reader stays empty, LastError() says
-    // why) when the file cannot be read or holds no metadata structure the library knows.
-    bool ReadFile(const QString& path);
-    const QString& LastError() const;
+    // Reads the metadata of a picture file. Failed with the reason, naming the file (the reader
+    // stays empty), when the file cannot be read or holds no metadata structure the library
+    // knows.
+    TkxStatus ReadFile(const QString& path);
 
     bool HasExif() const;
     bool HasIptc() const;
@@ -71,8 +73,8 @@ public:
     Tag IptcTag(int index) const;
 
     // Sets an existing EXIF text tag (by tag name, e.g. "Software") to the whole new text.
-    // Returns false and changes nothing when the tag is absent.
-    bool SetExifText(const QString& name, const QString& text);
+    // Failed, with nothing changed, when the tag is absent or holds no text.
+    TkxStatus SetExifText(const QString& name, const QString& text);
 
     // Whether a write keeps the picture's location: the GPS IFD of the EXIF block and the GPS
     // properties of the XMP (Xmp.exif.GPS*).
@@ -85,18 +87,16 @@ public:
     // same way: tiff:Orientation 1, the pixel size, no thumbnails), its IPTC block and comment
     // when it has them. Only metadata segments change; the image data stays byte for byte.
     // thumbnailJpeg, when not empty, becomes the new EXIF thumbnail. The file is replaced
-    // atomically. False with LastError() on failure; true with LastWarning() when something of
-    // the source had to be left out.
-    bool WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize, int height,
-                       int width, const QByteArray& thumbnailJpeg = {}, Gps gps = Gps::Keep);
-    // The same rewrite in memory: output receives the whole file; path only names it in the
-    // messages.
-    bool EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
-                     bool adjustSize, int height, int width, const QByteArray& thumbnailJpeg = {},
-                     Gps gps = Gps::Keep);
-    // What the last successful WriteExifJpeg left out of the metadata, and why, naming the
-    // file; empty when everything came over.
-    const QString& LastWarning() const;
+    // atomically. Failed with the reason on failure; Done with a warning naming the file when
+    // something of the source had to be left out.
+    TkxStatus WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize,
+                            int height, int width, const QByteArray& thumbnailJpeg = {},
+                            Gps gps = Gps::Keep);
+    // The same rewrite in memory: output receives the whole file (nothing on failure); path
+    // only names it in the messages.
+    TkxStatus EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
+                          bool adjustSize, int height, int width,
+                          const QByteArray& thumbnailJpeg = {}, Gps gps = Gps::Keep);
 
     // Names of the EXIF (IFD0 and Exif groups) and GPS tags the library knows, in table order.
     static QStringList ExifTagNames();

@@ -379,20 +379,24 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     const QByteArray& jpeg = buffer.data();
     QByteArray thumbnail;
     if (metadata.HasExif()) {
-        metadata.SetExifText(QStringLiteral("Software"), QStringLiteral("Dravolen Stampora"));
+        // Only a picture that names its software already gets ours; one without the tag keeps
+        // its EXIF as it is, so a failure here is no loss.
+        (void)metadata.SetExifText(QStringLiteral("Software"), QStringLiteral("Dravolen Stampora"));
         // Never the source's own thumbnail: it shows the picture before the styles and
         // watermarks, and viewers that show thumbnails would show that.
         thumbnail = MakeExifThumbnail(picture);
     }
     const TimgData::Gps gps = options.StripGps ? TimgData::Gps::Remove : TimgData::Gps::Keep;
-    if (metadata.EmbedInJpeg(jpeg, encoded.Bytes, name, true, picture.Height(), picture.Width(),
-                             thumbnail, gps)) {
+    const TkxStatus embedded = metadata.EmbedInJpeg(jpeg, encoded.Bytes, name, true,
+                                                    picture.Height(), picture.Width(), thumbnail,
+                                                    gps);
+    if (embedded) {
         outcome.Result = TkxSaveOutcome::Status::Written;
-        outcome.Message = metadata.LastWarning();
+        outcome.Message = embedded.Warning();
         return encoded;
     }
     // The picture itself is fine: it goes out, and the loss of its metadata is reported.
-    const QString reason = metadata.LastError();
+    const QString& reason = embedded.Reason();
     encoded.Bytes = jpeg;
     outcome.Result = TkxSaveOutcome::Status::MetadataLost;
     outcome.Message =

@@ -108,21 +108,22 @@ TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
         TkxPoint whole;
         if (input.ReloadSource || !input.Source) {
             auto loaded = std::make_unique<TkxBitmap>();
-            QString message;
             TkxLoadOptions options{float(input.Entry.Angle), input.Entry.Flip, 1};
             // A picture kept for later renders must be whole; one rendered once and shrunk by
             // its first style need not be decoded whole.
             if (!input.KeepSource)
                 options.TargetScale = FirstDrawScale(input);
-            if (!loaded->LoadFromFile(input.Entry.FileName, options, &message, &loadScale)) {
+            const TkxStatus status =
+                loaded->LoadFromFile(input.Entry.FileName, options, &loadScale);
+            if (!status) {
                 out.Result = TkxRenderOutput::Status::Failed;
                 out.Error =
-                    message.isEmpty()
+                    status.Reason().isEmpty()
                         ? QStringLiteral("%1: the picture cannot be read").arg(input.Entry.FileName)
-                        : message;
+                        : status.Reason();
                 return out;
             }
-            out.Warning = message;
+            out.Warning = status.Warning();
             if (input.KeepSource) {
                 work->Assign(*loaded);
                 out.NewSource = std::move(loaded);

@@ -246,10 +246,11 @@ void TkxMaskItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chain
         return;
     }
     TkxBitmap mask;
-    QString error;
-    if (!mask.LoadFromFile(FMaskFiles[FIndex], 0, &error))
-        throw std::runtime_error(
-            QStringLiteral("the mask picture cannot be read: %1").arg(error).toStdString());
+    const TkxStatus loaded = mask.LoadFromFile(FMaskFiles[FIndex], 0);
+    if (!loaded)
+        throw std::runtime_error(QStringLiteral("the mask picture cannot be read: %1")
+                                     .arg(loaded.Reason())
+                                     .toStdString());
 
     // Dark mask pixels give the full colour, light ones none: alpha 255 − red for an opaque
     // colour. One result per red value.

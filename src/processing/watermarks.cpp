@@ -117,10 +117,10 @@ void WritePictureString(TkxValueWriter& writer, const TkxBitmap& picture)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QString error;
-    if (!picture.SaveToStream(buffer, &error))
+    const TkxStatus saved = picture.SaveToStream(buffer);
+    if (!saved)
         throw TkxStreamError(
-            QStringLiteral("The watermark picture cannot be encoded (%1)").arg(error),
+            QStringLiteral("The watermark picture cannot be encoded (%1)").arg(saved.Reason()),
             writer.Written());
     writer.WriteWideString(PictureBytesToString(bytes));
 }
@@ -134,8 +134,9 @@ std::shared_ptr<const TkxBitmap> ReadPictureString(TkxValueReader& reader)
     QByteArray data = *bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QString error;
-    std::unique_ptr<TkxBitmap> picture = TkxBitmap::CreateFromStream(buffer, &error);
+    TkxStatus status = TkxStatus::Done();
+    std::unique_ptr<TkxBitmap> picture = TkxBitmap::CreateFromStream(buffer, &status);
+    QString error = status.Message();
     // Not every picture reader can tell the size before decoding; a picture above the limit is
     // refused here as a brush picture would be.
     if (picture && picture->PixelCount() > MaxImagePixels()) {

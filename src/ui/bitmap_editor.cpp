@@ -296,11 +296,11 @@ std::shared_ptr<const TkxBitmap> TwaterBitmapEditor::Result() const
 
 bool TwaterBitmapEditor::LoadPictureFile(const QString& fileName)
 {
-    QString error;
-    const bool loaded = FEditBitmap.LoadFromFile(fileName, 0, &error);
+    const TkxStatus loaded = FEditBitmap.LoadFromFile(fileName, 0);
     if (loaded) {
         PictureChanged();
     } else if (ReportError) {
+        QString error = loaded.Reason();
         if (error.isEmpty())
             error = QFileInfo::exists(fileName) ? QStringLiteral("the picture cannot be decoded")
                                                 : QStringLiteral("the file does not exist");
@@ -311,7 +311,7 @@ bool TwaterBitmapEditor::LoadPictureFile(const QString& fileName)
                         : QStringLiteral("Cannot load the picture %1: %2").arg(name, error));
     }
     EnableEditing();
-    return loaded;
+    return loaded.Ok();
 }
 
 bool TwaterBitmapEditor::ChooseReadyMade(const QString& fileName)

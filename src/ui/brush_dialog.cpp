@@ -618,7 +618,9 @@ bool TwaterBrushDesign::LoadBitmapFile(const QString& fileName, QString* error)
     QString reason;
     bool ok = false;
     try {
-        ok = picture->LoadFromFile(fileName, 0, &reason);
+        const TkxStatus loaded = picture->LoadFromFile(fileName, 0);
+        ok = loaded.Ok();
+        reason = loaded.Reason();
     } catch (const std::bad_alloc&) {
         reason = tr("there is not enough memory for the picture");
     }

@@ -109,9 +109,9 @@ TEST(BatchCommand, EndToEndOnCameraPictures)
         const QSize size = reader.size();
         ASSERT_TRUE(size.isValid());
         TimgData source;
-        source.ReadFile(TestData(name));
+        ASSERT_TRUE(Succeeded(source.ReadFile(TestData(name))));
         TimgData written;
-        written.ReadFile(output);
+        ASSERT_TRUE(Succeeded(written.ReadFile(output)));
         ASSERT_EQ(written.HasExif(), Truth(name, "exif") == "yes");
         if (!written.HasExif())
             continue;
@@ -182,7 +182,7 @@ TEST(BatchCommand, FoldersNamingFormatsAndMetadataOptions)
                                        "60", tmp.Path("in/sub/photo.jpg")});
     EXPECT_EQ(beside.Exit, 0) << beside.Err.toStdString();
     TimgData stripped;
-    stripped.ReadFile(tmp.Path("in/sub/photo_wm.jpg"));
+    EXPECT_TRUE(Succeeded(stripped.ReadFile(tmp.Path("in/sub/photo_wm.jpg"))));
     EXPECT_FALSE(stripped.HasMetadata());
 }
 

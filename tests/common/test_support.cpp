@@ -14,6 +14,13 @@
 
 #include <stdexcept>
 
+::testing::AssertionResult Succeeded(const TkxStatus& status)
+{
+    if (status)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << status.Reason().toStdString();
+}
+
 QString TestData(const QString& name)
 {
     return QDir(QStringLiteral(STAMPORA_TEST_DATA)).filePath(name);

@@ -1,13 +1,21 @@
 // Paths and fixtures shared by the test programs.
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QMultiMap>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+
+// Whether an operation was done, with its reason when not:
+// ASSERT_TRUE(Succeeded(data.ReadFile(path))) says why the file could not be read.
+::testing::AssertionResult Succeeded(const TkxStatus& status);
 
 // Absolute path of a fixture in tests/data.
 QString TestData(const QString& name);

@@ -77,9 +77,8 @@ TEST_P(DecodeGroundTruth, MatchesTheDisplayedPicture)
     const QString file = QString::fromLatin1(GetParam());
     const auto truth = GroundTruth(file);
     TkxBitmap bitmap;
-    QString error;
-    ASSERT_TRUE(bitmap.LoadFromFile(TestData(file), float(AngleFor(truth["orientation"])), &error))
-        << error.toStdString();
+    ASSERT_TRUE(
+        Succeeded(bitmap.LoadFromFile(TestData(file), float(AngleFor(truth["orientation"])))));
     EXPECT_EQ(bitmap.Width(), truth["display_width"].toInt());
     EXPECT_EQ(bitmap.Height(), truth["display_height"].toInt());
     EXPECT_TRUE(GridMatches(file, bitmap.Image(), truth["grid3x3_display_srgb"], 12));
@@ -184,8 +183,9 @@ TEST(DecodeFailure, BadInputFailsWithAReasonAndLeavesTheBitmapAlone)
         bitmap.OnChange = [&](TkxBitmap*) {
             ++changes;
         };
-        QString error;
-        EXPECT_FALSE(bitmap.LoadFromFile(c.Path, 0, &error)) << c.Path.toStdString();
+        const TkxStatus loaded = bitmap.LoadFromFile(c.Path, 0);
+        EXPECT_FALSE(loaded) << c.Path.toStdString();
+        const QString& error = loaded.Reason();
         EXPECT_TRUE(error.contains(QFileInfo(c.Path).fileName())) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.Reason))) << error.toStdString();
         EXPECT_EQ(bitmap.Width(), 3);
@@ -197,10 +197,11 @@ TEST(DecodeFailure, BadInputFailsWithAReasonAndLeavesTheBitmapAlone)
 TEST(DecodeFailure, ATruncatedJpegDecodesPartlyWithAWarning)
 {
     TkxBitmap bitmap;
-    QString message;
-    ASSERT_TRUE(bitmap.LoadFromFile(TestData("truncated_noise.jpg"), 0, &message));
+    const TkxStatus loaded = bitmap.LoadFromFile(TestData("truncated_noise.jpg"), 0);
+    ASSERT_TRUE(Succeeded(loaded));
     EXPECT_EQ(bitmap.Width(), 100);
-    EXPECT_TRUE(message.contains(QLatin1String("damaged"))) << message.toStdString();
+    EXPECT_TRUE(loaded.Warning().contains(QLatin1String("damaged")))
+        << loaded.Warning().toStdString();
 }
 
 TEST(DecodeFailure, HeadersClaimingMoreThanAGigapixelAreRefusedBeforeAllocating)
@@ -233,9 +234,10 @@ TEST(DecodeFailure, HeadersClaimingMoreThanAGigapixelAreRefusedBeforeAllocating)
 
     for (const QString name : {"bomb.jpg", "bomb.png"}) {
         TkxBitmap bitmap;
-        QString error;
-        EXPECT_FALSE(bitmap.LoadFromFile(tmp.Path(name), 0, &error));
-        EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+        const TkxStatus loaded = bitmap.LoadFromFile(tmp.Path(name), 0);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(loaded.Reason().contains(QLatin1String("too large")))
+            << loaded.Reason().toStdString();
         const auto codec = CreateDefaultFilter();
         EXPECT_EQ(codec->GetImageSize(tmp.Path(name)), (TkxPoint{0, 0}));
     }
@@ -268,15 +270,18 @@ TEST(DecodeStream, DecodesFromTheCurrentPositionToTheEnd)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     buffer.seek(offset);
-    QString error;
-    const auto bitmap = TkxBitmap::CreateFromStream(buffer, &error);
-    ASSERT_TRUE(bitmap) << error.toStdString();
+    TkxStatus status = TkxStatus::Done();
+    const auto bitmap = TkxBitmap::CreateFromStream(buffer, &status);
+    ASSERT_TRUE(bitmap) << status.Reason().toStdString();
     EXPECT_EQ(bitmap->Width(), 162);
 
     QBuffer junk;
     junk.setData("not a picture");
     junk.open(QIODevice::ReadOnly);
-    EXPECT_EQ(TkxBitmap::CreateFromStream(junk), nullptr);
+    TkxStatus junkStatus = TkxStatus::Done();
+    EXPECT_EQ(TkxBitmap::CreateFromStream(junk, &junkStatus), nullptr);
+    EXPECT_FALSE(junkStatus);
+    EXPECT_FALSE(junkStatus.Reason().isEmpty());
 }
 
 TEST(DecodeDepth, SixteenBitPngMatchesItsEightBitForm)
@@ -320,9 +325,8 @@ TEST(DecodeThumbnail, FitsTheBoxAndNeverEnlarges)
     };
     for (const Case& c : cases) {
         TkxBitmap bitmap;
-        QString error;
-        ASSERT_TRUE(bitmap.LoadThumbnailFromFile(c.File, c.UseEmbedded, c.FitW, c.FitH, &error))
-            << error.toStdString();
+        ASSERT_TRUE(
+            Succeeded(bitmap.LoadThumbnailFromFile(c.File, c.UseEmbedded, c.FitW, c.FitH)));
         EXPECT_EQ(QSize(bitmap.Width(), bitmap.Height()), c.Expected) << c.File.toStdString();
         // A reduced decode looks like the picture.
         const QImage expected = Corners(c.Expected.width(), c.Expected.height());
@@ -343,7 +347,7 @@ TEST(DecodeThumbnail, UsesTheEmbeddedThumbnailWhenAsked)
     EXPECT_EQ(bitmap.Height(), 60);
     EXPECT_TRUE(GridMatches("embedded_thumb", bitmap.Image(), truth["grid3x3_display_srgb"], 24));
 
-    QString error;
-    EXPECT_FALSE(bitmap.LoadThumbnailFromFile(TestData("not_an_image.jpg"), true, 80, 80, &error));
-    EXPECT_TRUE(error.contains(QLatin1String("not_an_image.jpg")));
+    const TkxStatus failed = bitmap.LoadThumbnailFromFile(TestData("not_an_image.jpg"), true, 80, 80);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(failed.Reason().contains(QLatin1String("not_an_image.jpg")));
 }

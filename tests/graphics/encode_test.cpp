@@ -76,15 +76,15 @@ TEST_P(EncodeByExtension, ChoosesTheFormatCaseInsensitively)
     TempFolder tmp;
     const QString path = tmp.Path(QString::fromLatin1(GetParam().File));
     const QByteArray magic(GetParam().Magic);
-    QString error;
-    const bool ok = Opaque(16, 8).SaveToFile(path, QString(), &error);
+    const TkxStatus saved = Opaque(16, 8).SaveToFile(path, QString());
     if (magic.isEmpty()) {
-        EXPECT_FALSE(ok);
+        EXPECT_FALSE(saved);
         EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_TRUE(error.contains(QFileInfo(path).fileName())) << error.toStdString();
+        EXPECT_TRUE(saved.Reason().contains(QFileInfo(path).fileName()))
+            << saved.Reason().toStdString();
         return;
     }
-    ASSERT_TRUE(ok) << error.toStdString();
+    ASSERT_TRUE(Succeeded(saved));
     EXPECT_EQ(Head(path, magic.size()), magic);
     TkxBitmap back;
     ASSERT_TRUE(back.LoadFromFile(path));
@@ -169,13 +169,16 @@ TEST(EncodeFailure, ABadQualityOrAnUnwritableFolderKeepsWhatWasThere)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("precious");
     }
-    QString error;
-    EXPECT_FALSE(Opaque(4, 4).SaveToFile(path, "Quality=high", &error));
-    EXPECT_TRUE(error.contains(QLatin1String("high"))) << error.toStdString();
+    const TkxStatus badQuality = Opaque(4, 4).SaveToFile(path, "Quality=high");
+    EXPECT_FALSE(badQuality);
+    EXPECT_TRUE(badQuality.Reason().contains(QLatin1String("high")))
+        << badQuality.Reason().toStdString();
     EXPECT_EQ(Head(path, 100), QByteArray("precious"));
 
-    EXPECT_FALSE(Opaque(4, 4).SaveToFile(tmp.Path("no/such/folder/x.png"), QString(), &error));
-    EXPECT_TRUE(error.contains(QLatin1String("x.png"))) << error.toStdString();
+    const TkxStatus noFolder = Opaque(4, 4).SaveToFile(tmp.Path("no/such/folder/x.png"), QString());
+    EXPECT_FALSE(noFolder);
+    EXPECT_TRUE(noFolder.Reason().contains(QLatin1String("x.png")))
+        << noFolder.Reason().toStdString();
 }
 
 // What each format keeps of a picture with transparency: PNG, TIFF and GIF keep it (GIF as

@@ -136,15 +136,16 @@ TEST(DecodeHostile, FilesWithoutPictureDataFailWithTheirReason)
         SCOPED_TRACE(c.Name);
         const QString path = Write(tmp, QString::fromLatin1(c.Name), c.Bytes);
         TkxBitmap bitmap(3, 2);
-        QString error;
-        EXPECT_FALSE(bitmap.LoadFromFile(path, 0, &error));
+        const TkxStatus loaded = bitmap.LoadFromFile(path, 0);
+        EXPECT_FALSE(loaded);
+        const QString& error = loaded.Reason();
         EXPECT_TRUE(error.startsWith(tmp.Path(c.Name) + ": ")) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String("no picture data")) ||
                     error.contains(QLatin1String("no part of the picture")))
             << error.toStdString();
         EXPECT_EQ(bitmap.Width(), 3);
 
-        EXPECT_FALSE(bitmap.LoadThumbnailFromFile(path, true, 64, 64, &error));
+        EXPECT_FALSE(bitmap.LoadThumbnailFromFile(path, true, 64, 64));
         QByteArray bytes = c.Bytes;
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadOnly);
@@ -172,17 +173,18 @@ TEST(DecodeHostile, CutPicturesDecodePartlyWithAWarning)
         SCOPED_TRACE(c.Name);
         const QString path = Write(tmp, QString::fromLatin1(c.Name), c.Bytes);
         TkxBitmap bitmap;
-        QString warning;
-        ASSERT_TRUE(bitmap.LoadFromFile(path, 0, &warning)) << warning.toStdString();
+        const TkxStatus loaded = bitmap.LoadFromFile(path, 0);
+        ASSERT_TRUE(Succeeded(loaded));
+        const QString& warning = loaded.Warning();
         EXPECT_TRUE(warning.startsWith(path + ": ")) << warning.toStdString();
         EXPECT_TRUE(warning.contains(QLatin1String("cut short"))) << warning.toStdString();
 
         QByteArray bytes = c.Bytes;
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadOnly);
-        QString streamWarning;
-        EXPECT_NE(TkxBitmap::CreateFromStream(stream, &streamWarning), nullptr);
-        EXPECT_TRUE(streamWarning.contains(QLatin1String("cut short")));
+        TkxStatus streamStatus = TkxStatus::Failed({});
+        EXPECT_NE(TkxBitmap::CreateFromStream(stream, &streamStatus), nullptr);
+        EXPECT_TRUE(streamStatus.Warning().contains(QLatin1String("cut short")));
 
         // The first row stored is decoded as in the whole file; the last one stored is not.
         const int first = c.BottomUp ? bitmap.Height() - 1 : 0;
@@ -237,13 +239,14 @@ TEST(DecodeHostile, SpecialFilesAreRefusedWithoutWaiting)
         auto attempt = std::async(std::launch::async, [&] {
             QStringList errors;
             TkxBitmap bitmap;
-            QString error;
-            if (bitmap.LoadFromFile(c.Path, 0, &error))
+            const TkxStatus loaded = bitmap.LoadFromFile(c.Path, 0);
+            if (loaded)
                 errors << QStringLiteral("loaded");
-            errors << error;
-            if (bitmap.LoadThumbnailFromFile(c.Path, true, 64, 64, &error))
+            errors << loaded.Message();
+            const TkxStatus thumbnail = bitmap.LoadThumbnailFromFile(c.Path, true, 64, 64);
+            if (thumbnail)
                 errors << QStringLiteral("loaded");
-            errors << error;
+            errors << thumbnail.Message();
             const auto codec = CreateDefaultFilter();
             if (codec->GetImageSize(c.Path) != TkxPoint{0, 0})
                 errors << QStringLiteral("has a size");
@@ -279,10 +282,10 @@ TEST(DecodeHostile, TiffSizeComesFromTheHeaderWhereTheReaderTellsNone)
     TempFolder tmp;
     const QString path = Write(tmp, "wide.tif", HandMadeTiff(3'000'000'000u, 2, 100));
     TkxBitmap bitmap;
-    QString error;
-    EXPECT_FALSE(bitmap.LoadFromFile(path, 0, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("too large (3000000000 × 2 pixels")))
-        << error.toStdString();
+    const TkxStatus loaded = bitmap.LoadFromFile(path, 0);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(loaded.Reason().contains(QStringLiteral("too large (3000000000 × 2 pixels")))
+        << loaded.Reason().toStdString();
     const auto codec = CreateDefaultFilter();
     EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0}));
     EXPECT_TRUE(codec->LastError().contains(QStringLiteral("3000000000 × 2")))

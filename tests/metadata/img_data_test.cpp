@@ -291,7 +291,7 @@ TEST_P(ImgDataOrientation, TextAndValueOfIfd0)
 {
     const OrientationRow& row = GetParam();
     TimgData data;
-    ASSERT_TRUE(data.ReadFile(TestData(QLatin1String(row.File)))) << data.LastError().toStdString();
+    ASSERT_TRUE(Succeeded(data.ReadFile(TestData(QLatin1String(row.File)))));
     EXPECT_EQ(data.Orientation(), row.Value);
     const QString text = data.ExifTagByName(QStringLiteral("Orientation"));
     EXPECT_EQ(text, QString::fromUtf8(row.Text));
@@ -330,7 +330,7 @@ TEST_P(ImgDataCamera, TagsMatchGroundTruth)
 {
     const QString file = QLatin1String(GetParam());
     TimgData data;
-    ASSERT_TRUE(data.ReadFile(TestData(file))) << data.LastError().toStdString();
+    ASSERT_TRUE(Succeeded(data.ReadFile(TestData(file))));
     EXPECT_TRUE(data.HasExif());
     EXPECT_TRUE(data.HasMetadata());
 
@@ -421,8 +421,7 @@ TEST(ImgDataExif, PictureDateSkipsUnreadableValues)
                                            QLatin1String(row.Digitized)));
         }
         const QString path = folder.Path(QStringLiteral("dates.jpg"));
-        ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(32, 24), path, false, 24, 32))
-            << source.LastError().toStdString();
+        ASSERT_TRUE(Succeeded(source.WriteExifJpeg(EncodeJpeg(32, 24), path, false, 24, 32)));
         TimgData back;
         ASSERT_TRUE(back.ReadFile(path));
         EXPECT_EQ(back.PictureDateTime(), row.Expected) << row.Original;
@@ -514,7 +513,7 @@ TEST(ImgDataIptc, TextDecoding)
         const QString path = folder.Path(QStringLiteral("iptc.jpg"));
         ASSERT_TRUE(WriteAll(path, WithSegments(jpeg, IptcSegment(iptc))));
         TimgData data;
-        ASSERT_TRUE(data.ReadFile(path)) << data.LastError().toStdString();
+        ASSERT_TRUE(Succeeded(data.ReadFile(path)));
         EXPECT_EQ(ValueOf(IptcTags(data), QStringLiteral("Caption")), row.Expected) << row.Name;
     }
 }
@@ -538,9 +537,10 @@ TEST(ImgDataRead, FailuresAreValuesAndLeaveTheReaderEmpty)
         // A reader that held a picture's metadata must not keep it after a failed read.
         ASSERT_TRUE(data.ReadFile(TestData(QStringLiteral("iptc_fujifilm_s1pro.jpg"))));
         data.ParseIptc();
-        EXPECT_FALSE(data.ReadFile(row.Path)) << row.Name;
-        EXPECT_TRUE(data.LastError().contains(row.Path)) << data.LastError().toStdString();
-        EXPECT_GT(data.LastError().size(), row.Path.size() + 10) << row.Name;
+        const TkxStatus read = data.ReadFile(row.Path);
+        EXPECT_FALSE(read) << row.Name;
+        EXPECT_TRUE(read.Reason().contains(row.Path)) << read.Reason().toStdString();
+        EXPECT_GT(read.Reason().size(), row.Path.size() + 10) << row.Name;
         EXPECT_FALSE(data.HasExif());
         EXPECT_FALSE(data.HasIptc());
         EXPECT_FALSE(data.HasMetadata());
@@ -583,8 +583,7 @@ TEST(ImgDataWrite, SetExifTextKeepsTheWholeText)
     ASSERT_TRUE(source.SetExifText(QStringLiteral("Model"), QStringLiteral("E")));
 
     const QString path = folder.Path(QStringLiteral("software.jpg"));
-    ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(40, 30), path, true, 30, 40))
-        << source.LastError().toStdString();
+    ASSERT_TRUE(Succeeded(source.WriteExifJpeg(EncodeJpeg(40, 30), path, true, 30, 40)));
     TimgData back;
     ASSERT_TRUE(back.ReadFile(path));
     EXPECT_EQ(back.ExifTagByName(QStringLiteral("Software")), QStringLiteral("Dravolen Stampora"));
@@ -598,8 +597,9 @@ TEST(ImgDataWrite, SetExifTextRefusesAbsentAndNonTextTags)
     const QList<TimgData::Tag> before = data.ExifTags();
     ASSERT_TRUE(data.ExifTagByName(QStringLiteral("Software")).isEmpty());
     for (const char* name : {"Software", "Orientation", "GPSLatitude", "NoSuchTag"}) {
-        EXPECT_FALSE(data.SetExifText(QLatin1String(name), QStringLiteral("x"))) << name;
-        EXPECT_TRUE(data.LastError().contains(QLatin1String(name))) << name;
+        const TkxStatus set = data.SetExifText(QLatin1String(name), QStringLiteral("x"));
+        EXPECT_FALSE(set) << name;
+        EXPECT_TRUE(set.Reason().contains(QLatin1String(name))) << name;
     }
     EXPECT_EQ(data.ExifTags(), before);
 }
@@ -617,14 +617,15 @@ TEST_P(ImgDataRoundTrip, MetadataMovesOverAndPixelsStay)
     const QByteArray jpeg = EncodeJpeg(64, 48);
     TempFolder folder;
     const QString path = folder.Path(QStringLiteral("out.jpg"));
-    ASSERT_TRUE(source.WriteExifJpeg(jpeg, path, true, 48, 64)) << source.LastError().toStdString();
+    const TkxStatus status = source.WriteExifJpeg(jpeg, path, true, 48, 64);
+    ASSERT_TRUE(Succeeded(status));
     const QByteArray written = ReadAll(path);
 
     EXPECT_EQ(ScanData(written), ScanData(jpeg));
     ASSERT_FALSE(ScanData(jpeg).isEmpty());
 
     TimgData back;
-    ASSERT_TRUE(back.ReadFile(path)) << back.LastError().toStdString();
+    ASSERT_TRUE(Succeeded(back.ReadFile(path)));
     EXPECT_EQ(back.Orientation(), 1);
     EXPECT_EQ(back.PictureDateTime(), source.PictureDateTime());
     EXPECT_TRUE(TimgData::ExifThumbnail(written).isEmpty()) << "source thumbnail copied";
@@ -656,8 +657,8 @@ TEST_P(ImgDataRoundTrip, MetadataMovesOverAndPixelsStay)
         EXPECT_EQ(back.XmpValue(key), adjusted.value(key, source.XmpValue(key)))
             << key.toStdString();
     // Only the fixture with a damaged entry has something left out.
-    EXPECT_EQ(source.LastWarning().isEmpty(), file != QStringLiteral("gps_sony_dsc-hx5v.jpg"))
-        << source.LastWarning().toStdString();
+    EXPECT_EQ(status.Warning().isEmpty(), file != QStringLiteral("gps_sony_dsc-hx5v.jpg"))
+        << status.Warning().toStdString();
 
     // No profile: the pixels are sRGB now.
     QList<Segment> segments;
@@ -701,7 +702,7 @@ TEST(ImgDataWrite, IptcAndCommentWithoutExif)
                                                   IptcSegment(iptc) + MakeSegment(0xFE, comment))));
 
     TimgData source;
-    ASSERT_TRUE(source.ReadFile(sourcePath)) << source.LastError().toStdString();
+    ASSERT_TRUE(Succeeded(source.ReadFile(sourcePath)));
     EXPECT_FALSE(source.HasExif());
     EXPECT_TRUE(source.HasIptc());
     EXPECT_EQ(source.Comment(), QString::fromLatin1(comment));
@@ -715,7 +716,7 @@ TEST(ImgDataWrite, IptcAndCommentWithoutExif)
 
     const QByteArray jpeg = EncodeJpeg(30, 20);
     const QString path = folder.Path(QStringLiteral("out.jpg"));
-    ASSERT_TRUE(source.WriteExifJpeg(jpeg, path, true, 20, 30)) << source.LastError().toStdString();
+    ASSERT_TRUE(Succeeded(source.WriteExifJpeg(jpeg, path, true, 20, 30)));
     const QByteArray written = ReadAll(path);
     EXPECT_EQ(ScanData(written), ScanData(jpeg));
     TimgData back;
@@ -747,9 +748,9 @@ TEST(ImgDataWrite, RefusalLeavesTheTargetUntouched)
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(WriteAll(path, original));
-        EXPECT_FALSE(row.Data->WriteExifJpeg(row.Jpeg, row.Path, false, 16, 16)) << row.Name;
-        EXPECT_TRUE(row.Data->LastError().contains(row.Path))
-            << row.Data->LastError().toStdString();
+        const TkxStatus written = row.Data->WriteExifJpeg(row.Jpeg, row.Path, false, 16, 16);
+        EXPECT_FALSE(written) << row.Name;
+        EXPECT_TRUE(written.Reason().contains(row.Path)) << written.Reason().toStdString();
         EXPECT_EQ(ReadAll(path), original) << row.Name;
     }
     EXPECT_EQ(QDir(folder.Root()).entryList(QDir::Files), QStringList{"kept.jpg"});
@@ -777,12 +778,12 @@ TEST(ImgDataWrite, AnExifBlockTooLargeLosesOnlyWhatDoesNotFit)
         for (const auto& [tag, length] : row.Texts)
             ASSERT_TRUE(source.SetExifText(QLatin1String(tag), QString(length, u'x'))) << tag;
         const QString path = folder.Path(QStringLiteral("%1.jpg").arg(row.Name));
-        ASSERT_TRUE(
-            source.WriteExifJpeg(EncodeJpeg(64, 48), path, true, 48, 64, EncodeJpeg(32, 24)))
-            << source.LastError().toStdString();
+        const TkxStatus written =
+            source.WriteExifJpeg(EncodeJpeg(64, 48), path, true, 48, 64, EncodeJpeg(32, 24));
+        ASSERT_TRUE(Succeeded(written));
         for (const QString& dropped : row.Dropped)
-            EXPECT_TRUE(source.LastWarning().contains(dropped))
-                << row.Name << ": " << source.LastWarning().toStdString();
+            EXPECT_TRUE(written.Warning().contains(dropped))
+                << row.Name << ": " << written.Warning().toStdString();
         TimgData back;
         ASSERT_TRUE(back.ReadFile(path));
         EXPECT_EQ(back.ExifTagByName(QStringLiteral("Model")), QStringLiteral("FinePixS1Pro"))
@@ -820,11 +821,11 @@ TEST(ImgDataWrite, EntriesOtherProgramsCannotReadAreLeftOut)
         ASSERT_TRUE(WriteAll(
             sourcePath, WithSegments(EncodeJpeg(24, 16), ExifSegment({make, model, row.Damaged}))));
         TimgData source;
-        ASSERT_TRUE(source.ReadFile(sourcePath)) << source.LastError().toStdString();
+        ASSERT_TRUE(Succeeded(source.ReadFile(sourcePath)));
         const QString path = folder.Path(QStringLiteral("out.jpg"));
-        ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(24, 16), path, true, 16, 24))
-            << source.LastError().toStdString();
-        const QString warning = source.LastWarning();
+        const TkxStatus written = source.WriteExifJpeg(EncodeJpeg(24, 16), path, true, 16, 24);
+        ASSERT_TRUE(Succeeded(written));
+        const QString& warning = written.Warning();
         EXPECT_TRUE(warning.startsWith(path + QStringLiteral(": "))) << warning.toStdString();
         EXPECT_TRUE(warning.contains(
             QStringLiteral("Exif.Image.XResolution (%1)").arg(QLatin1String(row.Reason))))
@@ -873,12 +874,12 @@ TEST(ImgDataXmp, BroughtInLineWithTheOutputAndTheLocationRemovable)
         SCOPED_TRACE(row.Name);
         const bool keep = row.Location == Gps::Keep;
         TimgData source;
-        ASSERT_TRUE(source.ReadFile(row.Source)) << source.LastError().toStdString();
+        ASSERT_TRUE(Succeeded(source.ReadFile(row.Source)));
         ASSERT_TRUE(source.HasXmp());
         EXPECT_TRUE(source.HasMetadata());
         const QString path = folder.Path(QStringLiteral("out.jpg"));
-        ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(64, 48), path, true, 48, 64, {}, row.Location))
-            << source.LastError().toStdString();
+        ASSERT_TRUE(
+            Succeeded(source.WriteExifJpeg(EncodeJpeg(64, 48), path, true, 48, 64, {}, row.Location)));
         TimgData back;
         ASSERT_TRUE(back.ReadFile(path));
 
@@ -952,15 +953,15 @@ TEST(ImgDataXmp, XmpThatCannotComeOverIsReported)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         TimgData source;
-        ASSERT_TRUE(source.ReadFile(row.Source)) << source.LastError().toStdString();
+        ASSERT_TRUE(Succeeded(source.ReadFile(row.Source)));
         ASSERT_TRUE(source.HasXmp());
         const QString path = folder.Path(QStringLiteral("out.jpg"));
-        ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(20, 20), path, true, 20, 20))
-            << source.LastError().toStdString();
-        EXPECT_TRUE(source.LastWarning().startsWith(path + QStringLiteral(": ")))
-            << source.LastWarning().toStdString();
-        EXPECT_TRUE(source.LastWarning().contains(QLatin1String(row.Reason)))
-            << source.LastWarning().toStdString();
+        const TkxStatus written = source.WriteExifJpeg(EncodeJpeg(20, 20), path, true, 20, 20);
+        ASSERT_TRUE(Succeeded(written));
+        EXPECT_TRUE(written.Warning().startsWith(path + QStringLiteral(": ")))
+            << written.Warning().toStdString();
+        EXPECT_TRUE(written.Warning().contains(QLatin1String(row.Reason)))
+            << written.Warning().toStdString();
         TimgData back;
         ASSERT_TRUE(back.ReadFile(path));
         EXPECT_FALSE(back.HasXmp());

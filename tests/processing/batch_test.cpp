@@ -408,7 +408,7 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
         ASSERT_EQ(PublishFile(output, made.Bytes, &error), TkxPublishResult::Written)
             << error.toStdString();
         TimgData written;
-        written.ReadFile(output);
+        ASSERT_TRUE(Succeeded(written.ReadFile(output))) << row.Name;
         EXPECT_EQ(written.HasExif(), row.Exif) << row.Name;
         EXPECT_EQ(written.HasIptc(), row.Iptc) << row.Name;
         EXPECT_EQ(written.HasXmp(), row.Xmp) << row.Name;

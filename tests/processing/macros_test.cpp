@@ -97,8 +97,7 @@ TEST(MacroExpand, SizeIsTheFilesAsTheCodecReportsItAskedEachTime)
 {
     const TempFolder folder;
     const QString path = folder.Path("size.png");
-    QString why;
-    ASSERT_TRUE(TkxBitmap(3000, 2000).SaveToFile(path, {}, &why)) << why.toStdString();
+    ASSERT_TRUE(Succeeded(TkxBitmap(3000, 2000).SaveToFile(path, {})));
     const TkxPictureInfo entry = Entry(path);
     EXPECT_EQ(ExpandMacros("%imagesize% %IMAGEWIDTH% %imageheight%", entry), "3000x2000 3000 2000");
 

@@ -16,9 +16,9 @@ QString MakePicture(const TempFolder& folder, const QString& name, int width, in
     TkxBitmap bitmap(width, height);
     bitmap.Clear(color.rgba());
     const QString path = folder.Path(name);
-    QString error;
-    if (!bitmap.SaveToFile(path, {}, &error))
-        throw std::runtime_error(error.toStdString());
+    const TkxStatus saved = bitmap.SaveToFile(path, {});
+    if (!saved)
+        throw std::runtime_error(saved.Reason().toStdString());
     return path;
 }
 
