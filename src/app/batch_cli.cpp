@@ -73,14 +73,56 @@ QString DescribeBrush(const TkxBrush& brush)
     return QStringLiteral("unknown");
 }
 
+// A length with its unit.
+QString Length(const TkxLengthValue& length)
+{
+    return length.Unit == TkxLengthUnit::Percent ? QStringLiteral("%1 %").arg(Number(length.Value()))
+                                                 : QStringLiteral("%1 px").arg(Number(length.Value()));
+}
+
+QString DescribeResize(const TkxResizeItem& s)
+{
+    const QString W = Number(s.widthValue()), H = Number(s.heightValue());
+    QString what;
+    switch (s.modeValue()) {
+    case TkxResizeMode::Canvas:
+        return QStringLiteral("%1 x %2, Auto Fit %3").arg(W, H, OnOff(s.smartValue()));
+    case TkxResizeMode::Fit:
+        what = QStringLiteral("fit within %1 x %2").arg(W, H);
+        break;
+    case TkxResizeMode::Cover:
+        what = QStringLiteral("cover %1 x %2").arg(W, H);
+        break;
+    case TkxResizeMode::Width:
+        what = QStringLiteral("width %1").arg(W);
+        break;
+    case TkxResizeMode::Height:
+        what = QStringLiteral("height %1").arg(H);
+        break;
+    case TkxResizeMode::LongEdge:
+        what = QStringLiteral("long edge %1").arg(W);
+        break;
+    case TkxResizeMode::ShortEdge:
+        what = QStringLiteral("short edge %1").arg(W);
+        break;
+    case TkxResizeMode::Percent:
+        what = QStringLiteral("%1 %").arg(Number(s.percentValue()));
+        break;
+    }
+    if (s.limitValue() == TkxResizeLimit::OnlyShrink)
+        what += QStringLiteral(", only shrink");
+    else if (s.limitValue() == TkxResizeLimit::OnlyEnlarge)
+        what += QStringLiteral(", only enlarge");
+    return what;
+}
+
 // The settings of a style, as its panel shows them.
 QString DescribeStyleSettings(const TkxActionItem& item)
 {
     if (const auto* s = dynamic_cast<const TkxBackgroundItem*>(&item))
         return QStringLiteral("colour %1").arg(DescribeBrush(s->colorValue()));
     if (const auto* s = dynamic_cast<const TkxResizeItem*>(&item))
-        return QStringLiteral("%1 x %2, Auto Fit %3")
-            .arg(Number(s->widthValue()), Number(s->heightValue()), OnOff(s->smartValue()));
+        return DescribeResize(*s);
     if (const auto* s = dynamic_cast<const TkxMaskItem*>(&item)) {
         const int i = s->indexValue();
         const QString mask = i >= 0 && i < s->MaskFiles().size()
@@ -123,12 +165,11 @@ QString DescribePlacement(const TkxPlacement& p)
             QStringLiteral("at %1, offset %2, %3, angle %4")
                 .arg(a >= 0 && a < 9 ? QString::fromLatin1(kAnchorNames[a])
                                      : QStringLiteral("anchor %1").arg(a),
-                     Number(p.offsetXValue()), Number(p.offsetYValue()), Number(p.angleValue()));
+                     Length(p.OffsetX()), Length(p.OffsetY()), Number(p.angleValue()));
         break;
     }
     case kxPlaceTile:
-        where = QStringLiteral("tiled, spacing %1 x %2")
-                    .arg(Number(p.hspaceValue()), Number(p.vspaceValue()));
+        where = QStringLiteral("tiled, spacing %1 x %2").arg(Length(p.HSpace()), Length(p.VSpace()));
         break;
     case kxPlaceFit:
         where = QStringLiteral("fitted to the area %1").arg(Number(p.areaValue()));
@@ -143,7 +184,7 @@ QString DescribePlacement(const TkxPlacement& p)
 QString DescribeWatermarkSettings(const TkxActionItem& item)
 {
     if (const auto* t = dynamic_cast<const TkxTextWatermark*>(&item)) {
-        QString font = QStringLiteral("%1 %2 px").arg(t->fontValue(), Number(t->sizeValue()));
+        QString font = QStringLiteral("%1 %2").arg(t->fontValue(), Length(t->Size()));
         if (t->boldValue())
             font += QStringLiteral(" bold");
         if (t->italicValue())
@@ -160,10 +201,14 @@ QString DescribeWatermarkSettings(const TkxActionItem& item)
     }
     if (const auto* i = dynamic_cast<const TkxImageWatermark*>(&item)) {
         const TkxBitmap& picture = *i->pictureValue();
-        return QStringLiteral("picture %1 x %2, scale %3; %4")
+        const QString size =
+            i->sizeUnit() == TkxPictureSizeUnit::Scale
+                ? QStringLiteral("scale %1").arg(Number(i->scaleValue()))
+                : QStringLiteral("long side %1").arg(Length(i->LongSide()));
+        return QStringLiteral("picture %1 x %2, %3; %4")
             .arg(picture.Width())
             .arg(picture.Height())
-            .arg(Number(i->scaleValue()), DescribePlacement(*i));
+            .arg(size, DescribePlacement(*i));
     }
     return QStringLiteral("(%1)").arg(item.ClassName());
 }
@@ -278,6 +323,30 @@ TkxOutputFormat FormatOption(const QString& text)
     Usage(QStringLiteral("--format takes jpeg, png, bmp or gif, not \"%1\"").arg(text));
 }
 
+// "24" or "4%": pixels from pxMin to pxMax, or a percentage of the short edge from pcMin to pcMax.
+TkxSizeOption SizeOption(const QCommandLineParser& parser, const QString& name, float pxMin,
+                         float pxMax, float pcMin, float pcMax)
+{
+    QString text = parser.value(name).trimmed();
+    TkxSizeOption size;
+    size.Percent = text.endsWith(u'%');
+    if (size.Percent)
+        text.chop(1);
+    bool ok = false;
+    size.Value = text.trimmed().toFloat(&ok);
+    const float min = size.Percent ? pcMin : pxMin, max = size.Percent ? pcMax : pxMax;
+    if (!ok || !(size.Value >= min && size.Value <= max))
+        Usage(QStringLiteral("--%1 takes pixels from %2 to %3 or a percentage of the short edge "
+                             "from %4% to %5%, not \"%6\"")
+                  .arg(name)
+                  .arg(double(pxMin))
+                  .arg(double(pxMax))
+                  .arg(double(pcMin))
+                  .arg(double(pcMax))
+                  .arg(parser.value(name)));
+    return size;
+}
+
 // ---- Editing a look from the command line
 // --------------------------------------------------------
 
@@ -299,6 +368,23 @@ int AnchorOption(const QString& text)
 // made (and saved with --save-settings) without the window.
 void EditLook(TkxLook& look, const TkxBatchRequest& request)
 {
+    if (request.Resize) {
+        const TkxResizeGeometry& g = *request.Resize;
+        for (const auto& style : look.Styles()) {
+            auto* resize = dynamic_cast<TkxResizeItem*>(style.get());
+            if (!resize)
+                continue;
+            resize->SetMode(g.Mode);
+            resize->SetLimit(g.Limit);
+            if (g.Mode == TkxResizeMode::Percent)
+                resize->SetPercent(g.Percent);
+            if (g.Width > 0)
+                resize->SetWidth(g.Width);
+            if (g.Height > 0)
+                resize->SetHeight(g.Height);
+            resize->SetActive(true);
+        }
+    }
     for (const int style : request.Styles) {
         if (std::size_t(style) < look.Styles().size())
             look.Styles()[std::size_t(style)]->SetActive(true);
@@ -306,8 +392,11 @@ void EditLook(TkxLook& look, const TkxBatchRequest& request)
     for (const QString& text : request.Texts) {
         auto watermark = std::make_unique<TkxTextWatermark>();
         watermark->SetText(text);
-        if (request.TextSize > 0)
-            watermark->SetSize(float(request.TextSize));
+        if (request.TextSize) {
+            watermark->SetSizeUnit(request.TextSize->Percent ? TkxLengthUnit::Percent
+                                                             : TkxLengthUnit::Pixels);
+            watermark->SetSize(request.TextSize->Value);
+        }
         if (request.Anchor >= 0)
             watermark->SetAlign(request.Anchor);
         look.AddWatermark(std::move(watermark));
@@ -321,6 +410,11 @@ void EditLook(TkxLook& look, const TkxBatchRequest& request)
                       : loaded.Reason());
         auto watermark = std::make_unique<TkxImageWatermark>();
         watermark->SetPicture(std::move(picture));
+        if (request.LogoSize) {
+            watermark->SetSizeUnit(request.LogoSize->Percent ? TkxPictureSizeUnit::Percent
+                                                             : TkxPictureSizeUnit::Pixels);
+            watermark->SetLongSide(request.LogoSize->Value);
+        }
         if (request.Anchor >= 0)
             watermark->SetAlign(request.Anchor);
         look.AddWatermark(std::move(watermark));
@@ -349,6 +443,66 @@ QString DescribeLook(const TkxLook& look)
     }
     out.flush();
     return text;
+}
+
+std::optional<TkxResizeGeometry> ParseResizeGeometry(const QString& text)
+{
+    QString t = text.trimmed();
+    TkxResizeGeometry g;
+    if (t.endsWith(u'>')) {
+        g.Limit = TkxResizeLimit::OnlyShrink;
+        t.chop(1);
+    } else if (t.endsWith(u'<')) {
+        g.Limit = TkxResizeLimit::OnlyEnlarge;
+        t.chop(1);
+    }
+    // A size: digits only (no sign, no spaces), 1 to 5000.
+    const auto size = [](QStringView digits, float& into) {
+        if (digits.isEmpty() || digits.size() > 5 ||
+            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        const int value = digits.toInt();
+        into = float(value);
+        return value >= 1 && value <= 5000;
+    };
+    if (t.endsWith(u'%')) {
+        t.chop(1);
+        bool ok = false;
+        const double percent = t.toDouble(&ok);
+        if (!ok || t.contains(u' ') || !(percent >= 1 && percent <= 1000))
+            return std::nullopt;
+        g.Mode = TkxResizeMode::Percent;
+        g.Percent = float(percent);
+        return g;
+    }
+    const bool cover = t.endsWith(u'^');
+    if (cover)
+        t.chop(1);
+    const qsizetype x = t.indexOf(u'x', 0, Qt::CaseInsensitive);
+    if (x < 0) {
+        if (cover || !size(t, g.Width))
+            return std::nullopt;
+        g.Mode = TkxResizeMode::Width;
+        return g;
+    }
+    const QStringView w = QStringView(t).left(x), h = QStringView(t).mid(x + 1);
+    if (!w.isEmpty() && !h.isEmpty()) {
+        if (!size(w, g.Width) || !size(h, g.Height))
+            return std::nullopt;
+        g.Mode = cover ? TkxResizeMode::Cover : TkxResizeMode::Fit;
+        return g;
+    }
+    if (cover)
+        return std::nullopt;
+    if (!w.isEmpty() && size(w, g.Width)) {
+        g.Mode = TkxResizeMode::Width;
+        return g;
+    }
+    if (!h.isEmpty() && size(h, g.Height)) {
+        g.Mode = TkxResizeMode::Height;
+        return g;
+    }
+    return std::nullopt;
 }
 
 TkxBatchInputs ExpandBatchInputs(const QStringList& inputs)
@@ -421,8 +575,19 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
            "Add a text watermark (macros such as %filename% or %EXIF_Model% expand per "
            "picture; repeatable).",
            "TEXT");
-    option({"text-size"}, "Size of the added text watermarks in pixels, 6 to 256.", "N");
+    option({"resize"},
+           "Switch Resize on, keeping proportions: W or Wx (width), xH (height), WxH (fit "
+           "within), WxH^ (cover), N% (scale); a final > only shrinks, < only enlarges.",
+           "GEOMETRY");
+    option({"text-size"},
+           "Size of the added text watermarks: pixels, 6 to 256, or N% of the picture's short "
+           "edge, 0.1% to 100%.",
+           "N|N%");
     option({"logo"}, "Add a picture watermark (repeatable).", "FILE");
+    option({"logo-size"},
+           "Long side of the added picture watermarks: pixels, 1 to 10000, or N% of the "
+           "picture's short edge, 1% to 100% (default: the logo's own size, scaled).",
+           "N|N%");
     option({"anchor"},
            "Where the added watermarks go: top-left, top, top-right, left, center, right, "
            "bottom-left, bottom or bottom-right.",
@@ -462,8 +627,17 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     }
     if (parser.isSet(QStringLiteral("anchor")))
         request.Anchor = AnchorOption(parser.value(QStringLiteral("anchor")));
+    if (parser.isSet(QStringLiteral("resize"))) {
+        request.Resize = ParseResizeGeometry(parser.value(QStringLiteral("resize")));
+        if (!request.Resize)
+            Usage(QStringLiteral("--resize takes W, Wx, xH, WxH, WxH^ (sizes 1 to 5000) or N% "
+                                 "(1 to 1000), optionally followed by > or <, not \"%1\"")
+                      .arg(parser.value(QStringLiteral("resize"))));
+    }
     if (parser.isSet(QStringLiteral("text-size")))
-        request.TextSize = IntegerOption(parser, QStringLiteral("text-size"), 6, 256);
+        request.TextSize = SizeOption(parser, QStringLiteral("text-size"), 6, 256, 0.1f, 100);
+    if (parser.isSet(QStringLiteral("logo-size")))
+        request.LogoSize = SizeOption(parser, QStringLiteral("logo-size"), 1, 10000, 1, 100);
     request.Texts = parser.values(QStringLiteral("text"));
     request.Logos = parser.values(QStringLiteral("logo"));
     request.Describe = parser.isSet(QStringLiteral("describe"));

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "batch.h"
+#include "style_items.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
 #include <vector>
 
 class TkxLook;
@@ -27,6 +29,28 @@ struct TkxBatchConsole {
     bool Terminal = false;
 };
 
+// --resize GEOMETRY, in the geometry syntax users know from other image tools:
+//   W or Wx   the width W            xH     the height H
+//   WxH       fit within W × H       WxH^   cover W × H (the short side reaches the box)
+//   N%        scaled by N percent
+// followed by ">" (only shrink) or "<" (only enlarge). Sizes 1 to 5000, percentages 1
+// to 1000. The letter-boxing and filling canvases stay with looks and --style resize.
+struct TkxResizeGeometry {
+    TkxResizeMode Mode = TkxResizeMode::Fit;
+    float Width = 0; // also the only size of Width
+    float Height = 0;
+    float Percent = 0;
+    TkxResizeLimit Limit = TkxResizeLimit::Any;
+};
+// Parses a geometry; nothing for one that is not valid.
+std::optional<TkxResizeGeometry> ParseResizeGeometry(const QString& text);
+
+// A size given in pixels ("24") or in percent of the picture's short edge ("4%").
+struct TkxSizeOption {
+    float Value = 0;
+    bool Percent = false;
+};
+
 // What a command line asks for, parsed and checked; nothing done yet.
 struct TkxBatchRequest {
     enum class Action {
@@ -42,8 +66,10 @@ struct TkxBatchRequest {
     QString LookFile;
     std::vector<int> Styles; // positions in the chain, switched on
     QStringList Texts;
-    int TextSize = 0; // 0: the watermarks' own default
+    std::optional<TkxResizeGeometry> Resize; // switches the Resize style on
+    std::optional<TkxSizeOption> TextSize;   // nothing: the watermarks' own default
     QStringList Logos;
+    std::optional<TkxSizeOption> LogoSize; // pixels: the logo's long side
     int Anchor = -1; // -1: the watermarks' own default
     bool Describe = false;
     QString SaveSettings;

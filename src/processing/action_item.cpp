@@ -1,5 +1,6 @@
 #include "action_item.h"
 
+#include <QBuffer>
 #include <QHash>
 
 #include <algorithm>
@@ -36,6 +37,55 @@ bool TkxNumberValue::Set(float value)
     return true;
 }
 
+bool TkxLengthValue::Set(float value)
+{
+    return Unit == TkxLengthUnit::Percent ? Percent.Set(value) : Pixels.Set(value);
+}
+
+bool TkxLengthValue::SetUnit(TkxLengthUnit unit, double shortEdge)
+{
+    if (unit == Unit)
+        return false;
+    if (shortEdge > 0) {
+        if (unit == TkxLengthUnit::Percent)
+            Percent.Set(float(double(Pixels.Value) / shortEdge * 100));
+        else
+            Pixels.Set(float(double(Percent.Value) * shortEdge / 100));
+    }
+    Unit = unit;
+    return true;
+}
+
+double TkxLengthValue::InPixels(double shortEdge) const
+{
+    return Unit == TkxLengthUnit::Percent ? double(Percent.Value) * shortEdge / 100
+                                          : double(Pixels.Value);
+}
+
+namespace {
+
+template <typename Write>
+void AddRecord(TkxExtensionRecords& records, const char* key, Write write)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TkxValueWriter writer(buffer);
+    write(writer);
+    records.push_back({QByteArray(key), buffer.data()});
+}
+
+} // namespace
+
+void AddIntegerRecord(TkxExtensionRecords& records, const char* key, std::int32_t value)
+{
+    AddRecord(records, key, [value](TkxValueWriter& w) { w.WriteInteger(value); });
+}
+
+void AddFloatRecord(TkxExtensionRecords& records, const char* key, float value)
+{
+    AddRecord(records, key, [value](TkxValueWriter& w) { w.WriteFloat(value); });
+}
+
 TkxActionItem::~TkxActionItem() = default;
 
 TkxActionItem::TkxActionItem(const TkxActionItem& other)
@@ -54,6 +104,13 @@ void TkxActionItem::LoadFrom(TkxValueReader& reader)
 {
     if (HasEye())
         SetActive(reader.ReadBoolean());
+}
+
+void TkxActionItem::SaveExtensions(TkxExtensionRecords&) const {}
+
+bool TkxActionItem::LoadExtension(const QByteArray&, TkxValueReader&)
+{
+    return false;
 }
 
 void TkxActionItem::SetActive(bool active)

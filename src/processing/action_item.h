@@ -15,8 +15,10 @@
 #include "kx_stream.h"
 #include "kx_types.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +45,43 @@ struct TkxNumberValue {
 
     bool Set(float value);
 };
+
+// What a length setting is given in: pixels, or a percentage of the short edge of the bitmap it
+// is drawn on, so that one look gives the same proportions on a 640-pixel picture and on a
+// 24-megapixel one.
+enum class TkxLengthUnit : int { Pixels = 0, Percent = 1 };
+
+// A length setting with a unit choice beside its box: a value in pixels and one in percent, each
+// with its own range, and the unit that says which is in force. Both are kept, so that switching
+// the unit back and forth loses nothing, and the item's record in a look file (which knows only
+// pixels) keeps the pixel value; the percentage goes into the file's extension block.
+struct TkxLengthValue {
+    TkxNumberValue Pixels;
+    TkxNumberValue Percent;
+    TkxLengthUnit Unit = TkxLengthUnit::Pixels;
+
+    // The value in force, with its range.
+    const TkxNumberValue& Box() const { return Unit == TkxLengthUnit::Percent ? Percent : Pixels; }
+    float Value() const { return Box().Value; }
+    // Sets the value in force; true when it changed.
+    bool Set(float value);
+    // Switches the unit. With a short edge known (above 0) the value coming into force is set to
+    // the length the other one gives on it, so that the picture shown does not change.
+    bool SetUnit(TkxLengthUnit unit, double shortEdge);
+    // The length in pixels on a bitmap whose short edge is shortEdge.
+    double InPixels(double shortEdge) const;
+};
+
+// The keyed records an item adds to the extension block of a look file (look.h): settings that
+// the look file's own records have no room for. A key names one setting of the item ("mode");
+// the payload is tagged values (kx_stream.h).
+struct TkxExtensionRecord {
+    QByteArray Key;
+    QByteArray Payload;
+};
+using TkxExtensionRecords = std::vector<TkxExtensionRecord>;
+void AddIntegerRecord(TkxExtensionRecords& records, const char* key, std::int32_t value);
+void AddFloatRecord(TkxExtensionRecords& records, const char* key, float value);
 
 class TkxActionItem {
 public:
@@ -79,6 +118,16 @@ public:
     // changed. Both throw TkxStreamError.
     virtual void SaveTo(TkxValueWriter& writer) const;
     virtual void LoadFrom(TkxValueReader& reader);
+    // The item's records of the extension block: only settings that differ from their
+    // defaults, so that a look using none of them is written exactly as before. The base has
+    // none.
+    virtual void SaveExtensions(TkxExtensionRecords& records) const;
+    // Reads the payload of one of the item's keys through the setters and calls Changed when
+    // anything changed; false for a key the kind does not know (the look skips it). Throws
+    // TkxStreamError for a payload that is not what the key holds. A kind's LoadFrom puts these
+    // settings back to their defaults first: a record read without the block is the look
+    // without them.
+    virtual bool LoadExtension(const QByteArray& key, TkxValueReader& payload);
 
     bool Active() const { return FActive; }
     // The eye: a different value flips Active and calls Changed; the same value does nothing.

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -23,6 +24,29 @@ QString Named(const QString& path, const QString& reason)
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+// The extension block after the last watermark record: settings the records have no room for.
+// A reader that knows only the records stops after the last watermark and never sees it.
+const char* const kExtensionMarker = "Stampora look extensions";
+constexpr std::int32_t kExtensionVersion = 1;
+
+// Every item's extension records under the look's keys: "<style class>.<key>" for a style,
+// "watermark.<position in the file>.<key>" for a watermark.
+TkxExtensionRecords LookExtensions(const TkxItemList& styles, const TkxItemList& watermarks)
+{
+    TkxExtensionRecords all;
+    const auto take = [&all](const TkxActionItem& item, const QByteArray& prefix) {
+        TkxExtensionRecords records;
+        item.SaveExtensions(records);
+        for (TkxExtensionRecord& record : records)
+            all.push_back({prefix + record.Key, std::move(record.Payload)});
+    };
+    for (const auto& style : styles)
+        take(*style, style->ClassName().toLatin1() + '.');
+    for (std::size_t i = 0; i < watermarks.size(); ++i)
+        take(*watermarks[i], "watermark." + QByteArray::number(qulonglong(i)) + '.');
+    return all;
+}
+
 void WriteLook(QIODevice& device, const TkxItemList& styles, const TkxItemList& watermarks)
 {
     TkxValueWriter writer(device);
@@ -33,6 +57,17 @@ void WriteLook(QIODevice& device, const TkxItemList& styles, const TkxItemList& 
     for (const auto& watermark : watermarks) {
         writer.WriteString(watermark->ClassName().toLatin1());
         watermark->SaveTo(writer);
+    }
+    // Only a look that uses a setting of the block has one: any other stays as it always was.
+    const TkxExtensionRecords records = LookExtensions(styles, watermarks);
+    if (!records.empty()) {
+        writer.WriteString(kExtensionMarker);
+        writer.WriteInteger(kExtensionVersion);
+        writer.WriteInteger(static_cast<std::int32_t>(records.size()));
+        for (const TkxExtensionRecord& record : records) {
+            writer.WriteString(record.Key);
+            writer.WriteBinary(record.Payload);
+        }
     }
     writer.Flush();
 }
@@ -200,6 +235,7 @@ TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& nam
             ++result.WatermarksLoaded;
             FWatermarks.back()->LoadFrom(reader); // a partly read one stays, as read
         }
+        LoadExtensions(reader, watermarksBefore, result);
     } catch (const TkxStreamError& e) {
         fail(e.Message(), e.Offset());
     } catch (const std::exception& e) {
@@ -213,4 +249,84 @@ TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& nam
         emit Changed();
     FLoadChanged = false;
     return result;
+}
+
+TkxActionItem* TkxLook::ExtensionTarget(const QByteArray& key, std::size_t firstWatermark,
+                                        int watermarksLoaded, QByteArray& field,
+                                        TkxValueReader& reader, qsizetype at) const
+{
+    const qsizetype dot = key.indexOf('.');
+    if (dot < 0)
+        return nullptr;
+    const QByteArray owner = key.left(dot);
+    if (owner == "watermark") {
+        const qsizetype second = key.indexOf('.', dot + 1);
+        if (second < 0)
+            return nullptr;
+        bool ok = false;
+        const int index = key.mid(dot + 1, second - dot - 1).toInt(&ok);
+        if (!ok || index < 0 || index >= watermarksLoaded)
+            reader.Fail(QStringLiteral("the extension block names watermark %1, which the file "
+                                       "does not hold")
+                            .arg(QString::fromLatin1(key.mid(dot + 1, second - dot - 1))),
+                        at);
+        field = key.mid(second + 1);
+        return FWatermarks[firstWatermark + std::size_t(index)].get();
+    }
+    for (const auto& style : FStyles) {
+        if (style->ClassName().toLatin1() == owner) {
+            field = key.mid(dot + 1);
+            return style.get();
+        }
+    }
+    return nullptr;
+}
+
+void TkxLook::LoadExtensions(TkxValueReader& reader, std::size_t firstWatermark,
+                             TkxLookLoadResult& result)
+{
+    if (reader.AtEnd())
+        return;
+    // Bytes after the last watermark that are no extension block were always ignored.
+    QByteArray marker;
+    try {
+        marker = reader.ReadString();
+    } catch (const TkxStreamError&) {
+        return;
+    }
+    if (marker != kExtensionMarker)
+        return;
+    const qsizetype versionAt = reader.Position();
+    const std::int32_t version = reader.ReadInteger();
+    // A later version may frame its records differently: guessing could misread them.
+    if (version != kExtensionVersion)
+        reader.Fail(QStringLiteral("the extension block is of version %1; this program reads "
+                                   "version %2")
+                        .arg(version)
+                        .arg(kExtensionVersion),
+                    versionAt);
+    const qsizetype countAt = reader.Position();
+    const std::int32_t count = reader.ReadInteger();
+    if (count < 0)
+        reader.Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), countAt);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const qsizetype keyAt = reader.Position();
+        const QByteArray key = reader.ReadString();
+        // The payload's bytes start after its tag and its 4-byte length.
+        const qsizetype payloadAt = reader.Position() + 5;
+        const QByteArray payload = reader.ReadBinary();
+        QByteArray field;
+        TkxActionItem* item =
+            ExtensionTarget(key, firstWatermark, result.WatermarksLoaded, field, reader, keyAt);
+        if (!item)
+            continue; // a key of a later version: skipped
+        TkxValueReader values(payload);
+        try {
+            // An unknown field is skipped the same way.
+            if (item->LoadExtension(field, values))
+                ++result.ExtensionsLoaded;
+        } catch (const TkxStreamError& e) {
+            throw TkxStreamError(e.Message(), payloadAt + e.Offset());
+        }
+    }
 }

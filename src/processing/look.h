@@ -9,7 +9,16 @@
 //
 // A look file is a plain sequence of tagged values (kx_stream.h): the number of style records,
 // one record per style in chain order, the number of watermarks, and per watermark its class
-// name and its record.
+// name and its record. Settings the records have no room for (the Resize modes, sizes in
+// percent) follow in an extension block, written only when a look uses one of them, so that
+// every other look stays byte for byte what it always was:
+//   the string "Stampora look extensions", the integer 1 (the block's version), the number
+//   of records, and per record a string key and a binary payload of tagged values.
+// A key is "<style class>.<setting>" ("TkxResizeItem.mode") or "watermark.<position in the
+// file's list>.<setting>" ("watermark.0.size-percent"); keys this program does not know are
+// skipped, so a later one may add settings that this one passes over. A reader of the records
+// alone never looks past the last watermark. Bytes there that are no block are ignored, as
+// they always were.
 //
 // Thread affinity: the thread that owns it (the main thread in the window).
 #pragma once
@@ -20,6 +29,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -29,6 +39,7 @@ struct TkxLookLoadResult {
     QString Error; // the file, the reason and the byte offset when not complete
     int StylesLoaded = 0;
     int WatermarksLoaded = 0;
+    int ExtensionsLoaded = 0; // records of the extension block read (skipped keys not counted)
 };
 
 class TkxLook : public QObject {
@@ -74,6 +85,14 @@ signals:
 
 private:
     void Connect(TkxActionItem& item);
+    // Reads the extension block, when one follows the watermarks; throws TkxStreamError.
+    void LoadExtensions(TkxValueReader& reader, std::size_t firstWatermark,
+                        TkxLookLoadResult& result);
+    // The item a key of the block is for (its setting in field); null for an owner this
+    // program does not know. A watermark position the file does not hold fails the reader.
+    TkxActionItem* ExtensionTarget(const QByteArray& key, std::size_t firstWatermark,
+                                   int watermarksLoaded, QByteArray& field, TkxValueReader& reader,
+                                   qsizetype at) const;
     void ItemChanged();
 
     TkxItemList FStyles;

@@ -3,6 +3,7 @@
 #include "kx_geometry.h"
 #include "render_stop.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -32,16 +33,79 @@ bool TkxPlacement::SetAngle(float degrees)
     return true;
 }
 
-void TkxPlacement::SetOffsetLimits(float maxX, float maxY)
+void TkxPlacement::SetOffsetLimits(float maxX, float maxY, double shortEdge)
 {
     // The value held stays: the box only clamps what it is given next.
-    FOffsetX.Max = maxX;
-    FOffsetY.Max = maxY;
+    FOffsetX.Pixels.Max = maxX;
+    FOffsetY.Pixels.Max = maxY;
+    if (shortEdge > 0) {
+        FShortEdge = shortEdge;
+        FOffsetX.Percent.Max = float(double(maxX) / shortEdge * 100);
+        FOffsetY.Percent.Max = float(double(maxY) / shortEdge * 100);
+    }
 }
 
 void TkxPlacement::TakeOffsetLimits(const TkxPlacement& rendered)
 {
-    SetOffsetLimits(rendered.FOffsetX.Max, rendered.FOffsetY.Max);
+    FOffsetX.Pixels.Max = rendered.FOffsetX.Pixels.Max;
+    FOffsetY.Pixels.Max = rendered.FOffsetY.Pixels.Max;
+    FOffsetX.Percent.Max = rendered.FOffsetX.Percent.Max;
+    FOffsetY.Percent.Max = rendered.FOffsetY.Percent.Max;
+    FShortEdge = rendered.FShortEdge;
+}
+
+void TkxPlacement::SavePixelLengths(float& offsetX, float& offsetY, float& hspace,
+                                    float& vspace) const
+{
+    offsetX = FOffsetX.Pixels.Value;
+    offsetY = FOffsetY.Pixels.Value;
+    hspace = FHSpace.Pixels.Value;
+    vspace = FVSpace.Pixels.Value;
+}
+
+bool TkxPlacement::LoadPixelLengths(float offsetX, float offsetY, float hspace, float vspace)
+{
+    bool changed = false;
+    for (TkxLengthValue* length : {&FOffsetX, &FOffsetY, &FHSpace, &FVSpace}) {
+        changed |= length->Unit != TkxLengthUnit::Pixels;
+        length->Unit = TkxLengthUnit::Pixels;
+    }
+    changed |= FOffsetX.Pixels.Set(offsetX);
+    changed |= FOffsetY.Pixels.Set(offsetY);
+    changed |= FHSpace.Pixels.Set(hspace);
+    changed |= FVSpace.Pixels.Set(vspace);
+    return changed;
+}
+
+std::array<std::pair<const char*, TkxLengthValue*>, 4> TkxPlacement::KeyedLengths()
+{
+    return {{{"offset-x-percent", &FOffsetX},
+             {"offset-y-percent", &FOffsetY},
+             {"spacing-x-percent", &FHSpace},
+             {"spacing-y-percent", &FVSpace}}};
+}
+
+void TkxPlacement::SaveLengthExtensions(TkxExtensionRecords& records) const
+{
+    for (const auto& [key, length] : const_cast<TkxPlacement*>(this)->KeyedLengths()) {
+        if (length->Unit == TkxLengthUnit::Percent)
+            AddFloatRecord(records, key, length->Percent.Value);
+    }
+}
+
+bool TkxPlacement::LoadLengthExtension(const QByteArray& key, TkxValueReader& payload,
+                                       bool& changed)
+{
+    for (const auto& [name, length] : KeyedLengths()) {
+        if (key != name)
+            continue;
+        const float percent = payload.ReadFloat();
+        changed |= length->Unit != TkxLengthUnit::Percent;
+        length->Unit = TkxLengthUnit::Percent;
+        changed |= length->Percent.Set(percent);
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -79,7 +143,8 @@ void PlaceAtAnchor(const TkxPlacement& p, TkxCanvas& canvas, double W, double H,
     const int anchor = p.alignValue();
     if (anchor < 0 || anchor > 8)
         return;
-    const double x = p.offsetXValue(), y = p.offsetYValue();
+    const double S = ShortEdgeOf(W, H);
+    const double x = p.OffsetX().InPixels(S), y = p.OffsetY().InPixels(S);
     double left = x, top = y;
     switch (anchor % 3) {
     case 1:
@@ -114,8 +179,9 @@ void PlaceAtAnchor(const TkxPlacement& p, TkxCanvas& canvas, double W, double H,
 void PlaceInGrid(const TkxPlacement& p, TkxCanvas& canvas, double W, double H, double w, double h,
                  const std::function<void(const TkxRect&)>& drawCopy)
 {
-    const double px = w + double(p.hspaceValue());
-    const double py = h + double(p.vspaceValue());
+    const double S = ShortEdgeOf(W, H);
+    const double px = w + p.HSpace().InPixels(S);
+    const double py = h + p.VSpace().InPixels(S);
     // A pitch of at least one pixel bounds the grid by the bitmap's own size.
     if (!(px >= 1) || !(py >= 1))
         return;
@@ -176,7 +242,7 @@ void PlaceInArea(const TkxPlacement& p, TkxCanvas& canvas, double W, double H, d
 void PlaceWatermark(TkxPlacement& placement, TkxCanvas& canvas, float W, float H, float w, float h,
                     TkxPivotHalving halving, const std::function<void(const TkxRect&)>& drawCopy)
 {
-    placement.SetOffsetLimits(float(double(W) - w), float(double(H) - h));
+    placement.SetOffsetLimits(float(double(W) - w), float(double(H) - h), ShortEdgeOf(W, H));
     if (!(w > 0) || !(h > 0))
         return; // nothing could show
     switch (placement.modeValue()) {

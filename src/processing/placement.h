@@ -2,7 +2,8 @@
 // PlaceWatermark, which works out the rectangle(s) of a watermark box on a bitmap and has the
 // kind draw its copy there.
 //
-// Three modes place a box of w × h pixels on a W × H bitmap:
+// Three modes place a box of w × h pixels on a W × H bitmap (lengths given in percent are taken
+// of the bitmap's short edge, min(W, H)):
 // - Position: one copy at one of nine anchors (row × 3 + column: 0 top left … 8 bottom right),
 //   moved by the offsets towards the picture's inside (away from the anchor's edges) and
 //   turned by the angle about its centre.
@@ -10,7 +11,8 @@
 // - Fit: one copy scaled to fit the central area of the picture (the area setting).
 //
 // Every placement, whatever the mode, first sets the upper limits of the offset boxes to
-// W − w and H − h: the offsets that still keep the box on the picture. A render works on a
+// W − w and H − h (for an offset in percent, their share of the short edge): the offsets that
+// still keep the box on the picture. A render works on a
 // clone, so the limits it finds reach the real item through ReportRenderResult (watermarks.h).
 //
 // Choices where the rules leave room:
@@ -41,7 +43,9 @@
 #include "action_item.h"
 #include "kx_canvas.h"
 
+#include <array>
 #include <functional>
+#include <utility>
 
 enum TkxPlacementMode { kxPlacePosition = 0, kxPlaceTile = 1, kxPlaceFit = 2 };
 
@@ -52,6 +56,11 @@ enum class TkxPivotHalving { RoundHalfEven, Truncate };
 // The placement settings, each with the rule of the control that edits it. The setters return
 // true when the value changed; they do not call Changed (the settings panel or the loader
 // does, once).
+//
+// The offsets and the tile spacing are lengths with a unit (TkxLengthValue): pixels, or a
+// percentage of the short edge of the bitmap the watermark is drawn on. Their getters and
+// setters work on the value in force; the record of a look file holds the pixel values, the
+// extension block the percentages in force.
 class TkxPlacement {
 public:
     // 0 Position, 1 Tile, 2 Fit; stored as given (another value draws nothing).
@@ -60,22 +69,33 @@ public:
     // Anchor 0 … 8 (row × 3 + column); stored as given (another value draws nothing).
     int alignValue() const { return FAlign; }
     bool SetAlign(int align);
-    // Number boxes from −1000 to an upper limit that each render sets (1000 until the first);
-    // a new limit leaves the value held as it is and only clamps the next one given.
-    float offsetXValue() const { return FOffsetX.Value; }
-    float offsetYValue() const { return FOffsetY.Value; }
+    // Number boxes from −1000 pixels (−100 %) to an upper limit that each render sets (1000
+    // pixels, 100 %, until the first); a new limit leaves the value held as it is and only
+    // clamps the next one given.
+    float offsetXValue() const { return FOffsetX.Value(); }
+    float offsetYValue() const { return FOffsetY.Value(); }
     bool SetOffsetX(float value) { return FOffsetX.Set(value); }
     bool SetOffsetY(float value) { return FOffsetY.Set(value); }
-    const TkxNumberValue& OffsetXRange() const { return FOffsetX; }
-    const TkxNumberValue& OffsetYRange() const { return FOffsetY; }
+    const TkxNumberValue& OffsetXRange() const { return FOffsetX.Box(); }
+    const TkxNumberValue& OffsetYRange() const { return FOffsetY.Box(); }
+    const TkxLengthValue& OffsetX() const { return FOffsetX; }
+    const TkxLengthValue& OffsetY() const { return FOffsetY; }
     // Degrees, counter-clockwise on screen; stored unchanged (the dial wraps it).
     float angleValue() const { return FAngle; }
     bool SetAngle(float degrees);
-    // Tile spacing, number boxes 0 … 200.
-    float hspaceValue() const { return FHSpace.Value; }
-    float vspaceValue() const { return FVSpace.Value; }
+    // Tile spacing, number boxes 0 … 200 pixels (0 … 100 %).
+    float hspaceValue() const { return FHSpace.Value(); }
+    float vspaceValue() const { return FVSpace.Value(); }
     bool SetHSpace(float value) { return FHSpace.Set(value); }
     bool SetVSpace(float value) { return FVSpace.Set(value); }
+    const TkxLengthValue& HSpace() const { return FHSpace; }
+    const TkxLengthValue& VSpace() const { return FVSpace; }
+    // The units of the four lengths. A switch keeps the length the last render drew, when
+    // there was one (TkxLengthValue::SetUnit).
+    bool SetOffsetXUnit(TkxLengthUnit unit) { return FOffsetX.SetUnit(unit, FShortEdge); }
+    bool SetOffsetYUnit(TkxLengthUnit unit) { return FOffsetY.SetUnit(unit, FShortEdge); }
+    bool SetHSpaceUnit(TkxLengthUnit unit) { return FHSpace.SetUnit(unit, FShortEdge); }
+    bool SetVSpaceUnit(TkxLengthUnit unit) { return FVSpace.SetUnit(unit, FShortEdge); }
     // Fit area, a track bar 0.1 … 0.6 (see above for 0.5 and below).
     float areaValue() const { return FArea.Value; }
     bool SetArea(float value) { return FArea.Set(value); }
@@ -83,22 +103,45 @@ public:
     float opacityValue() const { return FOpacity.Value; }
     bool SetOpacity(float value) { return FOpacity.Set(value); }
 
-    // The upper limits of the offset boxes (the lower ones stay −1000). PlaceWatermark sets
-    // them; TakeOffsetLimits copies those a render's clone found.
-    void SetOffsetLimits(float maxX, float maxY);
+    // The short edge of the bitmap the last render drew on; 0 before the first.
+    double ShortEdge() const { return FShortEdge; }
+    // The upper limits of the offset boxes (the lower ones stay put), in pixels, and the short
+    // edge that turns them into percentages. PlaceWatermark sets them; TakeOffsetLimits copies
+    // those a render's clone found.
+    void SetOffsetLimits(float maxX, float maxY, double shortEdge = 0);
     void TakeOffsetLimits(const TkxPlacement& rendered);
 
+    // The pixel values, as the look file's record holds them. The percentages in force go into
+    // the extension block; loading the record puts every unit back to pixels.
+    void SavePixelLengths(float& offsetX, float& offsetY, float& hspace, float& vspace) const;
+    bool LoadPixelLengths(float offsetX, float offsetY, float hspace, float vspace);
+    void SaveLengthExtensions(TkxExtensionRecords& records) const;
+    // An "offset-x-percent", "offset-y-percent", "spacing-x-percent" or "spacing-y-percent"
+    // record: that length, in percent.
+    // False for another key.
+    bool LoadLengthExtension(const QByteArray& key, TkxValueReader& payload, bool& changed);
+
 private:
+    // The four lengths by their keys in the extension block.
+    std::array<std::pair<const char*, TkxLengthValue*>, 4> KeyedLengths();
+
     int FMode = kxPlacePosition;
     int FAlign = 0;
-    TkxNumberValue FOffsetX{-1000, 1000, 10};
-    TkxNumberValue FOffsetY{-1000, 1000, 10};
+    TkxLengthValue FOffsetX{{-1000, 1000, 10}, {-100, 100, 1}};
+    TkxLengthValue FOffsetY{{-1000, 1000, 10}, {-100, 100, 1}};
     float FAngle = 0;
-    TkxNumberValue FHSpace{0, 200, 10};
-    TkxNumberValue FVSpace{0, 200, 10};
+    TkxLengthValue FHSpace{{0, 200, 10}, {0, 100, 2}};
+    TkxLengthValue FVSpace{{0, 200, 10}, {0, 100, 2}};
     TkxTrackValue FArea{0.1f, 1.0f, 0.4f, 0.6f};
     TkxTrackValue FOpacity{0, 1, 0.1f, 0.9f};
+    double FShortEdge = 0;
 };
+
+// The short edge of a W × H bitmap: what percentage lengths are taken of.
+inline double ShortEdgeOf(double W, double H)
+{
+    return W < H ? W : H;
+}
 
 // Places a w × h box on a W × H bitmap by the settings and calls drawCopy with the rectangle of
 // each copy, in world coordinates of the canvas, whose matrix it sets for the copy (a rotation

@@ -6,6 +6,7 @@
 #include "kx_color.h"
 #include "kx_filter.h"
 #include "kx_geometry.h"
+#include "kx_resample.h"
 #include "render_stop.h"
 
 #include <QDir>
@@ -154,16 +155,109 @@ TkxRect ResizeTarget(const TkxRect& chainRect, float W, float H, bool smart)
 
 } // namespace
 
+bool TkxResizeItem::SetMode(TkxResizeMode mode)
+{
+    if (mode == FMode)
+        return false;
+    FMode = mode;
+    return true;
+}
+
+bool TkxResizeItem::SetLimit(TkxResizeLimit limit)
+{
+    if (limit == FLimit)
+        return false;
+    FLimit = limit;
+    return true;
+}
+
+double TkxResizeItem::ScaleFor(double w, double h) const
+{
+    const double W = FWidth.Value, H = FHeight.Value;
+    double s = 1;
+    switch (FMode) {
+    case TkxResizeMode::Canvas:
+        return 1;
+    case TkxResizeMode::Fit:
+        s = std::min(W / w, H / h);
+        break;
+    case TkxResizeMode::Cover:
+        s = std::max(W / w, H / h);
+        break;
+    case TkxResizeMode::Width:
+        s = W / w;
+        break;
+    case TkxResizeMode::Height:
+        s = H / h;
+        break;
+    case TkxResizeMode::LongEdge:
+        s = W / std::max(w, h);
+        break;
+    case TkxResizeMode::ShortEdge:
+        s = W / std::min(w, h);
+        break;
+    case TkxResizeMode::Percent:
+        s = double(FPercent.Value) / 100;
+        break;
+    }
+    if (FLimit == TkxResizeLimit::OnlyShrink)
+        s = std::min(s, 1.0);
+    else if (FLimit == TkxResizeLimit::OnlyEnlarge)
+        s = std::max(s, 1.0);
+    return s;
+}
+
+TkxPoint TkxResizeItem::ResultSize(TkxPoint source) const
+{
+    if (FMode == TkxResizeMode::Canvas)
+        return {Trunc(FWidth.Value), Trunc(FHeight.Value)};
+    const double w = source.X, h = source.Y;
+    if (!(w > 0 && h > 0))
+        return source;
+    const double s = ScaleFor(w, h);
+    // Rounded as a whole-pixel target would be: 1000 × 667 at width 500 is 500 × 334 (333.5).
+    return {float(std::max(1.0, std::round(w * s))), float(std::max(1.0, std::round(h * s)))};
+}
+
 double TkxResizeItem::FirstDrawScale(const TkxRect& chainRect) const
 {
     if (!(chainRect.Width() > 0 && chainRect.Height() > 0))
         return 1;
+    if (FMode != TkxResizeMode::Canvas) {
+        const TkxPoint size = ResultSize({chainRect.Width(), chainRect.Height()});
+        return std::max(size.X / chainRect.Width(), size.Y / chainRect.Height());
+    }
     const TkxRect F = ResizeTarget(chainRect, FWidth.Value, FHeight.Value, FSmart);
     return std::max(F.Width() / chainRect.Width(), F.Height() / chainRect.Height());
 }
 
 void TkxResizeItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
 {
+    if (FMode != TkxResizeMode::Canvas) {
+        const TkxPoint size = ResultSize({chainRect.Width(), chainRect.Height()});
+        if (double(size.X) * double(size.Y) > double(MaxImagePixels()))
+            throw std::runtime_error(
+                QStringLiteral("Resize: the result would be too large (%1 × %2 pixels; the "
+                               "limit is %3 megapixels)")
+                    .arg(double(size.X), 0, 'f', 0)
+                    .arg(double(size.Y), 0, 'f', 0)
+                    .arg(MaxImagePixels() / 1'000'000)
+                    .toStdString());
+        const int w = int(size.X), h = int(size.Y);
+        // A picture that keeps its size (the limit held it, or it already had it) keeps its
+        // pixels: no filter pass over them.
+        if (w == bitmap.Width() && h == bitmap.Height()) {
+            chainRect = {0, 0, float(w), float(h)};
+            return;
+        }
+        TkxBitmap copy;
+        copy.Swap(bitmap);
+        // The whole bitmap: a reduced decode (FirstDrawScale) hands a smaller one for the same
+        // chain rectangle.
+        ResampleBitmap(copy, {0, 0, float(copy.Width()), float(copy.Height())}, w, h, bitmap);
+        chainRect = {0, 0, float(w), float(h)};
+        return;
+    }
     const float W = FWidth.Value, H = FHeight.Value;
     // The picture moves into the copy and the bitmap starts afresh at the new size, as it does
     // after a copy and a change of size; only a bitmap already of that size keeps its pixels.
@@ -196,7 +290,44 @@ void TkxResizeItem::LoadFrom(TkxValueReader& reader)
     bool changed = FWidth.Set(reader.ReadFloat());
     changed |= FHeight.Set(reader.ReadFloat());
     changed |= SetSmart(reader.ReadBoolean());
+    // The record is the whole Resize of a look without an extension block.
+    changed |= SetMode(TkxResizeMode::Canvas);
+    changed |= SetLimit(TkxResizeLimit::Any);
+    changed |= SetPercent(50);
     ChangedIf(*this, changed);
+}
+
+void TkxResizeItem::SaveExtensions(TkxExtensionRecords& records) const
+{
+    if (FMode != TkxResizeMode::Canvas)
+        AddIntegerRecord(records, "mode", int(FMode));
+    if (FLimit != TkxResizeLimit::Any)
+        AddIntegerRecord(records, "limit", int(FLimit));
+    if (FPercent.Value != 50)
+        AddFloatRecord(records, "percent", FPercent.Value);
+}
+
+bool TkxResizeItem::LoadExtension(const QByteArray& key, TkxValueReader& payload)
+{
+    const qsizetype at = payload.Position();
+    bool changed = false;
+    if (key == "mode") {
+        const std::int32_t mode = payload.ReadInteger();
+        if (mode < 0 || mode >= kxResizeModeCount)
+            payload.Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), at);
+        changed = SetMode(TkxResizeMode(mode));
+    } else if (key == "limit") {
+        const std::int32_t limit = payload.ReadInteger();
+        if (limit < 0 || limit >= kxResizeLimitCount)
+            payload.Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), at);
+        changed = SetLimit(TkxResizeLimit(limit));
+    } else if (key == "percent") {
+        changed = SetPercent(payload.ReadFloat());
+    } else {
+        return false;
+    }
+    ChangedIf(*this, changed);
+    return true;
 }
 
 // ---- Mask ------------------------------------------------------------------------------------

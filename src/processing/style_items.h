@@ -39,22 +39,52 @@ private:
     TkxBrush FColor = SwatchBrush(0xFF000000);
 };
 
+// How the Resize style sizes the picture. Canvas makes a W × H bitmap, the picture letter-boxed
+// in it or, with Auto Fit, covering it and cropped. The other modes scale the picture as a
+// whole, keeping its proportions, to a size that follows from its own: within W × H (Fit), over
+// W × H (Cover: the short side reaches the box, nothing is cropped), to the width W, to the
+// height H, to a long or short edge of W, or by a percentage.
+enum class TkxResizeMode : int {
+    Canvas = 0,
+    Fit = 1,
+    Cover = 2,
+    Width = 3,
+    Height = 4,
+    LongEdge = 5,
+    ShortEdge = 6,
+    Percent = 7,
+};
+inline constexpr int kxResizeModeCount = 8;
+
+// Which way the proportional modes may go: pictures that would change the other way keep their
+// size and their pixels.
+enum class TkxResizeLimit : int { Any = 0, OnlyShrink = 1, OnlyEnlarge = 2 };
+inline constexpr int kxResizeLimitCount = 3;
+
 class TkxResizeItem : public TkxActionItem {
 public:
     QString ClassName() const override { return QStringLiteral("TkxResizeItem"); }
     QString Caption() const override { return QStringLiteral("Resize"); }
     std::unique_ptr<TkxActionItem> Clone() const override;
-    // Fits the picture into widthValue × heightValue: letter-boxed (never enlarged), or with
-    // Auto Fit filling the box and cropping the overflow symmetrically.
+    // Canvas: fits the picture into widthValue × heightValue, letter-boxed (never enlarged),
+    // or with Auto Fit filling the box and cropping the overflow symmetrically. The other
+    // modes resample the picture to ResultSize with the high-quality filter; a picture that
+    // keeps its size keeps its pixels.
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
-    // How much the fit (or fill) shrinks the picture.
+    // How much the fit (or fill, or scaling) shrinks the picture.
     double FirstDrawScale(const TkxRect& chainRect) const override;
+    // The record holds width, height and Auto Fit; the mode, the limit and the percentage go
+    // into the extension block ("mode", "limit", "percent") when they are not the defaults.
+    // Loading the record puts them back to the defaults first.
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
+    void SaveExtensions(TkxExtensionRecords& records) const override;
+    bool LoadExtension(const QByteArray& key, TkxValueReader& payload) override;
     // Sets the preview zoom back to 1 (OnResetZoom), then tells the owner.
     void Changed() override;
     std::function<void()> OnResetZoom;
 
+    // W and H; Width and Height use one each, LongEdge and ShortEdge take W as the edge.
     float widthValue() const { return FWidth.Value; }
     float heightValue() const { return FHeight.Value; }
     bool smartValue() const { return FSmart; }
@@ -70,11 +100,32 @@ public:
     // Checking the link sets the height from the width; unchecking changes nothing else.
     bool SetLinked(bool linked, TkxPoint sourceSize);
 
+    TkxResizeMode modeValue() const { return FMode; }
+    bool SetMode(TkxResizeMode mode);
+    // Ignored by Canvas, which never enlarges a letter-boxed picture and always fills with
+    // Auto Fit.
+    TkxResizeLimit limitValue() const { return FLimit; }
+    bool SetLimit(TkxResizeLimit limit);
+    // Number box 1 … 1000, for Percent.
+    float percentValue() const { return FPercent.Value; }
+    bool SetPercent(float value) { return FPercent.Set(value); }
+
+    // The size of the bitmap the style makes from a picture of that size (its chain
+    // rectangle): for Canvas the box, otherwise the scaled picture, each side rounded and at
+    // least 1.
+    TkxPoint ResultSize(TkxPoint source) const;
+
 private:
+    // The scale of the proportional modes, after the limit.
+    double ScaleFor(double w, double h) const;
+
     TkxNumberValue FWidth{1, 5000, 256};
     TkxNumberValue FHeight{1, 5000, 256};
     bool FSmart = true;
     bool FLinked = false; // not stored
+    TkxResizeMode FMode = TkxResizeMode::Canvas;
+    TkxResizeLimit FLimit = TkxResizeLimit::Any;
+    TkxNumberValue FPercent{1, 1000, 50};
 };
 
 class TkxMaskItem : public TkxActionItem {

@@ -158,11 +158,13 @@ void TkxWatermarkBase::ReportRenderResult(const TkxActionItem& rendered)
 
 void TkxWatermarkBase::SavePlacement(TkxValueWriter& writer) const
 {
+    float offsetX, offsetY, hspace, vspace;
+    SavePixelLengths(offsetX, offsetY, hspace, vspace);
     writer.WriteInteger(modeValue());
-    writer.WriteFloat(offsetXValue());
-    writer.WriteFloat(offsetYValue());
-    writer.WriteFloat(hspaceValue());
-    writer.WriteFloat(vspaceValue());
+    writer.WriteFloat(offsetX);
+    writer.WriteFloat(offsetY);
+    writer.WriteFloat(hspace);
+    writer.WriteFloat(vspace);
     writer.WriteInteger(alignValue());
     writer.WriteFloat(areaValue());
 }
@@ -170,13 +172,36 @@ void TkxWatermarkBase::SavePlacement(TkxValueWriter& writer) const
 bool TkxWatermarkBase::LoadPlacement(TkxValueReader& reader)
 {
     bool changed = SetMode(reader.ReadInteger());
-    changed |= SetOffsetX(reader.ReadFloat());
-    changed |= SetOffsetY(reader.ReadFloat());
-    changed |= SetHSpace(reader.ReadFloat());
-    changed |= SetVSpace(reader.ReadFloat());
+    const float offsetX = reader.ReadFloat();
+    const float offsetY = reader.ReadFloat();
+    const float hspace = reader.ReadFloat();
+    const float vspace = reader.ReadFloat();
+    changed |= LoadPixelLengths(offsetX, offsetY, hspace, vspace);
     changed |= SetAlign(reader.ReadInteger());
     changed |= SetArea(reader.ReadFloat());
     return changed;
+}
+
+void TkxWatermarkBase::SaveExtensions(TkxExtensionRecords& records) const
+{
+    SaveLengthExtensions(records);
+    SaveOwnExtensions(records);
+}
+
+bool TkxWatermarkBase::LoadExtension(const QByteArray& key, TkxValueReader& payload)
+{
+    bool changed = false;
+    const bool known =
+        LoadLengthExtension(key, payload, changed) || LoadOwnExtension(key, payload, changed);
+    ChangedIf(*this, changed);
+    return known;
+}
+
+void TkxWatermarkBase::SaveOwnExtensions(TkxExtensionRecords&) const {}
+
+bool TkxWatermarkBase::LoadOwnExtension(const QByteArray&, TkxValueReader&, bool&)
+{
+    return false;
 }
 
 // ---- Picture watermark -----------------------------------------------------------------------
@@ -201,18 +226,86 @@ bool TkxImageWatermark::SetPicture(std::shared_ptr<const TkxBitmap> picture)
     return true;
 }
 
-TkxPoint TkxImageWatermark::BoxSize() const
+TkxPictureSizeUnit TkxImageWatermark::sizeUnit() const
+{
+    if (!FByLongSide)
+        return TkxPictureSizeUnit::Scale;
+    return FLongSide.Unit == TkxLengthUnit::Percent ? TkxPictureSizeUnit::Percent
+                                                    : TkxPictureSizeUnit::Pixels;
+}
+
+bool TkxImageWatermark::SetSizeUnit(TkxPictureSizeUnit unit)
+{
+    if (unit == sizeUnit())
+        return false;
+    // The long side the picture was last drawn with, in pixels, carried into the new unit.
+    const double S = ShortEdge();
+    const TkxPoint box = BoxSize(S);
+    const double drawn = std::max(box.X, box.Y);
+    const double own = std::max(pictureValue()->Width(), pictureValue()->Height());
+    const TkxLengthUnit length =
+        unit == TkxPictureSizeUnit::Percent ? TkxLengthUnit::Percent : TkxLengthUnit::Pixels;
+    if (unit == TkxPictureSizeUnit::Scale) {
+        if (S > 0)
+            FScale.Set(float(drawn / own));
+    } else if (S > 0) {
+        FLongSide.Unit = length;
+        FLongSide.Set(float(length == TkxLengthUnit::Percent ? drawn / S * 100 : drawn));
+    }
+    FByLongSide = unit != TkxPictureSizeUnit::Scale;
+    FLongSide.Unit = length;
+    return true;
+}
+
+TkxPoint TkxImageWatermark::BoxSize(double shortEdge) const
 {
     const std::shared_ptr<const TkxBitmap> picture = pictureValue();
-    const double scale = FScale.Value;
-    return {float(std::trunc(picture->Width() * scale)),
-            float(std::trunc(picture->Height() * scale))};
+    if (!FByLongSide) {
+        const double scale = FScale.Value;
+        return {float(std::trunc(picture->Width() * scale)),
+                float(std::trunc(picture->Height() * scale))};
+    }
+    const double f = FLongSide.InPixels(shortEdge) /
+                     double(std::max(picture->Width(), picture->Height()));
+    return {float(std::round(picture->Width() * f)), float(std::round(picture->Height() * f))};
+}
+
+void TkxImageWatermark::SaveOwnExtensions(TkxExtensionRecords& records) const
+{
+    switch (sizeUnit()) {
+    case TkxPictureSizeUnit::Scale:
+        break;
+    case TkxPictureSizeUnit::Pixels:
+        AddFloatRecord(records, "size-pixels", FLongSide.Pixels.Value);
+        break;
+    case TkxPictureSizeUnit::Percent:
+        AddFloatRecord(records, "size-percent", FLongSide.Percent.Value);
+        break;
+    }
+}
+
+bool TkxImageWatermark::LoadOwnExtension(const QByteArray& key, TkxValueReader& payload,
+                                         bool& changed)
+{
+    TkxLengthUnit unit;
+    if (key == "size-pixels")
+        unit = TkxLengthUnit::Pixels;
+    else if (key == "size-percent")
+        unit = TkxLengthUnit::Percent;
+    else
+        return false;
+    const float value = payload.ReadFloat();
+    changed |= !FByLongSide || FLongSide.Unit != unit;
+    FByLongSide = true;
+    FLongSide.Unit = unit;
+    changed |= FLongSide.Set(value);
+    return true;
 }
 
 void TkxImageWatermark::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
 {
     const std::shared_ptr<const TkxBitmap> picture = pictureValue();
-    const TkxPoint box = BoxSize();
+    const TkxPoint box = BoxSize(ShortEdgeOf(bitmap.Width(), bitmap.Height()));
     const TkxRect whole{0, 0, float(picture->Width()), float(picture->Height())};
     const float opacity = opacityValue();
     TkxCanvas& canvas = bitmap.Canvas();
@@ -258,6 +351,9 @@ void TkxImageWatermark::LoadFrom(TkxValueReader& reader)
     // A picture read is a new picture, whatever it looks like.
     bool changed = SetPicture(ReadPictureString(reader));
     changed |= LoadPlacement(reader);
+    // The record knows only the scale: a size by the long side comes from the extension block.
+    changed |= FByLongSide;
+    FByLongSide = false;
     changed |= SetScale(reader.ReadFloat());
     changed |= SetOpacity(reader.ReadFloat());
     ChangedIf(*this, changed);
@@ -339,9 +435,14 @@ void TkxTextWatermark::Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, Tkx
     const QString text = entry ? ExpandMacros(FText, *entry) : FText;
     if (text.isEmpty())
         return;
-    const float size = FSize.Value;
-    const double margin = FMargin.Value;
-    const float radius = FRadius.Value;
+    // In percent the whole label scales: the margin and radius keep their proportion to the
+    // size in pixels.
+    const double S = ShortEdgeOf(bitmap.Width(), bitmap.Height());
+    const float size = float(FSize.InPixels(S));
+    const double label =
+        FSize.Unit == TkxLengthUnit::Percent ? double(size) / double(FSize.Pixels.Value) : 1;
+    const double margin = FMargin.Value * label;
+    const float radius = float(FRadius.Value * label);
     const float opacity = opacityValue();
 
     TkxCanvas& canvas = bitmap.Canvas();
@@ -377,7 +478,7 @@ void TkxTextWatermark::SaveTo(TkxValueWriter& writer) const
     writer.WriteWideString(FText);
     SavePlacement(writer);
     writer.WriteWideString(FFont);
-    writer.WriteFloat(FSize.Value);
+    writer.WriteFloat(FSize.Pixels.Value);
     writer.WriteBoolean(FBold);
     writer.WriteBoolean(FItalic);
     writer.WriteFloat(FMargin.Value);
@@ -394,6 +495,9 @@ void TkxTextWatermark::LoadFrom(TkxValueReader& reader)
     bool changed = SetText(reader.ReadWideString());
     changed |= LoadPlacement(reader);
     changed |= SetFont(reader.ReadWideString());
+    // The record knows only pixels: a size in percent comes from the extension block.
+    changed |= FSize.Unit != TkxLengthUnit::Pixels;
+    FSize.Unit = TkxLengthUnit::Pixels;
     changed |= SetSize(reader.ReadFloat());
     changed |= SetBold(reader.ReadBoolean());
     changed |= SetItalic(reader.ReadBoolean());
@@ -404,6 +508,24 @@ void TkxTextWatermark::LoadFrom(TkxValueReader& reader)
     changed |= LoadBrush(reader, FBack, [this](const TkxBrush& b) { return SetBack(b); });
     changed |= LoadBrush(reader, FFill, [this](const TkxBrush& b) { return SetFill(b); });
     ChangedIf(*this, changed);
+}
+
+void TkxTextWatermark::SaveOwnExtensions(TkxExtensionRecords& records) const
+{
+    if (FSize.Unit == TkxLengthUnit::Percent)
+        AddFloatRecord(records, "size-percent", FSize.Percent.Value);
+}
+
+bool TkxTextWatermark::LoadOwnExtension(const QByteArray& key, TkxValueReader& payload,
+                                        bool& changed)
+{
+    if (key != "size-percent")
+        return false;
+    const float value = payload.ReadFloat();
+    changed |= FSize.Unit != TkxLengthUnit::Percent;
+    FSize.Unit = TkxLengthUnit::Percent;
+    changed |= FSize.Set(value);
+    return true;
 }
 
 // ---- Registry --------------------------------------------------------------------------------

@@ -36,7 +36,18 @@ protected:
     // returns true when anything changed.
     void SavePlacement(TkxValueWriter& writer) const;
     bool LoadPlacement(TkxValueReader& reader);
+    // The lengths in percent, for the extension block.
+    void SaveExtensions(TkxExtensionRecords& records) const override;
+    bool LoadExtension(const QByteArray& key, TkxValueReader& payload) override;
+    // A kind's own records; the placement's come first. changed is set when the value read
+    // differs from the one held.
+    virtual void SaveOwnExtensions(TkxExtensionRecords& records) const;
+    virtual bool LoadOwnExtension(const QByteArray& key, TkxValueReader& payload, bool& changed);
 };
+
+// How a picture watermark's size is given: the classic scale of the picture's own size, or the
+// length of its long side in pixels or in percent of the short edge of the bitmap drawn on.
+enum class TkxPictureSizeUnit : int { Scale = 0, Pixels = 1, Percent = 2 };
 
 class TkxImageWatermark : public TkxWatermarkBase {
 public:
@@ -59,16 +70,29 @@ public:
     // A null or empty picture puts the transparent pixel back. True when the picture is
     // another object than before.
     bool SetPicture(std::shared_ptr<const TkxBitmap> picture);
-    // Track bar 0.1 … 0.9.
+    // Track bar 0.1 … 0.9: the size as a scale of the picture's own (the unit Scale).
     float scaleValue() const { return FScale.Value; }
     bool SetScale(float value) { return FScale.Set(value); }
+    // The size unit. A switch keeps the size the last render drew, when there was one.
+    TkxPictureSizeUnit sizeUnit() const;
+    bool SetSizeUnit(TkxPictureSizeUnit unit);
+    // The long side in the units Pixels (number box 1 … 10000) and Percent (1 … 100).
+    const TkxLengthValue& LongSide() const { return FLongSide; }
+    bool SetLongSide(float value) { return FLongSide.Set(value); }
 
-    // The box the picture occupies: its size times the scale, each truncated.
-    TkxPoint BoxSize() const;
+    // The box the picture occupies on a bitmap of that short edge: with the unit Scale its
+    // size times the scale, each truncated; otherwise its proportions with the long side given,
+    // each side rounded.
+    TkxPoint BoxSize(double shortEdge) const;
 
 private:
+    void SaveOwnExtensions(TkxExtensionRecords& records) const override;
+    bool LoadOwnExtension(const QByteArray& key, TkxValueReader& payload, bool& changed) override;
+
     std::shared_ptr<const TkxBitmap> FPicture;
     TkxTrackValue FScale{0.1f, 1.0f, 0.1f, 0.9f};
+    bool FByLongSide = false; // the unit is Pixels or Percent (FLongSide's unit)
+    TkxLengthValue FLongSide{{1, 10000, 200}, {1, 100, 20}};
 };
 
 class TkxTextWatermark : public TkxWatermarkBase {
@@ -94,9 +118,14 @@ public:
     // generic sans-serif one when drawn).
     const QString& fontValue() const { return FFont; }
     bool SetFont(const QString& family);
-    // Number box 6 … 256, pixels.
-    float sizeValue() const { return FSize.Value; }
+    // Number box 6 … 256 pixels, or 0.1 … 100 % of the short edge of the bitmap drawn on. In
+    // percent, the margin and the radius grow and shrink with the text: they keep their
+    // proportion to the size in pixels, so the whole label scales as one.
+    float sizeValue() const { return FSize.Value(); }
     bool SetSize(float value) { return FSize.Set(value); }
+    const TkxLengthValue& Size() const { return FSize; }
+    // A switch keeps the size the last render drew, when there was one.
+    bool SetSizeUnit(TkxLengthUnit unit) { return FSize.SetUnit(unit, ShortEdge()); }
     bool boldValue() const { return FBold; }
     bool SetBold(bool value);
     bool italicValue() const { return FItalic; }
@@ -120,9 +149,12 @@ public:
     bool SetRadius(float value) { return FRadius.Set(value); }
 
 private:
+    void SaveOwnExtensions(TkxExtensionRecords& records) const override;
+    bool LoadOwnExtension(const QByteArray& key, TkxValueReader& payload, bool& changed) override;
+
     QString FText = QStringLiteral("Watermark");
     QString FFont = QStringLiteral("Tahoma");
-    TkxNumberValue FSize{6, 256, 24};
+    TkxLengthValue FSize{{6, 256, 24}, {0.1f, 100, 4}};
     bool FBold = false;
     bool FItalic = false;
     TkxBrush FFill;           // SwatchBrush(opaque white)

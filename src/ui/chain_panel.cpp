@@ -316,10 +316,13 @@ TChainPanel::TChainPanel(TkxProcessor& processor, TkxPanelContext context, QWidg
             [this] { d->AddWatermark(std::make_unique<TkxImageWatermark>()); });
     connect(clear, &QPushButton::clicked, this, [this] { d->Processor.Look().Clear(); });
     connect(&processor.Look(), &TkxLook::ItemsChanged, this, [this] { d->Sync(); });
-    // A finished render has given the watermarks new offset limits.
+    // A finished render has given the watermarks new offset limits, and the Resize panel a
+    // picture whose result it shows.
     connect(&processor, &TkxProcessor::PreviewReady, this, [this] {
-        for (TItemRow* row : d->Watermarks)
-            row->Panel()->Refresh();
+        for (const auto* list : {&d->Styles, &d->Watermarks}) {
+            for (TItemRow* row : *list)
+                row->Panel()->Refresh();
+        }
     });
 
     d->Sync();

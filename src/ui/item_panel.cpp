@@ -5,6 +5,7 @@
 #include "track_bar.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -118,6 +119,49 @@ QCheckBox* TkxItemPanel::MakeCheck(const QString& name, const QString& caption,
     });
     OnRefresh([check, get] { check->setChecked(get()); });
     return check;
+}
+
+QComboBox* TkxItemPanel::MakeChoice(const QString& name, const QStringList& captions,
+                                    std::function<int()> get, std::function<bool(int)> set)
+{
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(name);
+    combo->addItems(captions);
+    const auto show = [combo, get] { combo->setCurrentIndex(get()); };
+    show();
+    // activated comes from the user only; setCurrentIndex in a refresh does not raise it.
+    connect(combo, &QComboBox::activated, this, [this, show, set](int index) {
+        Edit([&] { return set(index); });
+        show();
+    });
+    OnRefresh(show);
+    return combo;
+}
+
+TkxNumberBox* TkxItemPanel::AddLength(QBoxLayout* row, const QString& name,
+                                      std::function<const TkxLengthValue&()> get,
+                                      std::function<bool(float)> set,
+                                      std::function<bool(TkxLengthUnit)> setUnit)
+{
+    TkxNumberBox* box = MakeNumber(
+        name, get().Box().Min, get().Box().Max, 1, [get] { return get().Value(); },
+        std::move(set));
+    // Before the value: a new range must not clamp a value of the other unit.
+    const auto showRange = [box, get] {
+        const TkxNumberValue& range = get().Box();
+        box->SetRange(range.Min, range.Max);
+        box->ShowValue(range.Value);
+    };
+    QComboBox* unit = MakeChoice(
+        name + QStringLiteral("Unit"), {QStringLiteral("px"), QStringLiteral("%")},
+        [get] { return int(get().Unit); },
+        [setUnit](int index) { return setUnit(TkxLengthUnit(index)); });
+    unit->setToolTip(QStringLiteral("Pixels, or percent of the picture's short edge"));
+    connect(unit, &QComboBox::activated, this, showRange);
+    OnRefresh(showRange);
+    row->addWidget(box);
+    row->addWidget(unit);
+    return box;
 }
 
 TkxColorButton* TkxItemPanel::MakeColor(const QString& name, TkxBrushKinds kinds,

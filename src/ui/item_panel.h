@@ -10,11 +10,14 @@
 #include "settings_panels.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QListWidget;
@@ -55,6 +58,16 @@ protected:
                              std::function<float()> get, std::function<bool(float)> set);
     QCheckBox* MakeCheck(const QString& name, const QString& caption, std::function<bool()> get,
                          std::function<bool(bool)> set);
+    // A drop-down list of captions bound to an index setting (an enum's value).
+    QComboBox* MakeChoice(const QString& name, const QStringList& captions,
+                          std::function<int()> get, std::function<bool(int)> set);
+    // A length with its unit: a number box whose range and decimals follow the unit in force,
+    // and beside it a drop-down of "px" and "%" (of the picture's short edge). The box is named
+    // name, the drop-down name + "Unit". Returns the box; both are added to row.
+    TkxNumberBox* AddLength(QBoxLayout* row, const QString& name,
+                            std::function<const TkxLengthValue&()> get,
+                            std::function<bool(float)> set,
+                            std::function<bool(TkxLengthUnit)> setUnit);
     // A colour button: a click opens the brush designer (EditBrushSetting) on a copy of the
     // setting, offering kinds; a confirmed brush is stored; the item is told either way.
     TkxColorButton* MakeColor(const QString& name, TkxBrushKinds kinds,

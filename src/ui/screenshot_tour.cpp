@@ -10,6 +10,7 @@
 #include "main_window.h"
 #include "picture_set.h"
 #include "preview_view.h"
+#include "style_items.h"
 #include "watermarks.h"
 
 #include <QApplication>
@@ -62,6 +63,21 @@ bool ShootDialog(TfrmWatermark& window, QDialog& dialog, const QDir& folder, con
     return ok;
 }
 
+// Scrolls the chain to the panel of the style whose caption starts with caption.
+void ShowStylePanel(TfrmWatermark& window, const QString& caption)
+{
+    for (QCheckBox* eye : window.ChainPanel()->findChildren<QCheckBox*>()) {
+        if (!eye->text().startsWith(caption))
+            continue;
+        for (QWidget* up = eye->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                scroll->ensureWidgetVisible(eye, 0, 160);
+                return;
+            }
+        }
+    }
+}
+
 } // namespace
 
 int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStringList& pictures)
@@ -81,29 +97,35 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     Settle(window, 1500);
     ok &= Shoot(window, out, QStringLiteral("01-pictures.png"));
 
-    // Shadow is the sixth style of the chain.
+    // Resize, the second style of the chain, scaling each picture to a long edge of 1024
+    // pixels, never enlarging; the panel shows what the picture shown becomes.
     TkxLook& look = window.Look();
+    if (auto* resize = dynamic_cast<TkxResizeItem*>(look.Styles()[1].get())) {
+        resize->SetMode(TkxResizeMode::LongEdge);
+        resize->SetLimit(TkxResizeLimit::OnlyShrink);
+        resize->SetWidth(1024);
+        resize->SetActive(true);
+    }
+    window.ChainPanel()->RefreshAll();
+    ShowStylePanel(window, QStringLiteral("Resize"));
+    Settle(window, 800);
+    ok &= Shoot(window, out, QStringLiteral("02-resize.png"));
+    look.Styles()[1]->SetActive(false);
+
+    // Shadow is the sixth style of the chain.
     if (look.Styles().size() > 5)
         look.Styles()[5]->SetActive(true);
     window.ChainPanel()->RefreshAll();
-    // Show its panel, further down the chain.
-    for (QCheckBox* eye : window.ChainPanel()->findChildren<QCheckBox*>()) {
-        if (!eye->text().startsWith(QStringLiteral("Shadow")))
-            continue;
-        for (QWidget* up = eye->parentWidget(); up; up = up->parentWidget()) {
-            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-                scroll->ensureWidgetVisible(eye, 0, 160);
-                break;
-            }
-        }
-    }
+    ShowStylePanel(window, QStringLiteral("Shadow"));
     Settle(window, 800);
     ok &= Shoot(window, out, QStringLiteral("02-shadow.png"));
 
+    // A label sized to the picture: 5 % of its short edge, as large on every picture.
     auto text = std::make_unique<TkxTextWatermark>();
     text->SetText(QStringLiteral("© %filename%"));
     text->SetAlign(8); // bottom right
-    text->SetSize(40);
+    text->SetSizeUnit(TkxLengthUnit::Percent);
+    text->SetSize(5);
     look.AddWatermark(std::move(text));
     window.ChainPanel()->RefreshAll();
     window.ChainPanel()->SelectTab(1);

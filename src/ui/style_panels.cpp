@@ -9,6 +9,7 @@
 #include "track_bar.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,6 +69,20 @@ public:
         : TkxItemPanel(item, context, parent)
         , FResize(item)
     {
+        const int captions =
+            std::max(70, fontMetrics().horizontalAdvance(QStringLiteral("Height:")) + 4);
+        // The mode first: it decides which of the controls below apply.
+        QHBoxLayout* modeRow = AddRow(QStringLiteral("Mode:"), captions);
+        QComboBox* mode = MakeChoice(
+            QStringLiteral("comboMode"),
+            {QStringLiteral("Canvas W \u00D7 H"), QStringLiteral("Fit within W \u00D7 H"),
+             QStringLiteral("Cover W \u00D7 H"), QStringLiteral("Width"),
+             QStringLiteral("Height"), QStringLiteral("Long edge"), QStringLiteral("Short edge"),
+             QStringLiteral("Percentage")},
+            [&item] { return int(item.modeValue()); },
+            [&item](int m) { return item.SetMode(TkxResizeMode(m)); });
+        modeRow->addWidget(mode, 1);
+
         auto* grid = new QGridLayout;
         grid->setHorizontalSpacing(6);
         grid->setVerticalSpacing(4);
@@ -78,13 +93,21 @@ public:
         FHeight = MakeNumber(
             QStringLiteral("boxHeight"), 1, 5000, 2, [&item] { return item.heightValue(); },
             [this](float v) { return FResize.EditHeight(v, SourceSize()); });
+        FPercent = MakeNumber(
+            QStringLiteral("boxPercent"), 1, 1000, 1, [&item] { return item.percentValue(); },
+            [&item](float v) { return item.SetPercent(v); });
         // The link sets the other box from code: both show the item again after every edit.
         connect(FWidth, &TkxNumberBox::ValueEdited, this, [this] { ShowSize(); });
         connect(FHeight, &TkxNumberBox::ValueEdited, this, [this] { ShowSize(); });
-        grid->addWidget(MakeCaption(QStringLiteral("Width:"), this), 0, 0);
+        FWidthCaption = MakeCaption(QStringLiteral("Width:"), this, captions);
+        FHeightCaption = MakeCaption(QStringLiteral("Height:"), this, captions);
+        FPercentCaption = MakeCaption(QStringLiteral("Percent:"), this, captions);
+        grid->addWidget(FWidthCaption, 0, 0);
         grid->addWidget(FWidth, 0, 1);
-        grid->addWidget(MakeCaption(QStringLiteral("Height:"), this), 1, 0);
+        grid->addWidget(FHeightCaption, 1, 0);
         grid->addWidget(FHeight, 1, 1);
+        grid->addWidget(FPercentCaption, 2, 0);
+        grid->addWidget(FPercent, 2, 1);
 
         FLink = new TkxLinkToggle(this);
         FLink->setObjectName(QStringLiteral("checkLink"));
@@ -98,13 +121,35 @@ public:
         grid->setColumnStretch(3, 1);
 
         QHBoxLayout* row = AddRow(QString());
-        row->addSpacing(
-            std::max(70, fontMetrics().horizontalAdvance(QStringLiteral("Height:")) + 4) +
-            row->spacing());
-        row->addWidget(MakeCheck(
+        row->addSpacing(captions + row->spacing());
+        FSmart = MakeCheck(
             QStringLiteral("checkSmart"), QStringLiteral("Auto Fit"),
-            [&item] { return item.smartValue(); }, [&item](bool on) { return item.SetSmart(on); }));
+            [&item] { return item.smartValue(); }, [&item](bool on) { return item.SetSmart(on); });
+        row->addWidget(FSmart);
+        FLimit = MakeChoice(
+            QStringLiteral("comboLimit"),
+            {QStringLiteral("Shrink or enlarge"), QStringLiteral("Only shrink"),
+             QStringLiteral("Only enlarge")},
+            [&item] { return int(item.limitValue()); },
+            [&item](int l) { return item.SetLimit(TkxResizeLimit(l)); });
+        FLimit->setToolTip(QStringLiteral("Pictures that would change the other way keep their "
+                                          "size"));
+        row->addWidget(FLimit);
         row->addStretch(1);
+
+        // What the picture shown becomes.
+        FResult = new QLabel(this);
+        FResult->setObjectName(QStringLiteral("labelResult"));
+        QHBoxLayout* resultRow = AddRow(QString());
+        resultRow->addSpacing(captions + resultRow->spacing());
+        resultRow->addWidget(FResult, 1);
+
+        ShowMode();
+        connect(mode, &QComboBox::activated, this, [this] { ShowMode(); });
+        OnRefresh([this] { ShowMode(); });
+        for (TkxNumberBox* box : {FWidth, FHeight, FPercent})
+            connect(box, &TkxNumberBox::ValueEdited, this, [this] { ShowResult(); });
+        connect(FLimit, &QComboBox::activated, this, [this] { ShowResult(); });
     }
 
 protected:
@@ -126,11 +171,53 @@ private:
         FWidth->ShowValue(FResize.widthValue());
         FHeight->ShowValue(FResize.heightValue());
     }
+    // Only the controls the mode uses; W names the edge of the edge modes.
+    void ShowMode()
+    {
+        const TkxResizeMode m = FResize.modeValue();
+        const bool box = m == TkxResizeMode::Canvas || m == TkxResizeMode::Fit ||
+                         m == TkxResizeMode::Cover;
+        const bool edge = m == TkxResizeMode::LongEdge || m == TkxResizeMode::ShortEdge;
+        const bool width = box || edge || m == TkxResizeMode::Width;
+        const bool height = box || m == TkxResizeMode::Height;
+        FWidthCaption->setText(edge ? QStringLiteral("Edge:") : QStringLiteral("Width:"));
+        FWidthCaption->setVisible(width);
+        FWidth->setVisible(width);
+        FHeightCaption->setVisible(height);
+        FHeight->setVisible(height);
+        FLink->setVisible(box);
+        FPercentCaption->setVisible(m == TkxResizeMode::Percent);
+        FPercent->setVisible(m == TkxResizeMode::Percent);
+        FSmart->setVisible(m == TkxResizeMode::Canvas);
+        FLimit->setVisible(m != TkxResizeMode::Canvas);
+        ShowResult();
+    }
+    void ShowResult()
+    {
+        const TkxPoint source = SourceSize();
+        if (source.X <= 1 && source.Y <= 1) {
+            FResult->clear(); // no picture shown yet
+            return;
+        }
+        const TkxPoint result = FResize.ResultSize(source);
+        FResult->setText(QStringLiteral("%1 \u00D7 %2 \u2192 %3 \u00D7 %4")
+                             .arg(int(source.X))
+                             .arg(int(source.Y))
+                             .arg(int(result.X))
+                             .arg(int(result.Y)));
+    }
 
     TkxResizeItem& FResize;
     TkxNumberBox* FWidth = nullptr;
     TkxNumberBox* FHeight = nullptr;
+    TkxNumberBox* FPercent = nullptr;
+    QLabel* FWidthCaption = nullptr;
+    QLabel* FHeightCaption = nullptr;
+    QLabel* FPercentCaption = nullptr;
     TkxLinkToggle* FLink = nullptr;
+    QCheckBox* FSmart = nullptr;
+    QComboBox* FLimit = nullptr;
+    QLabel* FResult = nullptr;
 };
 
 // A mask file as a thumbnail of at most size, read reduced where the format allows.

@@ -92,23 +92,28 @@ protected:
         auto* offsets = new QGridLayout;
         offsets->setHorizontalSpacing(4);
         offsets->setVerticalSpacing(4);
-        TkxNumberBox* x = MakeNumber(
-            QStringLiteral("boxOffsetX"), item.OffsetXRange().Min, item.OffsetXRange().Max, 1,
-            [&item] { return item.offsetXValue(); },
-            [&item](float v) { return item.SetOffsetX(v); });
-        TkxNumberBox* y = MakeNumber(
-            QStringLiteral("boxOffsetY"), item.OffsetYRange().Min, item.OffsetYRange().Max, 1,
-            [&item] { return item.offsetYValue(); },
-            [&item](float v) { return item.SetOffsetY(v); });
-        // Each render moves the upper limits to what keeps the watermark on the picture.
-        OnRefresh([&item, x, y] {
-            x->SetRange(item.OffsetXRange().Min, item.OffsetXRange().Max);
-            y->SetRange(item.OffsetYRange().Min, item.OffsetYRange().Max);
-        });
+        // Each render moves the upper limits to what keeps the watermark on the picture; the
+        // length boxes take them from the item on every refresh.
+        auto* xRow = new QHBoxLayout;
+        xRow->setSpacing(2);
+        AddLength(
+            xRow, QStringLiteral("boxOffsetX"), [&item]() -> const TkxLengthValue& {
+                return item.OffsetX();
+            },
+            [&item](float v) { return item.SetOffsetX(v); },
+            [&item](TkxLengthUnit u) { return item.SetOffsetXUnit(u); });
+        auto* yRow = new QHBoxLayout;
+        yRow->setSpacing(2);
+        AddLength(
+            yRow, QStringLiteral("boxOffsetY"), [&item]() -> const TkxLengthValue& {
+                return item.OffsetY();
+            },
+            [&item](float v) { return item.SetOffsetY(v); },
+            [&item](TkxLengthUnit u) { return item.SetOffsetYUnit(u); });
         offsets->addWidget(MakeCaption(QStringLiteral("Offset x:"), position, 52), 0, 0);
-        offsets->addWidget(x, 0, 1);
+        offsets->addLayout(xRow, 0, 1);
         offsets->addWidget(MakeCaption(QStringLiteral("y:"), position, 52), 1, 0);
-        offsets->addWidget(y, 1, 1);
+        offsets->addLayout(yRow, 1, 1);
         offsets->setRowStretch(2, 1);
         pos->addLayout(offsets);
 
@@ -133,17 +138,25 @@ protected:
         tileLayout->setContentsMargins(6, 6, 6, 6);
         tileLayout->setVerticalSpacing(4);
         tileLayout->addWidget(MakeCaption(QStringLiteral("Horizontal Space:"), tile, 110), 0, 0);
-        tileLayout->addWidget(MakeNumber(
-                                  QStringLiteral("boxHSpace"), 0, 200, 1,
-                                  [&item] { return item.hspaceValue(); },
-                                  [&item](float v) { return item.SetHSpace(v); }),
-                              0, 1);
+        auto* hRow = new QHBoxLayout;
+        hRow->setSpacing(2);
+        AddLength(
+            hRow, QStringLiteral("boxHSpace"), [&item]() -> const TkxLengthValue& {
+                return item.HSpace();
+            },
+            [&item](float v) { return item.SetHSpace(v); },
+            [&item](TkxLengthUnit u) { return item.SetHSpaceUnit(u); });
+        tileLayout->addLayout(hRow, 0, 1);
         tileLayout->addWidget(MakeCaption(QStringLiteral("Vertical Space:"), tile, 110), 1, 0);
-        tileLayout->addWidget(MakeNumber(
-                                  QStringLiteral("boxVSpace"), 0, 200, 1,
-                                  [&item] { return item.vspaceValue(); },
-                                  [&item](float v) { return item.SetVSpace(v); }),
-                              1, 1);
+        auto* vRow = new QHBoxLayout;
+        vRow->setSpacing(2);
+        AddLength(
+            vRow, QStringLiteral("boxVSpace"), [&item]() -> const TkxLengthValue& {
+                return item.VSpace();
+            },
+            [&item](float v) { return item.SetVSpace(v); },
+            [&item](TkxLengthUnit u) { return item.SetVSpaceUnit(u); });
+        tileLayout->addLayout(vRow, 1, 1);
         tileLayout->setColumnStretch(2, 1);
         tileLayout->setRowStretch(2, 1);
         tabs->addTab(tile, QStringLiteral("Tile"));
@@ -297,9 +310,39 @@ public:
         Layout()->addWidget(box);
 
         AddPlacementTabs();
-        AddTrackRow(
-            QStringLiteral("Scale:"), QStringLiteral("trackScale"), 0.1f, 1.0f, 0.1f,
-            [&item] { return item.scaleValue(); }, [&item](float v) { return item.SetScale(v); });
+        // The size: a scale of the picture's own, or its long side in pixels or in percent of
+        // the short edge of the picture it goes on.
+        QHBoxLayout* sizeRow = AddRow(QString());
+        QLabel* sizeCaption = MakeCaption(QStringLiteral("Scale:"), this);
+        sizeRow->addWidget(sizeCaption);
+        TkxTrackBar* scale = MakeTrack(
+            QStringLiteral("trackScale"), 0.1f, 1.0f, 0.1f, [&item] { return item.scaleValue(); },
+            [&item](float v) { return item.SetScale(v); });
+        sizeRow->addWidget(scale, 1);
+        TkxNumberBox* longSide = MakeNumber(
+            QStringLiteral("boxLongSide"), item.LongSide().Box().Min, item.LongSide().Box().Max, 1,
+            [&item] { return item.LongSide().Value(); },
+            [&item](float v) { return item.SetLongSide(v); });
+        sizeRow->addWidget(longSide);
+        QComboBox* unit = MakeChoice(
+            QStringLiteral("boxLongSideUnit"),
+            {QStringLiteral("\u00D7 own size"), QStringLiteral("px"), QStringLiteral("%")},
+            [&item] { return int(item.sizeUnit()); },
+            [&item](int u) { return item.SetSizeUnit(TkxPictureSizeUnit(u)); });
+        unit->setToolTip(QStringLiteral("A scale of the picture's own size, or its long side in "
+                                        "pixels or in percent of the picture's short edge"));
+        sizeRow->addWidget(unit);
+        const auto showUnit = [&item, sizeCaption, scale, longSide] {
+            const bool byScale = item.sizeUnit() == TkxPictureSizeUnit::Scale;
+            sizeCaption->setText(byScale ? QStringLiteral("Scale:") : QStringLiteral("Long side:"));
+            scale->setVisible(byScale);
+            longSide->setVisible(!byScale);
+            longSide->SetRange(item.LongSide().Box().Min, item.LongSide().Box().Max);
+            longSide->ShowValue(item.LongSide().Value());
+        };
+        showUnit();
+        connect(unit, &QComboBox::activated, this, showUnit);
+        OnRefresh(showUnit);
         AddOpacityRow();
     }
 
@@ -371,9 +414,12 @@ public:
         OnRefresh(showFont);
         connect(font, &QPushButton::clicked, this, [this] { ChooseFont(); });
         fontRow->addWidget(font, 1);
-        fontRow->addWidget(MakeNumber(
-            QStringLiteral("boxSize"), 6, 256, 1, [&item] { return item.sizeValue(); },
-            [&item](float v) { return item.SetSize(v); }));
+        AddLength(
+            fontRow, QStringLiteral("boxSize"), [&item]() -> const TkxLengthValue& {
+                return item.Size();
+            },
+            [&item](float v) { return item.SetSize(v); },
+            [&item](TkxLengthUnit u) { return item.SetSizeUnit(u); });
 
         QHBoxLayout* styleRow = AddRow(QString());
         styleRow->addSpacing(captions + styleRow->spacing());
@@ -445,7 +491,12 @@ private:
     void ChooseFont()
     {
         QFont initial(FText.fontValue());
-        initial.setPointSize(std::max(1, int(std::trunc(FText.sizeValue()))));
+        // In percent the dialog shows the size the last render drew.
+        const bool percent = FText.Size().Unit == TkxLengthUnit::Percent;
+        const double shortEdge = FText.ShortEdge();
+        const double drawn = percent && shortEdge > 0 ? FText.Size().InPixels(shortEdge)
+                                                      : FText.Size().Pixels.Value;
+        initial.setPointSize(std::max(1, int(std::trunc(percent ? drawn : FText.sizeValue()))));
         initial.setBold(FText.boldValue());
         initial.setItalic(FText.italicValue());
         std::optional<QFont> chosen;
@@ -463,8 +514,10 @@ private:
         FText.ChangeLock = true;
         FText.SetFont(chosen->family());
         const int size = chosen->pointSize() > 0 ? chosen->pointSize() : chosen->pixelSize();
-        if (size > 0)
+        if (size > 0 && !percent)
             FText.SetSize(float(size));
+        else if (size > 0 && size != initial.pointSize() && shortEdge > 0)
+            FText.SetSize(float(size * 100.0 / shortEdge)); // stays in percent
         FText.SetBold(chosen->bold());
         FText.SetItalic(chosen->italic());
         FText.ChangeLock = false;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -268,6 +269,9 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
         {"unknown option", {"--colour", "red", picture}, "colour"},
         {"look cut short", {"-s", tmp.Path("cut.wmks"), "-o", out, picture}, "at byte"},
         {"no look file", {"-s", tmp.Path("none.wmks"), "--describe"}, "none.wmks"},
+        {"resize", {"--resize", "800x", "--resize", "big", "--describe"}, "--resize"},
+        {"text size", {"--text-size", "200%", "--describe"}, "--text-size"},
+        {"logo size", {"--logo-size", "0", "--describe"}, "--logo-size"},
     };
     for (const auto& row : rows) {
         const Outcome outcome = RunCommand(row.Arguments);
@@ -282,4 +286,93 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
     EXPECT_TRUE(help.Out.contains("--same-folder"));
     EXPECT_TRUE(help.Out.contains("--strip-gps"));
     EXPECT_EQ(RunCommand({"--version"}).Exit, 0);
+}
+
+TEST(BatchCommand, ResizeGeometriesParseAsOtherImageToolsReadThem)
+{
+    using M = TkxResizeMode;
+    using L = TkxResizeLimit;
+    const struct {
+        const char* Text;
+        std::optional<TkxResizeGeometry> Expected;
+    } rows[] = {
+        {"800", TkxResizeGeometry{M::Width, 800, 0, 0, L::Any}},
+        {"800x", TkxResizeGeometry{M::Width, 800, 0, 0, L::Any}},
+        {"x600", TkxResizeGeometry{M::Height, 0, 600, 0, L::Any}},
+        {"2048x2048", TkxResizeGeometry{M::Fit, 2048, 2048, 0, L::Any}},
+        {"2048X1536>", TkxResizeGeometry{M::Fit, 2048, 1536, 0, L::OnlyShrink}},
+        {"300x300^", TkxResizeGeometry{M::Cover, 300, 300, 0, L::Any}},
+        {"300x300^<", TkxResizeGeometry{M::Cover, 300, 300, 0, L::OnlyEnlarge}},
+        {"50%", TkxResizeGeometry{M::Percent, 0, 0, 50, L::Any}},
+        {"12.5%>", TkxResizeGeometry{M::Percent, 0, 0, 12.5f, L::OnlyShrink}},
+        {" 640 ", TkxResizeGeometry{M::Width, 640, 0, 0, L::Any}},
+        {"", std::nullopt},
+        {"x", std::nullopt},
+        {"0x100", std::nullopt},
+        {"5001", std::nullopt},
+        {"-800", std::nullopt},
+        {"800x600x", std::nullopt},
+        {"800^", std::nullopt},
+        {"x600^", std::nullopt},
+        {"0%", std::nullopt},
+        {"2000%", std::nullopt},
+        {"abc%", std::nullopt},
+        {"800><", std::nullopt},
+        {"+800", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        const std::optional<TkxResizeGeometry> g = ParseResizeGeometry(QString::fromUtf8(row.Text));
+        ASSERT_EQ(g.has_value(), row.Expected.has_value()) << row.Text;
+        if (!g)
+            continue;
+        EXPECT_EQ(g->Mode, row.Expected->Mode) << row.Text;
+        EXPECT_EQ(g->Width, row.Expected->Width) << row.Text;
+        EXPECT_EQ(g->Height, row.Expected->Height) << row.Text;
+        EXPECT_EQ(g->Percent, row.Expected->Percent) << row.Text;
+        EXPECT_EQ(g->Limit, row.Expected->Limit) << row.Text;
+    }
+}
+
+TEST(BatchCommand, SizesThatFollowThePictureAreSavedDescribedAndApplied)
+{
+    TempFolder tmp;
+    const QString logo = WritePicture(tmp.Path("logo.png"), Qt::red);
+    const QString look = tmp.Path("look.wmks");
+    const Outcome saved =
+        RunCommand({"--resize", "100x100>", "--text", "Hi", "--text-size", "5%", "--logo", logo,
+                    "--logo-size", "250", "--save-settings", look});
+    ASSERT_EQ(saved.Exit, 0) << saved.Err.toStdString();
+
+    const Outcome described = RunCommand({"-s", look, "--describe"});
+    ASSERT_EQ(described.Exit, 0) << described.Err.toStdString();
+    for (const char* expected :
+         {"fit within 100 x 100, only shrink", "Tahoma 5 %", "long side 250 px"}) {
+        EXPECT_TRUE(described.Out.contains(QLatin1String(expected)))
+            << expected << " in " << described.Out.toStdString();
+    }
+
+    // A landscape and a portrait picture each keep their proportions within 100 x 100; one
+    // already smaller keeps its size.
+    const QString in = tmp.Path("in");
+    QDir().mkpath(in);
+    const struct {
+        const char* Name;
+        QSize Size;
+        QSize Expected;
+    } pictures[] = {
+        {"landscape", {400, 300}, {100, 75}},
+        {"portrait", {300, 400}, {75, 100}},
+        {"small", {80, 60}, {80, 60}},
+    };
+    for (const auto& p : pictures) {
+        QImage img(p.Size, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        ASSERT_TRUE(img.save(in + "/" + p.Name + ".png"));
+    }
+    const QString out = tmp.Path("out");
+    const Outcome run = RunCommand({"-s", look, "-o", out, "-f", "png", "--quiet", in});
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+    for (const auto& p : pictures) {
+        EXPECT_EQ(QImageReader(out + "/" + p.Name + ".png").size(), p.Expected) << p.Name;
+    }
 }

@@ -1,9 +1,12 @@
 // Look files: the exact bytes of the untouched look, round trips, and partial loads that stop
 // at the first fault and say why.
+#include "kx_stream.h"
 #include "look.h"
 #include "style_items.h"
 #include "test_support.h"
+#include "watermarks.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -202,4 +205,186 @@ TEST_F(LookFile, AStoredLookWithEveryKindOfBrushLoads)
     EXPECT_EQ(stroke.Bitmap.WrapMode, kxWrapTileStretch);
     EXPECT_EQ(stroke.Bitmap.Bitmap->ScanLine(0)[0], 0x80800000u);
     EXPECT_EQ(static_cast<TkxShadowItem*>(Look.Styles()[5].get())->dirValue(), 200);
+}
+
+namespace {
+
+TkxResizeItem& ResizeOf(TkxLook& look)
+{
+    return static_cast<TkxResizeItem&>(*look.Styles()[1]);
+}
+
+// A look using every setting of the extension block: a proportional Resize, a text watermark in
+// percent, a picture watermark by its long side with percent offsets.
+void UseExtensions(TkxLook& look)
+{
+    TkxResizeItem& resize = ResizeOf(look);
+    resize.SetActive(true);
+    resize.SetMode(TkxResizeMode::LongEdge);
+    resize.SetLimit(TkxResizeLimit::OnlyShrink);
+    resize.SetWidth(2048);
+    resize.SetPercent(75);
+    auto text = std::make_unique<TkxTextWatermark>();
+    text->SetSizeUnit(TkxLengthUnit::Percent);
+    text->SetSize(4);
+    look.AddWatermark(std::move(text));
+    auto logo = std::make_unique<TkxImageWatermark>();
+    logo->SetSizeUnit(TkxPictureSizeUnit::Percent);
+    logo->SetLongSide(15);
+    logo->SetOffsetXUnit(TkxLengthUnit::Percent);
+    logo->SetOffsetX(3);
+    logo->SetHSpaceUnit(TkxLengthUnit::Percent);
+    logo->SetHSpace(7);
+    look.AddWatermark(std::move(logo));
+}
+
+// The extension block by hand: the marker, a version, and records of key and payload.
+QByteArray Block(std::int32_t version,
+                 const std::vector<std::pair<QByteArray, QByteArray>>& records)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TkxValueWriter writer(buffer);
+    writer.WriteString("Stampora look extensions");
+    writer.WriteInteger(version);
+    writer.WriteInteger(std::int32_t(records.size()));
+    for (const auto& [key, payload] : records) {
+        writer.WriteString(key);
+        writer.WriteBinary(payload);
+    }
+    return buffer.data();
+}
+
+QByteArray IntegerPayload(std::int32_t value)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TkxValueWriter writer(buffer);
+    writer.WriteInteger(value);
+    return buffer.data();
+}
+
+} // namespace
+
+TEST_F(LookFile, NewSettingsGoIntoTheExtensionBlockAndComeBack)
+{
+    // Settings of the kinds' own records alone write no block.
+    ResizeOf(Look).SetWidth(640);
+    Look.AddWatermark(std::make_unique<TkxTextWatermark>());
+    const QByteArray plain = Look.Bytes();
+    EXPECT_FALSE(plain.contains("Stampora look extensions"));
+
+    TkxLook saved;
+    saved.BuildDefaultChain();
+    UseExtensions(saved);
+    const QByteArray bytes = saved.Bytes();
+    ASSERT_TRUE(bytes.contains("Stampora look extensions"));
+
+    TkxLook loaded;
+    loaded.BuildDefaultChain();
+    const TkxLookLoadResult result = loaded.LoadBytes(bytes, "look.wmks");
+    ASSERT_TRUE(result.Complete) << result.Error.toStdString();
+    EXPECT_EQ(result.WatermarksLoaded, 2);
+    EXPECT_EQ(result.ExtensionsLoaded, 7);
+    const TkxResizeItem& resize = ResizeOf(loaded);
+    EXPECT_EQ(resize.modeValue(), TkxResizeMode::LongEdge);
+    EXPECT_EQ(resize.limitValue(), TkxResizeLimit::OnlyShrink);
+    EXPECT_EQ(resize.widthValue(), 2048);
+    EXPECT_EQ(resize.percentValue(), 75);
+    const auto* text = dynamic_cast<TkxTextWatermark*>(loaded.Watermarks()[0].get());
+    const auto* logo = dynamic_cast<TkxImageWatermark*>(loaded.Watermarks()[1].get());
+    ASSERT_TRUE(text && logo);
+    EXPECT_EQ(text->Size().Unit, TkxLengthUnit::Percent);
+    EXPECT_EQ(text->sizeValue(), 4);
+    EXPECT_EQ(logo->sizeUnit(), TkxPictureSizeUnit::Percent);
+    EXPECT_EQ(logo->LongSide().Value(), 15);
+    EXPECT_EQ(logo->OffsetX().Unit, TkxLengthUnit::Percent);
+    EXPECT_EQ(logo->offsetXValue(), 3);
+    EXPECT_EQ(logo->OffsetY().Unit, TkxLengthUnit::Pixels);
+    EXPECT_EQ(logo->hspaceValue(), 7);
+    // Written again, the same block (the records before it may differ: a look read from a
+    // file leaves out its Shape style's white stroke, the default from then on).
+    const QByteArray again = loaded.Bytes();
+    const QByteArray marker = "Stampora look extensions";
+    EXPECT_EQ(again.mid(again.indexOf(marker)), bytes.mid(bytes.indexOf(marker)));
+}
+
+TEST_F(LookFile, CutBeforeItsBlockALookReadsAsItselfWithoutTheNewSettings)
+{
+    TkxLook saved;
+    saved.BuildDefaultChain();
+    UseExtensions(saved);
+    const QByteArray bytes = saved.Bytes();
+    const qsizetype block = bytes.indexOf("Stampora look extensions") - 2; // its tag and length
+    ASSERT_GT(block, 395);
+
+    // What a reader of the records alone sees: the same look, in pixels and canvases.
+    TkxLook cut;
+    cut.BuildDefaultChain();
+    const TkxLookLoadResult result = cut.LoadBytes(bytes.left(block), "cut.wmks");
+    ASSERT_TRUE(result.Complete) << result.Error.toStdString();
+    EXPECT_EQ(result.WatermarksLoaded, 2);
+    EXPECT_EQ(result.ExtensionsLoaded, 0);
+    EXPECT_EQ(ResizeOf(cut).modeValue(), TkxResizeMode::Canvas);
+    EXPECT_EQ(ResizeOf(cut).widthValue(), 2048);
+    // Written again, it is what the whole file gives before its block.
+    TkxLook whole;
+    whole.BuildDefaultChain();
+    ASSERT_TRUE(whole.LoadBytes(bytes, "look.wmks").Complete);
+    const QByteArray wholeBytes = whole.Bytes();
+    EXPECT_EQ(cut.Bytes(), wholeBytes.left(wholeBytes.indexOf("Stampora look extensions") - 2));
+
+    // Loading the cut file over a look that had the new settings puts them back to their
+    // defaults: a record read without the block is the look without them.
+    TkxLook over;
+    over.BuildDefaultChain();
+    ASSERT_TRUE(over.LoadBytes(bytes, "look.wmks").Complete);
+    ASSERT_TRUE(over.LoadBytes(bytes.left(block), "cut.wmks").Complete);
+    EXPECT_EQ(ResizeOf(over).modeValue(), TkxResizeMode::Canvas);
+    EXPECT_EQ(ResizeOf(over).limitValue(), TkxResizeLimit::Any);
+}
+
+TEST_F(LookFile, TheExtensionBlockSkipsWhatItDoesNotKnowAndStopsAtFaults)
+{
+    const QByteArray records = Look.Bytes();
+    const QByteArray mode = IntegerPayload(int(TkxResizeMode::Fit));
+    struct Case {
+        const char* Name;
+        QByteArray Tail;
+        bool Complete;
+        bool ModeRead; // the Resize mode record before the fault was applied
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"later_keys_skipped",
+         Block(1, {{"TkxFutureItem.zoom", IntegerPayload(3)},
+                   {"TkxResizeItem.sharpen", IntegerPayload(1)},
+                   {"TkxResizeItem.mode", mode}}),
+         true, true, nullptr},
+        {"other_bytes_ignored", QByteArray("\x06\x03" "abc", 5), true, false, nullptr},
+        {"later_version", Block(2, {{"TkxResizeItem.mode", mode}}), false, false, "version 2"},
+        {"bad_payload",
+         Block(1, {{"TkxResizeItem.mode", mode}, {"TkxResizeItem.limit", IntegerPayload(9)}}),
+         false, true, "at byte"},
+        {"missing_watermark",
+         Block(1, {{"TkxResizeItem.mode", mode}, {"watermark.0.size-percent", mode}}), false,
+         true, "watermark 0"},
+        {"cut_in_the_block",
+         Block(1, {{"TkxResizeItem.mode", mode}, {"TkxResizeItem.limit", mode}}).chopped(3),
+         false, true, "Unexpected end of data"},
+    };
+    for (const Case& c : cases) {
+        TkxLook target;
+        target.BuildDefaultChain();
+        const TkxLookLoadResult result = target.LoadBytes(records + c.Tail, "look.wmks");
+        EXPECT_EQ(result.Complete, c.Complete) << c.Name << ": " << result.Error.toStdString();
+        EXPECT_EQ(result.StylesLoaded, 8) << c.Name;
+        EXPECT_EQ(ResizeOf(target).modeValue(),
+                  c.ModeRead ? TkxResizeMode::Fit : TkxResizeMode::Canvas)
+            << c.Name;
+        if (c.Reason) {
+            EXPECT_TRUE(result.Error.contains(QLatin1String(c.Reason)))
+                << c.Name << ": " << result.Error.toStdString();
+        }
+    }
 }

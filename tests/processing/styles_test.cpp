@@ -104,6 +104,93 @@ TEST(StyleResize, SettingsFollowTheirControls)
     EXPECT_FALSE(fresh.SetLinked(false, {1, 1})); // unchecking asks for no new render
 }
 
+TEST(StyleResize, ProportionalModesFollowEachPicturesOwnShape)
+{
+    // W = 120, H = 100 throughout; the same look on a landscape and a portrait picture.
+    struct Case {
+        TkxResizeMode Mode;
+        QSize Landscape; // from 240 × 160
+        QSize Portrait;  // from 160 × 240
+    };
+    const Case cases[] = {
+        {TkxResizeMode::Canvas, {120, 100}, {120, 100}},
+        {TkxResizeMode::Fit, {120, 80}, {67, 100}},
+        {TkxResizeMode::Cover, {150, 100}, {120, 180}},
+        {TkxResizeMode::Width, {120, 80}, {120, 180}},
+        {TkxResizeMode::Height, {150, 100}, {67, 100}},
+        {TkxResizeMode::LongEdge, {120, 80}, {80, 120}},
+        {TkxResizeMode::ShortEdge, {180, 120}, {120, 180}},
+        {TkxResizeMode::Percent, {120, 80}, {80, 120}},
+    };
+    for (const Case& c : cases) {
+        for (const bool portrait : {false, true}) {
+            TkxResizeItem resize;
+            resize.SetMode(c.Mode);
+            resize.SetWidth(120);
+            resize.SetHeight(100);
+            TkxBitmap bitmap = portrait ? Quarters(160, 240) : Quarters(240, 160);
+            TkxRect chain = Whole(bitmap);
+            const QSize expected = portrait ? c.Portrait : c.Landscape;
+            const TkxPoint predicted = resize.ResultSize({chain.Width(), chain.Height()});
+            resize.Apply(nullptr, bitmap, chain);
+            const auto name = ::testing::Message() << int(c.Mode) << (portrait ? " portrait" : "");
+            EXPECT_EQ(QSize(bitmap.Width(), bitmap.Height()), expected) << name;
+            EXPECT_EQ(QSize(int(predicted.X), int(predicted.Y)), expected) << name;
+            if (c.Mode == TkxResizeMode::Canvas)
+                continue;
+            // The whole picture is kept, nothing cropped or letter-boxed: the chain is the
+            // bitmap, every corner is opaque and holds its own quarter's colour.
+            EXPECT_EQ(chain, Whole(bitmap)) << name;
+            const int r = bitmap.Width() - 1, b = bitmap.Height() - 1;
+            EXPECT_EQ(Pixel(bitmap, 0, 0), 0xFFFF0000u) << name;
+            EXPECT_EQ(Pixel(bitmap, r, 0), 0xFF00FF00u) << name;
+            EXPECT_EQ(Pixel(bitmap, 0, b), 0xFF0000FFu) << name;
+            EXPECT_EQ(Pixel(bitmap, r, b), 0xFFFFFF00u) << name;
+        }
+    }
+}
+
+TEST(StyleResize, LimitsKeepPicturesThatWouldGoTheOtherWay)
+{
+    struct Case {
+        TkxResizeLimit Limit;
+        int Long; // the long edge asked for
+        QSize Expected;
+        bool SamePixels;
+    } const cases[] = {
+        {TkxResizeLimit::OnlyShrink, 2048, {300, 200}, true}, // already smaller: as it is
+        {TkxResizeLimit::OnlyShrink, 150, {150, 100}, false},
+        {TkxResizeLimit::OnlyEnlarge, 150, {300, 200}, true},
+        {TkxResizeLimit::OnlyEnlarge, 600, {600, 400}, false},
+        {TkxResizeLimit::Any, 600, {600, 400}, false},
+    };
+    for (const Case& c : cases) {
+        TkxResizeItem resize;
+        resize.SetMode(TkxResizeMode::LongEdge);
+        resize.SetLimit(c.Limit);
+        resize.SetWidth(float(c.Long));
+        TkxBitmap bitmap = Quarters(300, 200);
+        const TkxBitmap before = Quarters(300, 200);
+        TkxRect chain = Whole(bitmap);
+        resize.Apply(nullptr, bitmap, chain);
+        EXPECT_EQ(QSize(bitmap.Width(), bitmap.Height()), c.Expected) << c.Long;
+        if (c.SamePixels) {
+            EXPECT_EQ(bitmap.Image(), before.Image()) << c.Long;
+        }
+    }
+}
+
+TEST(StyleResize, AResultBeyondThePixelLimitFailsTheRender)
+{
+    TkxResizeItem resize;
+    resize.SetMode(TkxResizeMode::Percent);
+    resize.SetPercent(1000);
+    // A reduced decode of a 4000 × 4000 picture: the chain keeps the picture's own size.
+    TkxBitmap bitmap(40, 40);
+    TkxRect chain = {0, 0, 4000, 4000};
+    EXPECT_THROW(resize.Apply(nullptr, bitmap, chain), std::runtime_error);
+}
+
 TEST(StyleEffects, GrowTheBitmapByTheirExtent)
 {
     struct Case {

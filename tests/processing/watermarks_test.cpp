@@ -338,6 +338,52 @@ TEST(PlacementFit, ScalesTheBoxIntoTheCentralArea)
     }
 }
 
+TEST(PlacementPercent, LengthsInPercentFollowTheShortEdge)
+{
+    // The same look on a 640 × 480 picture, a portrait one of the same short edge and one five
+    // times larger: positions and spacing in percent give the same proportions on each.
+    TkxPlacement position;
+    position.SetOffsetXUnit(TkxLengthUnit::Percent);
+    position.SetOffsetYUnit(TkxLengthUnit::Percent);
+    position.SetOffsetX(2.5f);
+    position.SetOffsetY(5);
+    position.SetAlign(8); // bottom right: offsets count inwards
+    TkxPlacement tile;
+    tile.SetMode(kxPlaceTile);
+    tile.SetHSpaceUnit(TkxLengthUnit::Percent);
+    tile.SetVSpaceUnit(TkxLengthUnit::Percent);
+    tile.SetHSpace(5);
+    tile.SetVSpace(10);
+    const struct {
+        float W, H, Scale;
+    } pictures[] = {{640, 480, 1}, {480, 640, 1}, {3200, 2400, 5}};
+    std::vector<PlacedCopy> smallTiles;
+    for (const auto& p : pictures) {
+        const float k = p.Scale;
+        const std::vector<PlacedCopy> at = Place(position, p.W, p.H, 64 * k, 32 * k);
+        ASSERT_EQ(at.size(), 1u);
+        const TkxRect expected{p.W - 12 * k - 64 * k, p.H - 24 * k - 32 * k, p.W - 12 * k,
+                               p.H - 24 * k};
+        ExpectNear(OnBitmap(at[0]), expected, 1e-3f, "position");
+        const std::vector<PlacedCopy> tiles = Place(tile, p.W, p.H, 64 * k, 32 * k);
+        if (k == 1 && p.W == 640)
+            smallTiles = tiles;
+        if (k == 5) { // the same grid, five times larger
+            ASSERT_EQ(tiles.size(), smallTiles.size());
+            for (std::size_t i = 0; i < tiles.size(); ++i) {
+                const TkxRect& r = smallTiles[i].Rect;
+                ExpectNear(tiles[i].Rect, {r.Left * k, r.Top * k, r.Right * k, r.Bottom * k},
+                           1e-2f, "tile");
+            }
+        }
+    }
+    ASSERT_GT(smallTiles.size(), 1u);
+    // Switching the unit after a render keeps the length drawn: 2.5 % of 480 is 12 pixels.
+    Place(position, 640, 480, 64, 32);
+    position.SetOffsetXUnit(TkxLengthUnit::Pixels);
+    EXPECT_EQ(position.offsetXValue(), 12);
+}
+
 // ---- Picture watermark -----------------------------------------------------------------------
 
 TEST(WatermarkImage, ANewItemLeavesNoMarkAndItsBoxIsEmpty)
@@ -383,6 +429,31 @@ TEST(WatermarkImage, ScaledLogoLandsWhereItsBoxIsPlaced)
         EXPECT_EQ(BoxFromLimits(item, 800, 600),
                   (TkxPoint{float(c.Ink.width()), float(c.Ink.height())}))
             << c.Name;
+    }
+}
+
+TEST(WatermarkImage, ALongSideInPercentGivesProportionalBoxes)
+{
+    const struct {
+        const char* Name;
+        int W, H;
+        TkxPictureSizeUnit Unit;
+        float LongSide;
+        QRect Ink;
+    } cases[] = {
+        {"percent_small", 640, 480, TkxPictureSizeUnit::Percent, 20, {10, 10, 96, 48}},
+        {"percent_portrait", 480, 640, TkxPictureSizeUnit::Percent, 20, {10, 10, 96, 48}},
+        {"percent_large", 3200, 2400, TkxPictureSizeUnit::Percent, 20, {10, 10, 480, 240}},
+        {"pixels", 3200, 2400, TkxPictureSizeUnit::Pixels, 300, {10, 10, 300, 150}},
+    };
+    for (const auto& c : cases) {
+        TkxImageWatermark item;
+        item.SetPicture(Halves(200, 100, 0xFFFF0000, 0xFF00FF00));
+        item.SetSizeUnit(c.Unit);
+        item.SetLongSide(c.LongSide);
+        TkxBitmap bitmap(c.W, c.H);
+        Render(item, bitmap);
+        EXPECT_EQ(InkBounds(bitmap), c.Ink) << c.Name;
     }
 }
 
@@ -650,6 +721,32 @@ TEST(WatermarkText, TheBoxIsTheMeasuredTextPlusItsMargins)
     }
     // Two lines are two lines high.
     EXPECT_GT(MeasuredText("Water\nmark", 24).Y, 1.8 * MeasuredText("Watermark", 24).Y);
+}
+
+TEST(WatermarkText, ASizeInPercentGivesTheSameLabelOnEveryPictureSize)
+{
+    // 4 % text, 2.5 % from the top-left corner: the whole label (text, margins, corners)
+    // scales with the picture, so a 640-pixel and a 3200-pixel picture show the same label.
+    std::vector<QRect> inks;
+    for (const int scale : {1, 5}) {
+        TkxTextWatermark item;
+        item.SetSizeUnit(TkxLengthUnit::Percent);
+        item.SetSize(4);
+        item.SetOffsetXUnit(TkxLengthUnit::Percent);
+        item.SetOffsetYUnit(TkxLengthUnit::Percent);
+        item.SetOffsetX(2.5f);
+        item.SetOffsetY(2.5f);
+        TkxBitmap bitmap(640 * scale, 480 * scale);
+        Render(item, bitmap);
+        inks.push_back(InkBounds(bitmap));
+    }
+    EXPECT_EQ(inks[0].topLeft(), QPoint(12, 12));
+    EXPECT_EQ(inks[1].topLeft(), QPoint(60, 60));
+    // Text does not scale exactly (glyphs snap to whole pixels): within 3 %.
+    EXPECT_NEAR(inks[1].width(), 5.0 * inks[0].width(), 0.03 * inks[1].width());
+    EXPECT_NEAR(inks[1].height(), 5.0 * inks[0].height(), 0.03 * inks[1].height());
+    // 4 % of 480 is 19.2 pixels: about the default 24-pixel label, a little smaller.
+    EXPECT_LT(inks[0].height(), MeasuredText("Watermark", 24).Y + 20);
 }
 
 TEST(WatermarkText, TwoLinesAreDrawnAsTwoCentredLines)

@@ -473,4 +473,75 @@ TEST_F(Panels, OffsetBoxesFollowTheLimitsARenderFound)
     EXPECT_EQ(Changes, 1);
 }
 
+TEST_F(Panels, TheResizeModeShowsItsControlsAndTheResultOfThePictureShown)
+{
+    auto& resize = StyleAs<TkxResizeItem>(kResize);
+    Context.SourceSize = [] {
+        return TkxPoint{4000, 3000};
+    };
+    TkxSettingsPanel* panel = PanelFor(resize);
+    auto* mode = Find<QComboBox>(panel, "comboMode");
+    auto* limit = Find<QComboBox>(panel, "comboLimit");
+    auto* result = Find<QLabel>(panel, "labelResult");
+    const auto choose = [](QComboBox* combo, int index) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index); // as a user's choice raises it
+    };
+    EXPECT_EQ(result->text(), QString::fromUtf8("4000 × 3000 → 256 × 256"));
+    EXPECT_TRUE(Find<QCheckBox>(panel, "checkSmart")->isVisibleTo(panel));
+    EXPECT_FALSE(limit->isVisibleTo(panel)) << "the canvas ignores the limit";
+
+    choose(mode, int(TkxResizeMode::LongEdge));
+    EXPECT_EQ(resize.modeValue(), TkxResizeMode::LongEdge);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_FALSE(Find<TkxNumberBox>(panel, "boxHeight")->isVisibleTo(panel));
+    EXPECT_FALSE(Find<QCheckBox>(panel, "checkSmart")->isVisibleTo(panel));
+    EXPECT_TRUE(limit->isVisibleTo(panel));
+    Type(Find<TkxNumberBox>(panel, "boxWidth"), QStringLiteral("2048"));
+    EXPECT_EQ(result->text(), QString::fromUtf8("4000 × 3000 → 2048 × 1536"));
+
+    choose(mode, int(TkxResizeMode::Percent));
+    EXPECT_TRUE(Find<TkxNumberBox>(panel, "boxPercent")->isVisibleTo(panel));
+    EXPECT_FALSE(Find<TkxNumberBox>(panel, "boxWidth")->isVisibleTo(panel));
+    Type(Find<TkxNumberBox>(panel, "boxPercent"), QStringLiteral("150"));
+    EXPECT_EQ(result->text(), QString::fromUtf8("4000 × 3000 → 6000 × 4500"));
+    choose(limit, int(TkxResizeLimit::OnlyShrink));
+    EXPECT_EQ(resize.limitValue(), TkxResizeLimit::OnlyShrink);
+    EXPECT_EQ(result->text(), QString::fromUtf8("4000 × 3000 → 4000 × 3000"));
+
+    // A loaded look reaches the controls without telling the item.
+    const int changes = Changes;
+    resize.SetMode(TkxResizeMode::Canvas);
+    panel->Refresh();
+    EXPECT_EQ(mode->currentIndex(), 0);
+    EXPECT_TRUE(Find<QCheckBox>(panel, "checkSmart")->isVisibleTo(panel));
+    EXPECT_EQ(Changes, changes);
+}
+
+TEST_F(Panels, AUnitChoiceSwitchesTheBoxToPercentKeepingTheLengthDrawn)
+{
+    auto& text = AddWatermark<TkxTextWatermark>();
+    text.SetOffsetLimits(600, 400, 500); // a render on a picture of short edge 500
+    TkxSettingsPanel* panel = PanelFor(text);
+    auto* size = Find<TkxNumberBox>(panel, "boxSize");
+    auto* unit = Find<QComboBox>(panel, "boxSizeUnit");
+    ASSERT_EQ(unit->count(), 2);
+    unit->setCurrentIndex(1);
+    emit unit->activated(1);
+    EXPECT_EQ(text.Size().Unit, TkxLengthUnit::Percent);
+    EXPECT_FLOAT_EQ(text.sizeValue(), 4.8f) << "24 pixels of 500";
+    EXPECT_EQ(size->Max(), 100);
+    EXPECT_FLOAT_EQ(float(size->Value()), 4.8f);
+    EXPECT_EQ(Changes, 1);
+    Type(size, QStringLiteral("150"));
+    EXPECT_EQ(text.sizeValue(), 100) << "clamped by the percent range";
+
+    auto* offsetUnit = Find<QComboBox>(panel, "boxOffsetXUnit");
+    offsetUnit->setCurrentIndex(1);
+    emit offsetUnit->activated(1);
+    EXPECT_EQ(text.OffsetX().Unit, TkxLengthUnit::Percent);
+    EXPECT_FLOAT_EQ(text.offsetXValue(), 2) << "10 pixels of 500";
+    EXPECT_EQ(text.OffsetY().Unit, TkxLengthUnit::Pixels);
+}
+
 } // namespace
