@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Stampora if needed, starts it on a virtual display and lets it walk through a typical
-# use (three pictures from examples/, Shadow on, a text watermark at the bottom right, the
+# use (three pictures from examples/, Resize to a long edge, Shadow on, a text watermark sized
+# to the picture at the bottom right, the
 # generation panel, the About box, the three dialogs), saving a PNG picture of the window at
 # each step into docs/screenshots/.
 #   scripts/screenshots.sh [output folder]
