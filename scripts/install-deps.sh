@@ -11,6 +11,8 @@ packages=(
   libexiv2-dev libgif-dev liblcms2-dev libturbojpeg0-dev libtiff-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs hyperfine libvips-tools
+  # GNU parallel: the README's example of shares on many machines is run as a test
+  parallel
   # exiftool: the tests check that other programs read the metadata we write
   libimage-exiftool-perl
   # headless window tests, screenshots and the fonts tests rely on

@@ -6,12 +6,16 @@
 #include "kx_color.h"
 #include "kx_filter.h"
 #include "look.h"
+#include "name_template.h"
 #include "style_items.h"
 #include "watermarks.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -272,6 +276,24 @@ extern "C" void OnInterrupt(int)
         generator->Cancel(); // an atomic store: safe in a signal handler
 }
 
+// The status of a result as reports name it.
+QString StatusName(TkxBatchResult::Status status)
+{
+    switch (status) {
+    case TkxBatchResult::Status::Written:
+        return QStringLiteral("written");
+    case TkxBatchResult::Status::MetadataLost:
+        return QStringLiteral("metadata-lost");
+    case TkxBatchResult::Status::Failed:
+        return QStringLiteral("failed");
+    case TkxBatchResult::Status::Cancelled:
+        return QStringLiteral("cancelled");
+    case TkxBatchResult::Status::Skipped:
+        return QStringLiteral("skipped");
+    }
+    return {};
+}
+
 // ---- Arguments
 // -----------------------------------------------------------------------------------
 
@@ -505,7 +527,7 @@ std::optional<TkxResizeGeometry> ParseResizeGeometry(const QString& text)
     return std::nullopt;
 }
 
-TkxBatchInputs ExpandBatchInputs(const QStringList& inputs)
+TkxBatchInputs ExpandBatchInputs(const QStringList& inputs, bool recursive)
 {
     TkxBatchInputs expanded;
     for (const QString& input : inputs) {
@@ -513,15 +535,54 @@ TkxBatchInputs ExpandBatchInputs(const QStringList& inputs)
         if (::stat(stampora::EncodeFileName(input).constData(), &info) != 0 ||
             !S_ISDIR(info.st_mode)) {
             expanded.Files << input;
+            expanded.SubFolders << QString();
             continue;
         }
-        TkxFolderPictures folder = ListFolderPictures(input);
+        TkxFolderPictures folder = ListFolderPictures(input, recursive);
         if (!folder.Error.isEmpty())
             expanded.Problems << folder.Error;
         expanded.Files << folder.Files;
+        if (recursive)
+            expanded.SubFolders << folder.SubFolders;
+        else
+            for (qsizetype i = 0; i < folder.Files.size(); ++i)
+                expanded.SubFolders << QString();
         expanded.Problems << folder.Problems;
     }
     return expanded;
+}
+
+bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* error)
+{
+    QFile in;
+    const bool opened = file == QLatin1String("-")
+                            ? in.open(stdin, QIODevice::ReadOnly)
+                            : (in.setFileName(file), in.open(QIODevice::ReadOnly));
+    if (!opened) {
+        if (error)
+            *error = QStringLiteral("%1: cannot read the list (%2)").arg(file, in.errorString());
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    for (QByteArray entry : bytes.split(nul ? '\0' : '\n')) {
+        if (!nul && entry.endsWith('\r'))
+            entry.chop(1);
+        if (!entry.isEmpty())
+            paths << stampora::DecodeFileName(entry);
+    }
+    return true;
+}
+
+std::optional<std::pair<int, int>> ParseShare(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(u'/');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okK = false, okN = false;
+    const int k = parts[0].toInt(&okK), n = parts[1].toInt(&okN);
+    if (!okK || !okN || n < 1 || n > 100000 || k < 1 || k > n)
+        return std::nullopt;
+    return std::make_pair(k, n);
 }
 
 TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
@@ -552,6 +613,28 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
            "NAMING");
     option({"date-format"}, "Qt date-time pattern for date names (default: yyyy-MM-dd hh-mm-ss).",
            "PATTERN");
+    option({"name"},
+           "Name outputs from a template: {name}, {folder}, {n} or {n:3} (position, from 0), "
+           "{date:PATTERN} (file date), {exif:Tag} or {exif:Tag:PATTERN}, {width}, {height}.",
+           "TEMPLATE");
+    option({"if-exists"},
+           "When an output's name is taken: rename (the next free name, the default), skip, "
+           "or overwrite (replaced atomically; a source picture never is).",
+           "POLICY");
+    option({"r", "recursive"},
+           "Walk the subfolders of input folders; outputs keep the folder structure under "
+           "the destination.");
+    option({"files-from"}, "Read input paths from FILE, one per line (\"-\": standard input).",
+           "FILE");
+    option({"0", "null"}, "The --files-from list is separated by NUL characters.");
+    option({"shard"},
+           "Process only the K-th of N shares of the inputs (1 <= K <= N); index names keep "
+           "their positions in the whole list.",
+           "K/N");
+    option({"dry-run"}, "Print each input and the output name it would get; write nothing.");
+    option({"report"},
+           "Write one JSON object per picture per line to FILE (\"-\": standard output).",
+           "FILE");
     option({"f", "format"}, "jpeg, png, bmp or gif (default: jpeg).", "FORMAT");
     option({"q", "quality"}, "JPEG quality, 0 to 100 (default: 80).", "N");
     option({"no-metadata"}, "Do not copy EXIF, IPTC and XMP into JPEG outputs.");
@@ -657,6 +740,42 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     options.Suffix = parser.value(QStringLiteral("suffix"));
     if (parser.isSet(QStringLiteral("naming")))
         options.Naming = NamingOption(parser.value(QStringLiteral("naming")));
+    if (parser.isSet(QStringLiteral("name"))) {
+        if (parser.isSet(QStringLiteral("naming")))
+            Usage(QStringLiteral("--name and --naming exclude each other"));
+        options.Naming = TkxNaming::Template;
+        options.NameTemplate = parser.value(QStringLiteral("name"));
+        const QString problem = CheckNameTemplate(options.NameTemplate);
+        if (!problem.isEmpty())
+            Usage(QStringLiteral("--name: %1").arg(problem));
+    }
+    if (parser.isSet(QStringLiteral("if-exists"))) {
+        const QString policy = parser.value(QStringLiteral("if-exists")).toLower();
+        if (policy == QLatin1String("rename"))
+            options.IfExists = TkxIfExists::Rename;
+        else if (policy == QLatin1String("skip"))
+            options.IfExists = TkxIfExists::Skip;
+        else if (policy == QLatin1String("overwrite"))
+            options.IfExists = TkxIfExists::Overwrite;
+        else
+            Usage(QStringLiteral("--if-exists takes rename, skip or overwrite, not \"%1\"")
+                      .arg(parser.value(QStringLiteral("if-exists"))));
+    }
+    request.Recursive = parser.isSet(QStringLiteral("recursive"));
+    request.FilesFrom = parser.value(QStringLiteral("files-from"));
+    request.NulSeparated = parser.isSet(QStringLiteral("null"));
+    if (request.NulSeparated && request.FilesFrom.isEmpty())
+        Usage(QStringLiteral("-0 goes with --files-from"));
+    if (parser.isSet(QStringLiteral("shard"))) {
+        const auto share = ParseShare(parser.value(QStringLiteral("shard")));
+        if (!share)
+            Usage(QStringLiteral("--shard takes K/N with 1 <= K <= N, not \"%1\"")
+                      .arg(parser.value(QStringLiteral("shard"))));
+        request.Share = share->first - 1;
+        request.Shares = share->second;
+    }
+    request.DryRun = parser.isSet(QStringLiteral("dry-run"));
+    request.Report = parser.value(QStringLiteral("report"));
     if (parser.isSet(QStringLiteral("date-format")))
         options.DateFormat = parser.value(QStringLiteral("date-format"));
     if (parser.isSet(QStringLiteral("format")))
@@ -672,7 +791,7 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     if (!invalid.isEmpty())
         Usage(invalid);
     request.Inputs = parser.positionalArguments();
-    if (request.Inputs.isEmpty())
+    if (request.Inputs.isEmpty() && request.FilesFrom.isEmpty())
         Usage(QStringLiteral("no input pictures"));
     request.Quiet = parser.isSet(QStringLiteral("quiet"));
     return request;
@@ -719,7 +838,15 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         return kBatchExitOk;
     }
 
-    const TkxBatchInputs inputs = ExpandBatchInputs(request.Inputs);
+    QStringList given = request.Inputs;
+    if (!request.FilesFrom.isEmpty()) {
+        QString error;
+        if (!ReadFileList(request.FilesFrom, request.NulSeparated, given, &error)) {
+            err << kProgram << ": " << error << '\n';
+            return kBatchExitUsage;
+        }
+    }
+    const TkxBatchInputs inputs = ExpandBatchInputs(given, request.Recursive);
     // Nothing inside a folder is skipped without a word: each entry that could not be taken is
     // named, and the run cannot end as if everything had been written.
     for (const QString& problem : inputs.Problems)
@@ -729,10 +856,78 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         err << kProgram << ": the input folders hold no pictures\n";
         return kBatchExitFailures;
     }
+    // Positions are those of the whole list, whichever share this run takes.
+    std::vector<TkxBatchPicture> pictures(std::size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        TkxBatchPicture& picture = pictures[std::size_t(i)];
+        picture.FileName = files[i];
+        picture.Position = int(i);
+        picture.SubFolder = inputs.SubFolders.value(i);
+    }
 
     TkxBatchGenerator generator(request.Options);
+    generator.SetShare(request.Share, request.Shares);
+
+    // One JSON object per picture per line, written as each ends: a report of a run that is
+    // killed holds every picture that ended before.
+    QFile reportFile;
+    QTextStream* report = nullptr;
+    QTextStream reportStream;
+    if (!request.Report.isEmpty()) {
+        if (request.Report == QLatin1String("-")) {
+            report = &console.Out;
+        } else {
+            reportFile.setFileName(request.Report);
+            if (!reportFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                err << kProgram << ": " << request.Report << ": cannot write the report ("
+                    << reportFile.errorString() << ")\n";
+                return kBatchExitUsage;
+            }
+            reportStream.setDevice(&reportFile);
+            report = &reportStream;
+        }
+    }
+    const auto writeReport = [&](const TkxBatchResult& result, const QString& status) {
+        if (!report)
+            return;
+        QJsonObject line;
+        line[QStringLiteral("source")] = result.Source;
+        line[QStringLiteral("output")] = result.Output;
+        line[QStringLiteral("status")] = status;
+        line[QStringLiteral("reason")] = result.Message;
+        line[QStringLiteral("width")] = result.Width;
+        line[QStringLiteral("height")] = result.Height;
+        line[QStringLiteral("bytes")] = double(result.Bytes);
+        line[QStringLiteral("milliseconds")] = double(result.Milliseconds);
+        *report << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << '\n';
+        report->flush();
+    };
+
+    if (request.DryRun) {
+        int failed = 0;
+        for (const TkxBatchResult& planned : generator.Plan(pictures)) {
+            QString line = QStringLiteral("%1 -> %2").arg(planned.Source, planned.Output);
+            QString status = QStringLiteral("planned");
+            if (planned.Result == TkxBatchResult::Status::Skipped) {
+                line += QStringLiteral(" (already there: skipped)");
+                status = QStringLiteral("skipped");
+            } else if (planned.Result == TkxBatchResult::Status::Failed) {
+                line = planned.Message;
+                status = QStringLiteral("failed");
+                ++failed;
+            } else if (planned.Replaces) {
+                line += QStringLiteral(" (replaces the file there)");
+            }
+            console.Out << line << '\n';
+            writeReport(planned, status);
+        }
+        console.Out.flush();
+        return failed == 0 && inputs.Problems.isEmpty() ? kBatchExitOk : kBatchExitFailures;
+    }
+
     ProgressLine progress(err, console.Terminal && !request.Quiet);
     generator.OnProgress = [&](const TkxBatchResult& result, int done, int total) {
+        writeReport(result, StatusName(result.Result));
         switch (result.Result) {
         case TkxBatchResult::Status::Written:
             if (!result.Message.isEmpty())
@@ -743,16 +938,18 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
             progress.Print(QStringLiteral("%1: %2").arg(kProgram, result.Message));
             break;
         case TkxBatchResult::Status::Cancelled:
+        case TkxBatchResult::Status::Skipped:
             break;
         }
         progress.Draw(done, total);
     };
-    progress.Draw(0, int(files.size()));
+    progress.Draw(0, int(files.size()) / std::max(1, request.Shares));
 
     gRunning.store(&generator);
     const auto oldInt = std::signal(SIGINT, OnInterrupt);
     const auto oldTerm = std::signal(SIGTERM, OnInterrupt);
-    const TkxBatchRun run = generator.Run(files, look.Styles(), look.Watermarks(), request.Jobs);
+    const TkxBatchRun run =
+        generator.Run(pictures, look.Styles(), look.Watermarks(), request.Jobs);
     std::signal(SIGINT, oldInt);
     std::signal(SIGTERM, oldTerm);
     gRunning.store(nullptr);

@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TkxLook;
@@ -78,6 +79,13 @@ struct TkxBatchRequest {
     int Jobs = 1;
     bool Quiet = false;
     QStringList Inputs;
+    bool Recursive = false;
+    QString FilesFrom; // "-": standard input
+    bool NulSeparated = false;
+    int Share = 0; // 0-based
+    int Shares = 1;
+    bool DryRun = false;
+    QString Report; // "-": standard output
 };
 
 // Parses a command line (arguments[0] is the program name, as in
@@ -98,6 +106,17 @@ QString DescribeLook(const TkxLook& look);
 // folder that is named like a picture but cannot be taken, and each folder that cannot be read.
 struct TkxBatchInputs {
     QStringList Files;
+    // Beside each file: the folder it was found in under a folder given with recursive, relative
+    // to that folder ("" for a file given as such or at the folder's top).
+    QStringList SubFolders;
     QStringList Problems;
 };
-TkxBatchInputs ExpandBatchInputs(const QStringList& inputs);
+TkxBatchInputs ExpandBatchInputs(const QStringList& inputs, bool recursive = false);
+
+// Reads a list of input paths: one per line (a final line without its newline counts; empty
+// lines and a carriage return before a newline are left out), or with nul separated by NUL
+// characters, taken exactly. "-" reads standard input. False with the reason on failure.
+bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* error);
+
+// "K/N": the K-th (1 … N) of N shares; nothing for a text that is not one.
+std::optional<std::pair<int, int>> ParseShare(const QString& text);

@@ -1,11 +1,15 @@
 #include "batch.h"
 
 #include "file_system.h"
+#include "img_data.h"
 #include "kx_filter.h"
 #include "kx_resample.h"
+#include "name_template.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -116,6 +120,8 @@ QString ValidateBatchOptions(const TkxBatchOptions& options)
         return QStringLiteral("Please type prefix or suffix.");
     if (options.Format == TkxOutputFormat::None)
         return QStringLiteral("Please select output format.");
+    if (options.Naming == TkxNaming::Template)
+        return CheckNameTemplate(options.NameTemplate);
     return {};
 }
 
@@ -178,18 +184,56 @@ QString OutputBaseName(TkxNaming naming, const QString& sourceFile, int index,
         }
         return text;
     }
+    case TkxNaming::Template:
+        break; // FirstOutputName expands templates, which read more of the picture
     }
     return {};
 }
 
-QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index)
+QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
+                        const QString& subFolder)
 {
-    QDateTime modified;
-    if (options.Naming == TkxNaming::Date)
-        modified = stampora::FileModified(sourceFile);
-    return OutputFolder(options, sourceFile) + options.Prefix +
-           OutputBaseName(options.Naming, sourceFile, index, options.DateFormat, modified) +
-           options.Suffix + OutputExtension(options.Format);
+    QString base;
+    if (options.Naming == TkxNaming::Template) {
+        TkxNameSource source;
+        source.File = sourceFile;
+        source.Position = index;
+        source.Modified = [&] { return stampora::FileModified(sourceFile); };
+        // The metadata is read once, and only when a field asks for it.
+        std::unique_ptr<TimgData> metadata;
+        source.Exif = [&](const QString& tag) {
+            if (!metadata) {
+                metadata = std::make_unique<TimgData>();
+                (void)metadata->ReadFile(sourceFile); // a picture without metadata: no values
+            }
+            return metadata->ExifTagByName(tag);
+        };
+        source.Size = [&] {
+            QImageReader reader(sourceFile);
+            reader.setAutoTransform(true);
+            QSize size = reader.size();
+            // The size as the picture is shown: a quarter turn swaps the sides.
+            if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+                size.transpose();
+            return size.isValid() ? size : QSize(0, 0);
+        };
+        base = ExpandNameTemplate(options.NameTemplate, source);
+    } else {
+        QDateTime modified;
+        if (options.Naming == TkxNaming::Date)
+            modified = stampora::FileModified(sourceFile);
+        base = OutputBaseName(options.Naming, sourceFile, index, options.DateFormat, modified);
+    }
+    QString folder = OutputFolder(options, sourceFile);
+    if (!subFolder.isEmpty() && !options.SameFolder)
+        folder += WithTrailingSlash(subFolder);
+    QString stem = options.Prefix + base + options.Suffix;
+    const QString extension = OutputExtension(options.Format);
+    // A long original name, prefix or template value gives way rather than failing the picture.
+    const qsizetype room = kMaxNameBytes - extension.toUtf8().size();
+    while (stem.size() > 1 && stem.toUtf8().size() > room)
+        stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
+    return folder + stem + extension;
 }
 
 QString NumberedOutputName(const QString& firstName, int n)
@@ -204,6 +248,16 @@ QString NumberedOutputName(const QString& firstName, int n)
     while (stem.size() > nameStart + 1 && QStringView(stem).mid(nameStart).toUtf8().size() > room)
         stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
     return stem + counter + extension;
+}
+
+QString TkxOutputNames::ClaimUnseen(const QString& firstName)
+{
+    const std::lock_guard lock(FLock);
+    QString name = firstName;
+    for (int n = 1; FClaimed.count(name) != 0 && n <= kMaxNameAlternatives; ++n)
+        name = NumberedOutputName(firstName, n);
+    FClaimed.insert(name);
+    return name;
 }
 
 QString TkxOutputNames::Claim(const QString& firstName, QString* error)
@@ -237,6 +291,41 @@ QString TkxOutputNames::Claim(const QString& firstName, QString* error)
     if (error)
         *error = Named(firstName, QStringLiteral("no free name is left for the output"));
     return {};
+}
+
+TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray target = stampora::EncodeFileName(path);
+    const auto failed = [&](int code, const char* what) {
+        if (error)
+            *error = Named(path, QStringLiteral("%1 (%2)").arg(QLatin1String(what),
+                                                               stampora::SystemReason(code)));
+        return TkxPublishResult::Failed;
+    };
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryPath(target);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return failed(errno, "cannot create the file");
+    }
+    if (fd < 0)
+        return failed(EEXIST, "cannot create a temporary file");
+    const bool written = WriteAll(fd, bytes);
+    const int writeCode = errno;
+    if (::close(fd) != 0 || !written) {
+        const int code = written ? errno : writeCode;
+        ::unlink(temporary.constData());
+        return failed(code, "cannot write the file");
+    }
+    // rename replaces in one step: the name holds the old file or the whole new one.
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.constData());
+        return failed(code, "cannot replace the file");
+    }
+    return TkxPublishResult::Written;
 }
 
 TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QString* error)
@@ -416,6 +505,8 @@ QString TkxBatchRun::Summary() const
         parts << QStringLiteral("%1 without metadata").arg(MetadataLost);
     if (Failed)
         parts << QStringLiteral("%1 failed").arg(Failed);
+    if (Skipped)
+        parts << QStringLiteral("%1 skipped (already there)").arg(Skipped);
     if (Cancelled)
         parts << QStringLiteral("%1 cancelled").arg(Cancelled);
     return parts.join(QStringLiteral(", "));
@@ -469,20 +560,95 @@ QString TkxBatchGenerator::Prepare()
     return {};
 }
 
-bool TkxBatchGenerator::Reserve(TkxBatchResult& result)
+bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& picture)
 {
-    QString error;
-    result.Output = FNames.Claim(FirstOutputName(FOptions, result.Source, result.Index), &error);
-    if (result.Output.isEmpty()) {
-        result.Result = TkxBatchResult::Status::Failed;
-        result.Message = error;
+    const QString first = FirstOutputName(FOptions, result.Source, PositionOf(picture, result),
+                                          picture.SubFolder);
+    if (FOptions.IfExists == TkxIfExists::Rename) {
+        QString error;
+        result.Output = FNames.Claim(first, &error);
+        if (result.Output.isEmpty()) {
+            result.Result = TkxBatchResult::Status::Failed;
+            result.Message = error;
+            return false;
+        }
+        return true;
+    }
+    // Skip and overwrite give each picture the name one run gives it whatever is on disk (the
+    // run's own collisions still count on), so that running again, or running one share of a
+    // list again, meets the same names: skipped where they are there, or replaced.
+    result.Output = FNames.ClaimUnseen(first);
+    struct stat info;
+    if (::lstat(stampora::EncodeFileName(result.Output).constData(), &info) != 0)
+        return true; // free (or a folder that is not there yet)
+    if (FOptions.IfExists == TkxIfExists::Skip) {
+        result.Result = TkxBatchResult::Status::Skipped;
+        result.Message = Named(result.Output, QStringLiteral("already there: left as it is"));
         return false;
     }
+    QString refusal;
+    if (FSources.count({info.st_dev, info.st_ino}) != 0)
+        refusal = QStringLiteral("is a source picture of this run: never replaced");
+    else if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        refusal = QStringLiteral("cannot be replaced (%1)")
+                      .arg(stampora::NotRegularReason(info.st_mode));
+    if (!refusal.isEmpty()) {
+        result.Result = TkxBatchResult::Status::Failed;
+        result.Message = Named(result.Output, refusal);
+        result.Output.clear();
+        return false;
+    }
+    result.Replaces = true;
     return true;
 }
 
-void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
-                               TkxBatchRender render)
+int TkxBatchGenerator::PositionOf(const TkxBatchPicture& picture, const TkxBatchResult& result)
+{
+    return picture.Position >= 0 ? picture.Position : result.Index;
+}
+
+void TkxBatchGenerator::NoteSources(const std::vector<TkxBatchPicture>& pictures)
+{
+    FSources.clear();
+    if (FOptions.IfExists != TkxIfExists::Overwrite)
+        return;
+    for (const TkxBatchPicture& picture : pictures) {
+        struct stat info;
+        if (::stat(stampora::EncodeFileName(picture.FileName).constData(), &info) == 0)
+            FSources.insert({info.st_dev, info.st_ino});
+    }
+}
+
+std::vector<TkxBatchResult> TkxBatchGenerator::Plan(const std::vector<TkxBatchPicture>& pictures)
+{
+    std::vector<TkxBatchResult> planned;
+    if (!ValidateBatchOptions(FOptions).isEmpty())
+        return planned;
+    NoteSources(pictures);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        TkxBatchResult result;
+        result.Index = int(i);
+        result.Source = pictures[i].FileName;
+        if (!InShare(pictures[i], result)) {
+            (void)FNames.ClaimUnseen(FirstOutputName(FOptions, result.Source,
+                                                     PositionOf(pictures[i], result),
+                                                     pictures[i].SubFolder));
+            continue;
+        }
+        if (Reserve(result, pictures[i]))
+            result.Result = TkxBatchResult::Status::Written; // would be
+        planned.push_back(std::move(result));
+    }
+    return planned;
+}
+
+bool TkxBatchGenerator::InShare(const TkxBatchPicture& picture, const TkxBatchResult& result) const
+{
+    return FShareCount <= 1 || PositionOf(picture, result) % FShareCount == FShareIndex;
+}
+
+void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& source,
+                               TkxWatermarkItem& entry, TkxBatchRender render)
 {
     const TkxBitmap* picture = render.Picture.get();
     if (render.Result == TkxRenderOutput::Status::Stopped) {
@@ -509,15 +675,31 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
         result.Message = saved.Message;
         return;
     }
+    // A picture of a folder tree goes into its own folder under the destination, made when its
+    // first picture is ready (never for a run that writes nothing there).
+    if (!source.SubFolder.isEmpty() && !FOptions.SameFolder) {
+        QString reason;
+        const QString folder = QFileInfo(result.Output).path();
+        if (!stampora::MakeFolders(folder, &reason)) {
+            result.Result = TkxBatchResult::Status::Failed;
+            result.Message =
+                Named(folder, QStringLiteral("cannot create the folder (%1)").arg(reason));
+            return;
+        }
+    }
     for (;;) {
         QString error;
-        const TkxPublishResult published = PublishFile(result.Output, encoded.Bytes, &error);
+        const TkxPublishResult published = result.Replaces
+                                               ? ReplaceFile(result.Output, encoded.Bytes, &error)
+                                               : PublishFile(result.Output, encoded.Bytes, &error);
         if (published == TkxPublishResult::Written)
             break;
         if (published == TkxPublishResult::NameTaken) {
             // Another program took the name since it was claimed: the next free one.
-            const QString next =
-                FNames.Claim(FirstOutputName(FOptions, result.Source, result.Index), &error);
+            const QString next = FNames.Claim(
+                FirstOutputName(FOptions, result.Source, PositionOf(source, result),
+                                source.SubFolder),
+                &error);
             if (!next.isEmpty()) {
                 result.Output = next;
                 continue;
@@ -528,6 +710,9 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, TkxWatermarkItem& entry,
         return;
     }
     result.Result = StatusOf(saved.Result);
+    result.Width = picture->Width();
+    result.Height = picture->Height();
+    result.Bytes = encoded.Bytes.size();
     if (saved.Result != TkxSaveOutcome::Status::Written) {
         result.Message = saved.Message;
         return;
@@ -557,6 +742,9 @@ TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
         case TkxBatchResult::Status::Failed:
             ++run.Failed;
             break;
+        case TkxBatchResult::Status::Skipped:
+            ++run.Skipped;
+            continue; // Output names the file that was there
         case TkxBatchResult::Status::Cancelled:
             ++run.Cancelled;
             if (result.Message.isEmpty())
@@ -588,12 +776,18 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
     refused.Error = Prepare();
     if (!refused.Error.isEmpty())
         return refused;
-    const int total = int(pictures.size());
+    const int count = int(pictures.size());
     std::vector<TkxBatchResult> results(pictures.size());
-    for (int i = 0; i < total; ++i) {
-        results[std::size_t(i)].Index = i;
-        results[std::size_t(i)].Source = pictures[std::size_t(i)].FileName;
+    std::vector<bool> mine(pictures.size());
+    int total = 0; // the pictures of this share
+    for (int i = 0; i < count; ++i) {
+        TkxBatchResult& result = results[std::size_t(i)];
+        result.Index = i;
+        result.Source = pictures[std::size_t(i)].FileName;
+        mine[std::size_t(i)] = InShare(pictures[std::size_t(i)], result);
+        total += mine[std::size_t(i)] ? 1 : 0;
     }
+    NoteSources(pictures);
 
     const int workers = std::clamp(jobs, 1, std::max(1, total));
 
@@ -623,13 +817,25 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                 // Dispatch and reservation are one step under the lock: names are taken in
                 // input order whatever the timing of the renders.
                 const std::lock_guard lock(mutex);
-                if (next >= total || FCancel.load())
+                // The pictures of the other shares take their names as one run of the whole
+                // list would give them.
+                while (next < count && !mine[std::size_t(next)]) {
+                    const TkxBatchPicture& other = pictures[std::size_t(next)];
+                    (void)FNames.ClaimUnseen(FirstOutputName(
+                        FOptions, other.FileName, PositionOf(other, results[std::size_t(next)]),
+                        other.SubFolder));
+                    ++next;
+                }
+                if (next >= count || FCancel.load())
                     break;
                 index = next++;
-                reserved = Reserve(results[std::size_t(index)]);
+                reserved =
+                    Reserve(results[std::size_t(index)], pictures[std::size_t(index)]);
             }
             TkxBatchResult& result = results[std::size_t(index)];
             if (reserved) {
+                QElapsedTimer clock;
+                clock.start();
                 try {
                     const TkxBatchPicture& picture = pictures[std::size_t(index)];
                     TkxWatermarkItem entry(picture.FileName);
@@ -639,8 +845,9 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                         entry.CropEnabled = picture.CropEnabled;
                         entry.CropRect = picture.CropRect;
                     }
-                    Finish(result, entry,
+                    Finish(result, picture, entry,
                            RenderWithClones(entry, own.Styles, own.Watermarks, FCancel));
+                    result.Milliseconds = clock.elapsed();
                 } catch (const std::bad_alloc&) {
                     result.Result = TkxBatchResult::Status::Failed;
                     result.Message = Named(result.Source, QStringLiteral("not enough memory"));
@@ -699,5 +906,12 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
     }
     for (std::thread& thread : threads)
         thread.join();
-    return Conclude(std::move(results));
+    // Only this share's pictures are reported.
+    std::vector<TkxBatchResult> own;
+    own.reserve(std::size_t(total));
+    for (int i = 0; i < count; ++i) {
+        if (mine[std::size_t(i)])
+            own.push_back(std::move(results[std::size_t(i)]));
+    }
+    return Conclude(std::move(own));
 }

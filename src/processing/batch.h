@@ -29,17 +29,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 // ---- Options (the generation panel; not part of a look file) ---------------------------------
 
 enum class TkxOutputFormat { None, Jpeg, Png, Bmp, Gif };
-enum class TkxNaming { OriginalName, ImageIndex, Date };
+enum class TkxNaming { OriginalName, ImageIndex, Date, Template };
+// What happens when an output's name is taken: the next free "-1", "-2"... name (never
+// replacing anything), the picture left out, or the file replaced (atomically, and never a
+// source picture of the run). With skip and overwrite a picture's name does not depend on what
+// is on disk (only the run's own collisions count on), so that a run made again, or one share
+// of a list made again, meets its own outputs under the same names.
+enum class TkxIfExists { Rename, Skip, Overwrite };
 
 struct TkxBatchOptions {
     // "Original destination.": every output goes into its own source's folder. Otherwise "To
@@ -52,6 +62,9 @@ struct TkxBatchOptions {
     TkxNaming Naming = TkxNaming::OriginalName;
     // A QLocale date-time pattern, for TkxNaming::Date.
     QString DateFormat = QStringLiteral("yyyy-MM-dd hh-mm-ss");
+    // For TkxNaming::Template (name_template.h).
+    QString NameTemplate;
+    TkxIfExists IfExists = TkxIfExists::Rename;
     // None stands for a format list with nothing selected.
     TkxOutputFormat Format = TkxOutputFormat::Jpeg;
     int Quality = 80; // JPEG, 0 … 100
@@ -88,9 +101,11 @@ QString OutputFolder(const TkxBatchOptions& options, const QString& sourceFile);
 QString OutputBaseName(TkxNaming naming, const QString& sourceFile, int index,
                        const QString& dateFormat, const QDateTime& modified);
 
-// The first choice of output name: folder + prefix + base + suffix + extension (the date is
-// read from the source file).
-QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index);
+// The first choice of output name: folder (with subFolder under it) + prefix + base + suffix +
+// extension, cut to the file system's limit on a name's length (the date is read from the
+// source file, and what a template asks for from the picture).
+QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
+                        const QString& subFolder = {});
 
 // The n-th alternative to a first name (n >= 1): everything from its last "." replaced by
 // "-n" and the extension ("a.jpg", 2 -> "a-2.jpg").
@@ -105,6 +120,10 @@ public:
     // The first free one of firstName and its "-1", "-2"... alternatives, now given out; an
     // empty text with the reason in *error when there is none.
     QString Claim(const QString& firstName, QString* error);
+    // The first of firstName and its alternatives that the run has not given out, now given
+    // out, without looking at the disk: the names another share of the same list (--shard)
+    // takes, so that this share names its own pictures as one run of the whole list would.
+    QString ClaimUnseen(const QString& firstName);
 
 private:
     std::mutex FLock;
@@ -117,6 +136,11 @@ enum class TkxPublishResult {
     NameTaken, // something has the name (another program took it): nothing was written
     Failed,    // nothing was written; *error says why
 };
+
+// Writes bytes as the file path, replacing what has the name: the bytes go into a temporary file
+// in the folder that is renamed over the name once complete, so that the name always holds
+// either the old file or the whole new one. Never used for a name that a source of the run has.
+TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // Writes bytes as the file path without ever replacing anything. The bytes go into an unnamed
 // file in the folder, linked to its name only once complete (a hidden temporary file of a name
@@ -164,12 +188,21 @@ struct TkxBatchResult {
         MetadataLost, // written, but its metadata could not be copied (Message says why)
         Failed,       // not written: unreadable, a render or save that failed (Message says why)
         Cancelled,    // not written: the run was cancelled first
+        Skipped,      // not written: its name was taken and the run skips those (Output: it)
     };
     int Index = 0;  // position in the input list
     QString Source; // the source file, as given
     QString Output; // the file written; empty when nothing was written
     Status Result = Status::Cancelled;
     QString Message;
+    // The output replaces a file that had its name (TkxIfExists::Overwrite).
+    bool Replaces = false;
+    // Of a written picture: its size, the bytes of its file, and the time from the start of its
+    // render to its file's publication.
+    int Width = 0;
+    int Height = 0;
+    qint64 Bytes = 0;
+    qint64 Milliseconds = 0;
 };
 
 struct TkxBatchRun {
@@ -181,9 +214,13 @@ struct TkxBatchRun {
     int MetadataLost = 0;                // MetadataLost
     int Failed = 0;                      // Failed
     int Cancelled = 0;                   // Cancelled
+    int Skipped = 0;                     // Skipped
 
-    // Every picture written as asked.
-    bool Complete() const { return Error.isEmpty() && Written == int(Results.size()); }
+    // Every picture written as asked (or skipped because it was already there, when asked).
+    bool Complete() const
+    {
+        return Error.isEmpty() && Written + Skipped == int(Results.size());
+    }
     // "12 written, 1 without metadata, 2 failed" (the parts that are not 0; always "written").
     QString Summary() const;
 };
@@ -200,6 +237,12 @@ struct TkxBatchRender {
 // picture comes out as its file's orientation says, uncropped (the command).
 struct TkxBatchPicture {
     QString FileName;
+    // Its position in the whole list, for index names and {n} (-1: its place in the list
+    // given to Run). A share of a list (--shard) keeps the positions of the whole.
+    int Position = -1;
+    // The folder under the destination its output goes into ("" for the destination itself;
+    // "trip/day 1" for a picture found there under a folder given with --recursive).
+    QString SubFolder;
     bool Adjusted = false;
     int Angle = 0;
     bool Flip = false;
@@ -229,6 +272,21 @@ public:
     // result, how many have ended and how many there are.
     std::function<void(const TkxBatchResult& result, int done, int total)> OnProgress;
 
+    // Takes only the share-th of shares shares of the list (0-based): the pictures whose
+    // position modulo shares is share. The others' names are still given out in order, so that
+    // the shares together write what one run of the whole list writes.
+    void SetShare(int share, int shares)
+    {
+        FShareIndex = share;
+        FShareCount = std::max(1, shares);
+    }
+
+    // What a run would do, and nothing of it: each picture of the share with the output name it
+    // would get (collisions and the if-exists policy applied, against the disk as it is now) and
+    // Written, Skipped or Failed (a name that cannot be used). Empty for invalid options.
+    // Creates nothing.
+    std::vector<TkxBatchResult> Plan(const std::vector<TkxBatchPicture>& pictures);
+
     // Asks the run to stop: pictures not yet started are left out, a render in progress is
     // stopped at its next checkpoint. Any thread.
     void Cancel() { FCancel.store(true); }
@@ -236,15 +294,26 @@ public:
 
 private:
     QString Prepare();
-    // Claims the output name of input index (in input order) and fills the result's Output.
-    bool Reserve(TkxBatchResult& result);
+    // Claims the output name of a picture (in input order) as the if-exists policy says and
+    // fills the result's Output; false when the picture is not to be rendered (skipped, or a
+    // name that cannot be used), with the result filled in.
+    bool Reserve(TkxBatchResult& result, const TkxBatchPicture& picture);
+    // The position that names a picture: its own, or its place in the list.
+    static int PositionOf(const TkxBatchPicture& picture, const TkxBatchResult& result);
+    bool InShare(const TkxBatchPicture& picture, const TkxBatchResult& result) const;
+    // Records the files of the sources, which an overwriting run never replaces.
+    void NoteSources(const std::vector<TkxBatchPicture>& pictures);
     // Saves a render and fills in the result.
-    void Finish(TkxBatchResult& result, TkxWatermarkItem& entry, TkxBatchRender render);
+    void Finish(TkxBatchResult& result, const TkxBatchPicture& source, TkxWatermarkItem& entry,
+                TkxBatchRender render);
     TkxBatchRun Conclude(std::vector<TkxBatchResult> results);
 
     TkxBatchOptions FOptions;
     TkxOutputNames FNames;
     std::atomic<bool> FCancel{false};
+    std::set<std::pair<dev_t, ino_t>> FSources;
+    int FShareIndex = 0;
+    int FShareCount = 1;
 };
 
 // The renderer of the command: RenderPicture, reloading the entry's file, with fresh clones of

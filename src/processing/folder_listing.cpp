@@ -51,19 +51,41 @@ bool HasPictureExtension(const QString& fileName)
     return HasSuffix(fileName, PictureSuffixes());
 }
 
-TkxFolderPictures ListFolderPictures(const QString& folder)
+namespace {
+
+void ListInto(TkxFolderPictures& listing, const QString& folder, const QString& relative,
+              bool recursive);
+
+} // namespace
+
+TkxFolderPictures ListFolderPictures(const QString& folder, bool recursive)
 {
     TkxFolderPictures listing;
+    ListInto(listing, folder, QString(), recursive);
+    return listing;
+}
+
+namespace {
+
+void ListInto(TkxFolderPictures& listing, const QString& folder, const QString& relative,
+              bool recursive)
+{
     const QByteArray folderBytes = EncodeFileName(folder);
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folderBytes.constData()), &::closedir);
     if (!dir) {
-        listing.Error =
+        const QString reason =
             Named(folder, QStringLiteral("cannot read the folder (%1)").arg(SystemReason(errno)));
-        return listing;
+        // Below the top, one unreadable folder is a problem of the run, not its end.
+        if (relative.isEmpty())
+            listing.Error = reason;
+        else
+            listing.Problems << reason;
+        return;
     }
     const QStringList suffixes = PictureSuffixes();
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     QStringList names;
+    QStringList folders;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
@@ -78,13 +100,23 @@ TkxFolderPictures ListFolderPictures(const QString& folder)
         if (raw.startsWith('.'))
             continue;
         const QString name = DecodeFileName(raw);
+        if (recursive) {
+            // lstat: a link to a folder is not walked.
+            struct stat info;
+            if (::lstat(EncodeFileName(prefix + name).constData(), &info) == 0 &&
+                S_ISDIR(info.st_mode)) {
+                folders << name;
+                continue;
+            }
+        }
         if (HasSuffix(name, suffixes))
             names << name;
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const auto byName = [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
-    });
+    };
+    std::sort(names.begin(), names.end(), byName);
     for (const QString& name : names) {
         const QString path = prefix + name;
         const QByteArray bytes = EncodeFileName(path);
@@ -106,6 +138,12 @@ TkxFolderPictures ListFolderPictures(const QString& folder)
             continue;
         }
         listing.Files << path;
+        if (recursive)
+            listing.SubFolders << relative;
     }
-    return listing;
+    std::sort(folders.begin(), folders.end(), byName);
+    for (const QString& name : folders)
+        ListInto(listing, prefix + name, relative.isEmpty() ? name : relative + u'/' + name, true);
 }
+
+} // namespace

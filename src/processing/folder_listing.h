@@ -14,6 +14,8 @@
 struct TkxFolderPictures {
     // The pictures, by name (letter case ignored, then exactly).
     QStringList Files;
+    // With recursive listing: the folder of each file relative to the one listed ("" at its top).
+    QStringList SubFolders;
     // Entries named like pictures that cannot be taken, each as "<path>: <reason>": a link that
     // points nowhere or round in circles, a file that cannot be read, a FIFO or a folder.
     QStringList Problems;
@@ -21,7 +23,11 @@ struct TkxFolderPictures {
     QString Error;
 };
 
-TkxFolderPictures ListFolderPictures(const QString& folder);
+// With recursive, the pictures of its subfolders follow those of the folder, each subfolder
+// (by name, hidden ones left out) walked the same way; links to folders are not followed, so
+// that a tree that loops is walked once. SubFolders then holds, beside each file, the folder it
+// was found in relative to folder ("" for folder itself, "trip/day 1").
+TkxFolderPictures ListFolderPictures(const QString& folder, bool recursive = false);
 
 // Whether a file name carries one of the codec's picture extensions, in any letter case.
 bool HasPictureExtension(const QString& fileName);

@@ -818,6 +818,7 @@ void TfrmWatermark::ReportRun(const TkxBatchOptions& options)
             break;
         case TkxBatchResult::Status::Written:
         case TkxBatchResult::Status::Cancelled:
+        case TkxBatchResult::Status::Skipped:
             break;
         }
     }

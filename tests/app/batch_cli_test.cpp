@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -270,6 +272,12 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
         {"look cut short", {"-s", tmp.Path("cut.wmks"), "-o", out, picture}, "at byte"},
         {"no look file", {"-s", tmp.Path("none.wmks"), "--describe"}, "none.wmks"},
         {"resize", {"--resize", "800x", "--resize", "big", "--describe"}, "--resize"},
+        {"if exists", {"-o", out, "--if-exists", "replace", picture}, "--if-exists"},
+        {"shard", {"-o", out, "--shard", "5/4", picture}, "--shard"},
+        {"template", {"-o", out, "--name", "{nmae}", picture}, "unknown field {nmae}"},
+        {"template and naming", {"-o", out, "--name", "{n}", "-n", "index", picture}, "--name"},
+        {"nul without list", {"-o", out, "-0", picture}, "--files-from"},
+        {"no list", {"-o", out, "--files-from", tmp.Path("none.txt")}, "none.txt"},
         {"text size", {"--text-size", "200%", "--describe"}, "--text-size"},
         {"logo size", {"--logo-size", "0", "--describe"}, "--logo-size"},
     };
@@ -375,4 +383,60 @@ TEST(BatchCommand, SizesThatFollowThePictureAreSavedDescribedAndApplied)
     for (const auto& p : pictures) {
         EXPECT_EQ(QImageReader(out + "/" + p.Name + ".png").size(), p.Expected) << p.Name;
     }
+}
+
+TEST(BatchCommand, DryRunsReportsAndListsOfFiles)
+{
+    TempFolder tmp;
+    const QString a = WritePicture(tmp.Path("in/a.png"), Qt::red);
+    const QString b = WritePicture(tmp.Path("in/sub/a.png"), Qt::blue);
+    const QString c = WritePicture(tmp.Path("in/sub/deeper/c.png"), Qt::green);
+    const QString out = tmp.Path("out");
+
+    // A dry run names every output, collisions included, and creates nothing.
+    const Outcome dry = RunCommand({"-r", "--dry-run", "-o", out, tmp.Path("in")});
+    EXPECT_EQ(dry.Exit, 0) << dry.Err.toStdString();
+    EXPECT_EQ(dry.Out, QString("%1 -> %2/a.jpg\n%3 -> %2/sub/a.jpg\n%4 -> %2/sub/deeper/c.jpg\n")
+                           .arg(a, out, b, c));
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    // The same inputs from a NUL-separated list, with a report: one JSON object per picture.
+    QFile list(tmp.Path("list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write((a + QChar(0) + b + QChar(0) + tmp.Path("in/none.png") + QChar(0)).toUtf8());
+    list.close();
+    const QString report = tmp.Path("report.jsonl");
+    const Outcome run = RunCommand({"--files-from", tmp.Path("list"), "-0", "--report", report,
+                                    "-o", out, "--quiet", "--name", "{n:2}-{width}x{height}"});
+    EXPECT_EQ(run.Exit, 1) << run.Err.toStdString(); // the missing file fails
+    QFile lines(report);
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    QMap<QString, QJsonObject> bySource;
+    for (const QByteArray& line : lines.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        bySource[doc.object().value("source").toString()] = doc.object();
+    }
+    ASSERT_EQ(bySource.size(), 3);
+    const QJsonObject first = bySource.value(a);
+    EXPECT_EQ(first.value("status").toString(), "written");
+    EXPECT_EQ(first.value("output").toString(), out + "/00-64x48.jpg");
+    EXPECT_EQ(first.value("width").toInt(), 64);
+    EXPECT_EQ(first.value("height").toInt(), 48);
+    EXPECT_EQ(first.value("bytes").toInteger(), QFileInfo(out + "/00-64x48.jpg").size());
+    EXPECT_GE(first.value("milliseconds").toInteger(), 0);
+    EXPECT_EQ(bySource.value(b).value("output").toString(), out + "/01-64x48.jpg");
+    const QJsonObject missing = bySource.value(tmp.Path("in/none.png"));
+    EXPECT_EQ(missing.value("status").toString(), "failed");
+    EXPECT_TRUE(missing.value("reason").toString().contains("none.png"));
+
+    // Again with skip: everything is there already.
+    const Outcome again = RunCommand({"--files-from", tmp.Path("list"), "-0", "--report", "-",
+                                      "-o", out, "--quiet", "--name", "{n:2}-{width}x{height}",
+                                      "--if-exists", "skip"});
+    EXPECT_EQ(again.Out.count("\"status\":\"skipped\""), 2) << again.Out.toStdString();
+    EXPECT_TRUE(again.Err.contains("2 skipped")) << again.Err.toStdString();
 }
