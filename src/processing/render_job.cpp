@@ -247,11 +247,13 @@ TActionThread::~TActionThread()
 {
     Stop();
     wait();
+    SeeEnd(); // the work's writes to the input and output end before they are destroyed
 }
 
 void TActionThread::run()
 {
     FStarted.store(true);
     FOutput = RenderPicture(FInput, FStop);
+    FEnded.store(true, std::memory_order_release);
     emit WorkEnded();
 }

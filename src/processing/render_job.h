@@ -88,10 +88,22 @@ public:
     bool StopRequested() const { return FStop.load(); }
 
     // Valid once WorkEnded has been emitted.
-    TkxRenderOutput& Output() { return FOutput; }
+    TkxRenderOutput& Output()
+    {
+        SeeEnd();
+        return FOutput;
+    }
     // The item clones the work used, in list order (for what a render learned).
-    const TkxItemList& RenderedStyles() const { return FInput.Styles; }
-    const TkxItemList& RenderedWatermarks() const { return FInput.Watermarks; }
+    const TkxItemList& RenderedStyles() const
+    {
+        SeeEnd();
+        return FInput.Styles;
+    }
+    const TkxItemList& RenderedWatermarks() const
+    {
+        SeeEnd();
+        return FInput.Watermarks;
+    }
 
 signals:
     void WorkEnded();
@@ -103,7 +115,13 @@ private:
     TkxWatermarkItem* FEntry;
     TkxRenderInput FInput;
     TkxRenderOutput FOutput;
+    // Why the reader of what the work wrote may read it: the signal and the thread's end that
+    // say so are delivered through Qt's own locking, which the thread sanitizer does not see;
+    // this release and acquire pair says the same where it can see it.
+    void SeeEnd() const { (void)FEnded.load(std::memory_order_acquire); }
+
     std::atomic<bool> FStarted{false};
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FEnded{false};
     bool FDone = false;
 };

@@ -6,11 +6,17 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <stdexcept>
 
@@ -63,24 +69,49 @@ QString TempFolder::Path(const QString& name) const
 
 QMultiMap<QString, QString> ExifToolTags(const QString& path)
 {
-    QProcess exiftool;
-    exiftool.start(QStringLiteral("exiftool"),
-                   {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"),
-                    QStringLiteral("-n"), QStringLiteral("-validate"), QStringLiteral("-warning"),
-                    QStringLiteral("-all"), path});
-    if (!exiftool.waitForFinished(60000) || exiftool.exitStatus() != QProcess::NormalExit ||
-        exiftool.exitCode() != 0) {
-        ADD_FAILURE() << "exiftool cannot read " << path.toStdString() << " ("
-                      << exiftool.errorString().toStdString()
-                      << "; scripts/install-deps.sh installs it): "
-                      << exiftool.readAllStandardError().toStdString();
+    // posix_spawn, not QProcess: Qt starts a child in the parent's memory (a vfork), and the
+    // thread sanitizer's bookkeeping of the parent's thread, which that child shares, is left
+    // in a state that hides the thread's later locking, so that a run after this reads as racy.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot make a pipe for exiftool";
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    const QByteArray file = QFile::encodeName(path);
+    const char* const argv[] = {"exiftool", "-a",    "-G1",  "-s",           "-n",
+                                "-validate", "-warning", "-all", file.constData(), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, "exiftool", &actions, nullptr,
+                                       const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    QByteArray output;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            output.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    int status = -1;
+    if (spawned == 0)
+        ::waitpid(pid, &status, 0);
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "exiftool cannot read " << path.toStdString()
+                      << " (scripts/install-deps.sh installs it): " << output.toStdString();
         return {};
     }
     // "[IFD0]          Make                            : SONY"
     static const QRegularExpression line(QStringLiteral("^\\[([^\\]]+)\\]\\s+(\\S+)\\s*: ?(.*)$"));
     QMultiMap<QString, QString> tags;
     const QStringList lines =
-        QString::fromUtf8(exiftool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& text : lines) {
         const QRegularExpressionMatch match = line.match(text);
         if (match.hasMatch())
