@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  libexiv2-dev libgif-dev liblcms2-dev libturbojpeg0-dev libtiff-dev
+  libexiv2-dev libgif-dev liblcms2-dev libturbojpeg0-dev libtiff-dev libheif-dev libavif-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs hyperfine libvips-tools
   # GNU parallel: the README's example of shares on many machines is run as a test

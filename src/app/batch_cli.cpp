@@ -342,7 +342,14 @@ TkxOutputFormat FormatOption(const QString& text)
         return TkxOutputFormat::Bmp;
     if (t == QStringLiteral("gif"))
         return TkxOutputFormat::Gif;
-    Usage(QStringLiteral("--format takes jpeg, png, bmp or gif, not \"%1\"").arg(text));
+    if (t == QStringLiteral("webp"))
+        return TkxOutputFormat::Webp;
+    if (t == QStringLiteral("tiff") || t == QStringLiteral("tif"))
+        return TkxOutputFormat::Tiff;
+    if (t == QStringLiteral("avif"))
+        return TkxOutputFormat::Avif;
+    Usage(QStringLiteral("--format takes jpeg, png, bmp, gif, webp, tiff or avif, not \"%1\"")
+              .arg(text));
 }
 
 // "24" or "4%": pixels from pxMin to pxMax, or a percentage of the short edge from pcMin to pcMax.
@@ -635,9 +642,14 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     option({"report"},
            "Write one JSON object per picture per line to FILE (\"-\": standard output).",
            "FILE");
-    option({"f", "format"}, "jpeg, png, bmp or gif (default: jpeg).", "FORMAT");
-    option({"q", "quality"}, "JPEG quality, 0 to 100 (default: 80).", "N");
-    option({"no-metadata"}, "Do not copy EXIF, IPTC and XMP into JPEG outputs.");
+    option({"f", "format"}, "jpeg, png, bmp, gif, webp, tiff or avif (default: jpeg).", "FORMAT");
+    option({"q", "quality"}, "JPEG, WebP and AVIF quality, 0 to 100 (default: 80).", "N");
+    option({"progressive"}, "Progressive JPEG.");
+    option({"chroma"},
+           "JPEG colour resolution: 420 (halved, the default) or 444 (full: graphics, text).",
+           "420|444");
+    option({"lossless"}, "Lossless WebP.");
+    option({"no-metadata"}, "Do not copy EXIF, IPTC and XMP into the outputs.");
     option({"strip-gps"},
            "Leave the location out of the metadata copied into JPEG outputs (the EXIF GPS tags "
            "and the XMP GPS properties).");
@@ -782,6 +794,14 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
         options.Format = FormatOption(parser.value(QStringLiteral("format")));
     if (parser.isSet(QStringLiteral("quality")))
         options.Quality = IntegerOption(parser, QStringLiteral("quality"), 0, 100);
+    options.Progressive = parser.isSet(QStringLiteral("progressive"));
+    options.Lossless = parser.isSet(QStringLiteral("lossless"));
+    if (parser.isSet(QStringLiteral("chroma"))) {
+        const QString chroma = parser.value(QStringLiteral("chroma"));
+        if (chroma != QLatin1String("420") && chroma != QLatin1String("444"))
+            Usage(QStringLiteral("--chroma takes 420 or 444, not \"%1\"").arg(chroma));
+        options.Chroma444 = chroma == QLatin1String("444");
+    }
     options.SaveExif = !parser.isSet(QStringLiteral("no-metadata"));
     options.StripGps = parser.isSet(QStringLiteral("strip-gps"));
     request.Jobs = std::max(1, QThread::idealThreadCount());

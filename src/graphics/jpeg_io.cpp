@@ -296,8 +296,10 @@ TkxResolution JfifResolution(const std::uint8_t* data, std::size_t size)
 }
 
 bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error,
-            const TkxResolution& resolution)
+            const TkxResolution& resolution, const EncodeOptions& options)
 {
+    const int subsampling = options.Chroma444 ? TJSAMP_444 : TJSAMP_420;
+    const int flags = TJFLAG_NOREALLOC | (options.Progressive ? TJFLAG_PROGRESSIVE : 0);
     Handle h(tjInitCompress());
     if (!h) {
         error = QStringLiteral("the JPEG encoder could not start");
@@ -306,7 +308,7 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
     try {
         // A buffer of the worst-case size, of which only the pages the encoder writes are ever
         // touched; TurboJPEG must not swap it for one of its own.
-        const unsigned long capacity = tjBufSize(bitmap.Width(), bitmap.Height(), TJSAMP_420);
+        const unsigned long capacity = tjBufSize(bitmap.Width(), bitmap.Height(), subsampling);
         if (capacity == static_cast<unsigned long>(-1)) {
             error = QStringLiteral("JPEG cannot hold a picture of %1 × %2 pixels")
                         .arg(bitmap.Width())
@@ -317,8 +319,8 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
         unsigned char* out = buffer.Data();
         unsigned long size = capacity;
         if (tjCompress2(h.get(), reinterpret_cast<const unsigned char*>(bitmap.Bits()),
-                        bitmap.Width(), 0, bitmap.Height(), TJPF_BGRA, &out, &size, TJSAMP_420,
-                        quality, TJFLAG_NOREALLOC) != 0) {
+                        bitmap.Width(), 0, bitmap.Height(), TJPF_BGRA, &out, &size, subsampling,
+                        quality, flags) != 0) {
             error = QStringLiteral("JPEG encoding failed (%1)").arg(ErrorText(h.get()));
             return false;
         }

@@ -101,6 +101,18 @@ bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* erro
                 return false;
             }
             parsed->Quality = q;
+        } else if (key.compare(QLatin1String("progressive"), Qt::CaseInsensitive) == 0) {
+            parsed->Progressive = true;
+        } else if (key.compare(QLatin1String("lossless"), Qt::CaseInsensitive) == 0) {
+            parsed->Lossless = true;
+        } else if (key.compare(QLatin1String("subsampling"), Qt::CaseInsensitive) == 0) {
+            if (value != QLatin1String("444") && value != QLatin1String("420")) {
+                if (error)
+                    *error = QStringLiteral("\"%1\" is not a chroma subsampling (444 or 420)")
+                                 .arg(value);
+                return false;
+            }
+            parsed->Chroma444 = value == QLatin1String("444");
         } else if (key.compare(QLatin1String("resolution"), Qt::CaseInsensitive) == 0) {
             QString text = value.toLower();
             TkxResolution r;

@@ -7,6 +7,7 @@
 
 #include "kx_types.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -84,6 +85,12 @@ std::unique_ptr<TkxFilter> CreateDefaultFilter();
 // The file dialog filter of every picture the default codec reads: "All Images (*.bmp …)".
 QString PictureFileFilter();
 
+// Encodes an AVIF file at quality 0 … 100 with the EXIF block (TIFF structured) and the XMP
+// packet, when not empty, inside it: the format keeps its metadata in items that only its
+// encoder writes. False with the reason in *error.
+bool EncodeAvifFile(const TkxBitmap& bitmap, int quality, const QByteArray& exifTiff,
+                    const QByteArray& xmpPacket, QByteArray& output, QString* error);
+
 // Largest picture any decoder accepts, in pixels (1 gigapixel unless set otherwise): a header
 // that claims more is refused before anything is allocated, so that a decompression bomb
 // cannot take the program down. Set it only at start-up (the fuzzers lower it).
@@ -110,6 +117,9 @@ struct TkxResolution {
 struct TkxSaveParams {
     int Quality = -1; // -1: the format's default
     TkxResolution Resolution;
+    bool Progressive = false; // JPEG: "Progressive"
+    bool Chroma444 = false;   // JPEG: "Subsampling=444" (no colour detail halved)
+    bool Lossless = false;    // WebP: "Lossless"
 };
 
 // Parses a save parameter string such as "Quality=85 Resolution=300x300 foo=1": tokens are

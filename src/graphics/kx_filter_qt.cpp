@@ -2,6 +2,7 @@
 
 #include "codec_console.h"
 #include "gif_writer.h"
+#include "heif_io.h"
 #include "img_data.h"
 #include "jpeg_io.h"
 #include "kx_bitmap.h"
@@ -269,6 +270,13 @@ void FinishInPlace(QImage& image, TkxBitmap& out)
 bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& reason,
                   QString& warning)
 {
+    // HEIF and AVIF have libraries of their own; Qt reads neither.
+    if (kind == PictureKind::Heif || kind == PictureKind::Avif) {
+        device.seek(0);
+        const QByteArray data = device.readAll();
+        return kind == PictureKind::Heif ? stampora::heif::DecodeHeif(data, out, reason)
+                                         : stampora::heif::DecodeAvif(data, out, reason);
+    }
     const PictureLayout layout = stampora::CheckLayout(device, kind);
     if (!layout.NoImage.isEmpty()) {
         reason = layout.NoImage;
@@ -377,6 +385,17 @@ bool DecodeData(const QByteArray& data, TkxBitmap& out, QString& reason, QString
 // Stored size of the picture on device (not a JPEG), from its header only; invalid when unknown.
 QSize ProbeQtSize(QIODevice& device, PictureKind kind, QString* tooLarge = nullptr)
 {
+    if (kind == PictureKind::Heif || kind == PictureKind::Avif) {
+        device.seek(0);
+        const QByteArray data = device.readAll();
+        const QSize size = kind == PictureKind::Heif ? stampora::heif::ProbeHeifSize(data)
+                                                     : stampora::heif::ProbeAvifSize(data);
+        if (tooLarge && size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels()) {
+            *tooLarge = TooLargeReason(size.width(), size.height());
+            return {};
+        }
+        return size;
+    }
     const PictureLayout layout = stampora::CheckLayout(device, kind);
     device.seek(0);
     QImageReader reader(&device);
@@ -506,7 +525,7 @@ void DrawRotated(const TkxBitmap& src, double angle, TkxBitmap& bitmap)
     painter.drawImage(QRectF(0, 0, w, h), src.Image());
 }
 
-enum class OutFormat { None, Jpeg, Png, Bmp, Tiff, Gif };
+enum class OutFormat { None, Jpeg, Png, Bmp, Tiff, Gif, Webp, Avif };
 
 OutFormat FormatOfName(const QString& name)
 {
@@ -521,6 +540,10 @@ OutFormat FormatOfName(const QString& name)
         return OutFormat::Tiff;
     if (n == u"gif")
         return OutFormat::Gif;
+    if (n == u"webp")
+        return OutFormat::Webp;
+    if (n == u"avif")
+        return OutFormat::Avif;
     return OutFormat::None;
 }
 
@@ -550,9 +573,12 @@ QImage WithResolution(QImage image, const TkxResolution& resolution)
     return image;
 }
 
-bool WriteWithQt(const QImage& image, const char* format, QIODevice& device, QString& reason)
+bool WriteWithQt(const QImage& image, const char* format, QIODevice& device, QString& reason,
+                 int quality = -1)
 {
     QImageWriter writer(&device, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
     if (qstrcmp(format, "tiff") == 0)
         writer.setCompression(1); // LZW: lossless and much smaller than raw samples
     if (!writer.write(image)) {
@@ -579,7 +605,8 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
         case OutFormat::Jpeg: {
             // libjpeg-turbo takes 1..100; 75 is the usual default when no quality is given.
             const int q = quality < 0 ? 75 : std::clamp(quality, 1, 100);
-            return stampora::jpeg::Encode(*pixels, q, device, reason, resolution);
+            return stampora::jpeg::Encode(*pixels, q, device, reason, resolution,
+                                          {params.Progressive, params.Chroma444});
         }
         case OutFormat::Png:
             return WriteWithQt(
@@ -594,6 +621,22 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
                 device, reason);
         case OutFormat::Gif:
             return stampora::gif::Encode(bitmap, device, reason);
+        case OutFormat::Webp: {
+            // Qt's WebP writer writes lossless at quality 100 and lossy below.
+            const int q = params.Lossless ? 100 : std::clamp(quality < 0 ? 80 : quality, 0, 99);
+            return WriteWithQt(opaque ? OpaqueView(bitmap) : bitmap.Image(), "webp", device,
+                               reason, q);
+        }
+        case OutFormat::Avif: {
+            QByteArray bytes;
+            if (!stampora::heif::EncodeAvif(bitmap, quality, {}, {}, bytes, reason))
+                return false;
+            if (device.write(bytes) != bytes.size()) {
+                reason = QStringLiteral("cannot write the picture (%1)").arg(device.errorString());
+                return false;
+            }
+            return true;
+        }
         case OutFormat::None:
             break;
         }
@@ -609,7 +652,8 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
 
 QString TkxFilterQt::GetFileTypes() const
 {
-    return QStringLiteral("*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.gif;*.ico");
+    return QStringLiteral("*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.gif;*.ico;*.webp;*.heic;"
+                          "*.heif;*.avif");
 }
 
 TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
@@ -835,6 +879,17 @@ bool TkxFilterQt::SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const
     if (!Encode(f, bitmap, parsed, stream, reason))
         return Fail(reason);
     return true;
+}
+
+bool EncodeAvifFile(const TkxBitmap& bitmap, int quality, const QByteArray& exifTiff,
+                    const QByteArray& xmpPacket, QByteArray& output, QString* error)
+{
+    QString reason;
+    if (stampora::heif::EncodeAvif(bitmap, quality, exifTiff, xmpPacket, output, reason))
+        return true;
+    if (error)
+        *error = reason;
+    return false;
 }
 
 TkxResolution ReadPictureResolution(const QString& fileName)

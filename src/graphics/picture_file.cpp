@@ -435,6 +435,18 @@ PictureKind KindOf(const QByteArray& head)
         return PictureKind::Tiff;
     if (n >= 6 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 && (b[4] | b[5]) != 0)
         return PictureKind::Ico;
+    if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0)
+        return PictureKind::Webp;
+    // ISO base media files: a "ftyp" box first, whose major brand names the kind.
+    if (n >= 12 && std::memcmp(b + 4, "ftyp", 4) == 0) {
+        const QByteArray brand(reinterpret_cast<const char*>(b + 8), 4);
+        if (brand == "avif" || brand == "avis")
+            return PictureKind::Avif;
+        for (const char* heif : {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"}) {
+            if (brand == heif)
+                return PictureKind::Heif;
+        }
+    }
     return PictureKind::Unknown;
 }
 

@@ -15,10 +15,12 @@
 #include <QStringDecoder>
 
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -763,6 +765,88 @@ TkxStatus TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, b
     return embedded; // with what had to be left out, if anything
 }
 
+// The metadata of a source as an output carries it: EXIF with Orientation 1, the output's size,
+// no thumbnail of the source (thumbnailJpeg, when given, instead), no XMP tag of its own, no
+// entries other programs cannot read, the location only when kept; the XMP brought in line
+// and encoded into packet (left out when larger than maxPacket). What had to be left out is
+// added to leftOut, in the user's words. The caller holds the library's lock.
+static void PrepareOutputMetadata(Exiv2::ExifData& exif, const Exiv2::XmpData& sourceXmp,
+                           bool xmpUnreadable, bool adjustSize, int height, int width,
+                           const QByteArray& thumbnailJpeg, TimgData::Gps gps,
+                           std::size_t maxPacket, std::string& packet, QStringList& leftOut)
+{
+        if (!exif.empty()) {
+            // The pixels were turned upright before encoding.
+            const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+            if (orientation != exif.end()) {
+                Exiv2::UShortValue one;
+                one.value_.push_back(1);
+                orientation->setValue(&one);
+            }
+            // The source's thumbnail shows the source, not the processed picture.
+            Exiv2::ExifThumb(exif).erase();
+            if (adjustSize) {
+                SetDimension(exif, "Exif.Photo.PixelXDimension", width);
+                SetDimension(exif, "Exif.Photo.PixelYDimension", height);
+            }
+            // A TIFF source's XMP tag: its properties go into the XMP segment below.
+            const auto xmpTag = exif.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+            if (xmpTag != exif.end())
+                exif.erase(xmpTag);
+            if (gps == TimgData::Gps::Remove)
+                RemoveGps(exif);
+            QStringList malformed;
+            DropMalformed(exif, malformed);
+            if (!malformed.isEmpty())
+                leftOut.append(QStringLiteral("EXIF entries that other programs cannot read were "
+                                              "left out: ") +
+                               malformed.join(QStringLiteral(", ")));
+        }
+        if (!thumbnailJpeg.isEmpty()) {
+            Exiv2::ExifThumb(exif).setJpegThumbnail(
+                reinterpret_cast<const Exiv2::byte*>(thumbnailJpeg.constData()),
+                thumbnailJpeg.size(), Exiv2::URational(72, 1), Exiv2::URational(72, 1), 2);
+        }
+
+        // The XMP says what the EXIF says, and must not contradict it: the same turn, the same
+        // size, no picture of the source.
+        Exiv2::XmpData xmp = sourceXmp;
+        if (!xmp.empty()) {
+            SetXmpIfPresent(xmp, "Xmp.tiff.Orientation", 1);
+            if (adjustSize) {
+                SetXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", width);
+                SetXmpIfPresent(xmp, "Xmp.tiff.ImageLength", height);
+                SetXmpIfPresent(xmp, "Xmp.exif.PixelXDimension", width);
+                SetXmpIfPresent(xmp, "Xmp.exif.PixelYDimension", height);
+            }
+            for (const char* prefix : {"Xmp.xmp.Thumbnails", "Xmp.xmp.PageInfo"})
+                EraseXmp(xmp, prefix);
+            // The profile is not carried over (below), so naming it would be wrong.
+            EraseXmp(xmp, "Xmp.photoshop.ICCProfile");
+            if (gps == TimgData::Gps::Remove) {
+                EraseXmp(xmp, "Xmp.exif.GPS");
+                EraseXmp(xmp, "Xmp.exifEX.GPS");
+            }
+        }
+        if (!xmp.empty()) {
+            const int encoded = Exiv2::XmpParser::encode(packet, xmp,
+                                                         Exiv2::XmpParser::useCompactFormat |
+                                                             Exiv2::XmpParser::omitAllFormatting);
+            if (encoded != 0) {
+                packet.clear();
+                leftOut.append(QStringLiteral("the XMP cannot be written and was left out"));
+            } else if (packet.size() > maxPacket) {
+                leftOut.append(QStringLiteral("the XMP (%1 bytes) does not fit in one JPEG "
+                                              "segment (64 KB) and was left out")
+                                   .arg(packet.size()));
+                packet.clear();
+            }
+        } else if (xmpUnreadable) {
+            leftOut.append(QStringLiteral("the XMP of the source cannot be read and was left out"));
+        }
+
+}
+
 TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
                                 bool adjustSize, int height, int width,
                                 const QByteArray& thumbnailJpeg, Gps gps)
@@ -782,76 +866,9 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
             throw Exiv2::Error(Exiv2::kerNotAJpeg);
 
         Exiv2::ExifData exif = d->Exif;
-        if (!exif.empty()) {
-            // The pixels were turned upright before encoding.
-            const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-            if (orientation != exif.end()) {
-                Exiv2::UShortValue one;
-                one.value_.push_back(1);
-                orientation->setValue(&one);
-            }
-            // The source's thumbnail shows the source, not the processed picture.
-            Exiv2::ExifThumb(exif).erase();
-            if (adjustSize) {
-                SetDimension(exif, "Exif.Photo.PixelXDimension", width);
-                SetDimension(exif, "Exif.Photo.PixelYDimension", height);
-            }
-            // A TIFF source's XMP tag: its properties go into the XMP segment below.
-            const auto xmpTag = exif.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
-            if (xmpTag != exif.end())
-                exif.erase(xmpTag);
-            if (gps == Gps::Remove)
-                RemoveGps(exif);
-            QStringList malformed;
-            DropMalformed(exif, malformed);
-            if (!malformed.isEmpty())
-                leftOut.append(QStringLiteral("EXIF entries that other programs cannot read were "
-                                              "left out: ") +
-                               malformed.join(QStringLiteral(", ")));
-        }
-        if (!thumbnailJpeg.isEmpty()) {
-            Exiv2::ExifThumb(exif).setJpegThumbnail(
-                reinterpret_cast<const Exiv2::byte*>(thumbnailJpeg.constData()),
-                thumbnailJpeg.size(), Exiv2::URational(72, 1), Exiv2::URational(72, 1), 2);
-        }
-
-        // The XMP says what the EXIF says, and must not contradict it: the same turn, the same
-        // size, no picture of the source.
-        Exiv2::XmpData xmp = d->Xmp;
-        if (!xmp.empty()) {
-            SetXmpIfPresent(xmp, "Xmp.tiff.Orientation", 1);
-            if (adjustSize) {
-                SetXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", width);
-                SetXmpIfPresent(xmp, "Xmp.tiff.ImageLength", height);
-                SetXmpIfPresent(xmp, "Xmp.exif.PixelXDimension", width);
-                SetXmpIfPresent(xmp, "Xmp.exif.PixelYDimension", height);
-            }
-            for (const char* prefix : {"Xmp.xmp.Thumbnails", "Xmp.xmp.PageInfo"})
-                EraseXmp(xmp, prefix);
-            // The profile is not carried over (below), so naming it would be wrong.
-            EraseXmp(xmp, "Xmp.photoshop.ICCProfile");
-            if (gps == Gps::Remove) {
-                EraseXmp(xmp, "Xmp.exif.GPS");
-                EraseXmp(xmp, "Xmp.exifEX.GPS");
-            }
-        }
         std::string packet;
-        if (!xmp.empty()) {
-            const int encoded = Exiv2::XmpParser::encode(packet, xmp,
-                                                         Exiv2::XmpParser::useCompactFormat |
-                                                             Exiv2::XmpParser::omitAllFormatting);
-            if (encoded != 0) {
-                packet.clear();
-                leftOut.append(QStringLiteral("the XMP cannot be written and was left out"));
-            } else if (packet.size() > kMaxJpegXmpPacket) {
-                leftOut.append(QStringLiteral("the XMP (%1 bytes) does not fit in one JPEG "
-                                              "segment (64 KB) and was left out")
-                                   .arg(packet.size()));
-                packet.clear();
-            }
-        } else if (d->XmpUnreadable) {
-            leftOut.append(QStringLiteral("the XMP of the source cannot be read and was left out"));
-        }
+        PrepareOutputMetadata(exif, d->Xmp, d->XmpUnreadable, adjustSize, height, width,
+                              thumbnailJpeg, gps, kMaxJpegXmpPacket, packet, leftOut);
 
         // An EXIF block too large for its 64 KB segment costs the least it can: the new
         // thumbnail first, then its largest entries one by one, each named. The IPTC, the XMP
@@ -917,6 +934,105 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
         output.clear();
         return TkxStatus::Failed(error);
     }
+    if (leftOut.isEmpty())
+        return TkxStatus::Done();
+    return TkxStatus::Done(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                           leftOut.join(QStringLiteral("; ")));
+}
+
+TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output,
+                                   const QString& path, int height, int width, Gps gps)
+{
+    const QString context = FileContext(path, "cannot write metadata");
+    output.clear();
+    QStringList leftOut;
+    QString error;
+    const bool ok = Guarded(error, context, [&] {
+        const auto lock = ExivLock();
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(picture.constData()), picture.size());
+        if (image.get() == nullptr || (image->imageType() != Exiv2::ImageType::webp &&
+                                       image->imageType() != Exiv2::ImageType::tiff))
+            throw std::runtime_error("the encoded data is neither WebP nor TIFF");
+        Exiv2::ExifData exif = d->Exif;
+        std::string packet;
+        PrepareOutputMetadata(exif, d->Xmp, d->XmpUnreadable, true, height, width, {}, gps,
+                              std::numeric_limits<std::size_t>::max(), packet, leftOut);
+        if (image->imageType() == Exiv2::ImageType::tiff) {
+            // The TIFF's own structure (size, strips, samples) is the encoder's: only the
+            // source's descriptive entries come over, never its picture layout.
+            for (const char* key :
+                 {"Exif.Image.ImageWidth", "Exif.Image.ImageLength", "Exif.Image.BitsPerSample",
+                  "Exif.Image.Compression", "Exif.Image.PhotometricInterpretation",
+                  "Exif.Image.StripOffsets", "Exif.Image.SamplesPerPixel",
+                  "Exif.Image.RowsPerStrip", "Exif.Image.StripByteCounts",
+                  "Exif.Image.PlanarConfiguration", "Exif.Image.ExtraSamples",
+                  "Exif.Image.SampleFormat", "Exif.Image.Predictor", "Exif.Image.TileWidth",
+                  "Exif.Image.TileLength", "Exif.Image.TileOffsets", "Exif.Image.TileByteCounts",
+                  "Exif.Image.NewSubfileType", "Exif.Image.SubIFDs"}) {
+                const auto at = exif.findKey(Exiv2::ExifKey(key));
+                if (at != exif.end())
+                    exif.erase(at);
+            }
+            // The encoder's own entries stay: the source's are added to them.
+            image->readMetadata();
+            Exiv2::ExifData merged = image->exifData();
+            for (const Exiv2::Exifdatum& datum : exif)
+                merged[datum.key()] = datum.value();
+            exif = merged;
+        }
+        image->setExifData(exif);
+        image->setIptcData(d->Iptc);
+        image->clearXmpData();
+        image->clearXmpPacket();
+        if (!packet.empty())
+            image->setXmpPacket(packet);
+        image->writeXmpFromPacket(true);
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        if (io.open() != 0)
+            throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory", "cannot reopen");
+        const long size = static_cast<long>(io.size());
+        const Exiv2::DataBuf buf = io.read(size);
+        io.close();
+        if (buf.size_ != size)
+            throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+        output = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+    });
+    if (!ok) {
+        output.clear();
+        return TkxStatus::Failed(error);
+    }
+    if (leftOut.isEmpty())
+        return TkxStatus::Done();
+    return TkxStatus::Done(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                           leftOut.join(QStringLiteral("; ")));
+}
+
+TkxStatus TimgData::OutputBlocks(const QString& path, int height, int width, Gps gps,
+                                 QByteArray& exifTiff, QByteArray& xmpPacket)
+{
+    const QString context = FileContext(path, "cannot write metadata");
+    exifTiff.clear();
+    xmpPacket.clear();
+    QStringList leftOut;
+    QString error;
+    const bool ok = Guarded(error, context, [&] {
+        const auto lock = ExivLock();
+        Exiv2::ExifData exif = d->Exif;
+        std::string packet;
+        PrepareOutputMetadata(exif, d->Xmp, d->XmpUnreadable, true, height, width, {}, gps,
+                              std::numeric_limits<std::size_t>::max(), packet, leftOut);
+        if (!exif.empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+            exifTiff = QByteArray(reinterpret_cast<const char*>(blob.data()),
+                                  qsizetype(blob.size()));
+        }
+        xmpPacket = QByteArray::fromStdString(packet);
+    });
+    if (!ok)
+        return TkxStatus::Failed(error);
     if (leftOut.isEmpty())
         return TkxStatus::Done();
     return TkxStatus::Done(QDir::toNativeSeparators(path) + QStringLiteral(": ") +

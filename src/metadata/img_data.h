@@ -98,6 +98,15 @@ public:
                           bool adjustSize, int height, int width,
                           const QByteArray& thumbnailJpeg = {}, Gps gps = Gps::Keep);
 
+    // The same metadata for a WebP or TIFF picture encoded in memory (without the thumbnail):
+    // output receives the whole file. Failed when picture is neither.
+    TkxStatus EmbedInPicture(const QByteArray& picture, QByteArray& output, const QString& path,
+                             int height, int width, Gps gps = Gps::Keep);
+    // The same metadata as blocks for an encoder that embeds them itself (AVIF): the EXIF in
+    // TIFF structure (little-endian, no "Exif" header) and the XMP packet; either may be empty.
+    TkxStatus OutputBlocks(const QString& path, int height, int width, Gps gps,
+                           QByteArray& exifTiff, QByteArray& xmpPacket);
+
     // Names of the EXIF (IFD0 and Exif groups) and GPS tags the library knows, in table order.
     static QStringList ExifTagNames();
     static QStringList GpsTagNames();

@@ -136,6 +136,12 @@ QString OutputExtension(TkxOutputFormat format)
         return QStringLiteral(".bmp");
     case TkxOutputFormat::Gif:
         return QStringLiteral(".gif");
+    case TkxOutputFormat::Webp:
+        return QStringLiteral(".webp");
+    case TkxOutputFormat::Tiff:
+        return QStringLiteral(".tif");
+    case TkxOutputFormat::Avif:
+        return QStringLiteral(".avif");
     case TkxOutputFormat::None:
         break;
     }
@@ -147,6 +153,37 @@ QString OutputSaveParams(TkxOutputFormat format, int quality)
     if (format != TkxOutputFormat::Jpeg)
         return {};
     return QStringLiteral("Quality=%1 ").arg(std::clamp(quality, 0, 100));
+}
+
+QString OutputSaveParams(const TkxBatchOptions& options)
+{
+    QString params;
+    switch (options.Format) {
+    case TkxOutputFormat::Jpeg:
+        params = OutputSaveParams(options.Format, options.Quality);
+        if (options.Progressive)
+            params += QStringLiteral("Progressive ");
+        if (options.Chroma444)
+            params += QStringLiteral("Subsampling=444 ");
+        break;
+    case TkxOutputFormat::Webp:
+        params = options.Lossless ? QStringLiteral("Lossless ")
+                                  : QStringLiteral("Quality=%1 ").arg(
+                                        std::clamp(options.Quality, 0, 100));
+        break;
+    case TkxOutputFormat::Avif:
+        params = QStringLiteral("Quality=%1 ").arg(std::clamp(options.Quality, 0, 100));
+        break;
+    default:
+        break;
+    }
+    return params;
+}
+
+bool OutputKeepsMetadata(TkxOutputFormat format)
+{
+    return format == TkxOutputFormat::Jpeg || format == TkxOutputFormat::Webp ||
+           format == TkxOutputFormat::Tiff || format == TkxOutputFormat::Avif;
 }
 
 QString WithTrailingSlash(const QString& folder)
@@ -444,8 +481,7 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     TkxSaveOutcome& outcome = encoded.Outcome;
     // The source's density goes with the picture: what a print shop lays out at 300 dpi must
     // not come back as a picture of no size.
-    const QString params =
-        OutputSaveParams(options.Format, options.Quality) + entry.Resolution.ToParam();
+    const QString params = OutputSaveParams(options) + entry.Resolution.ToParam();
     // The whole file is made in memory and written once, when it is complete.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -458,10 +494,37 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     // IPTC and the comment count too: a caption or a by-line without any EXIF beside it is
     // still the author's, and dropping it was a fault of the old generation.
     const bool copyMetadata =
-        options.Format == TkxOutputFormat::Jpeg && options.SaveExif && metadata.HasMetadata();
+        OutputKeepsMetadata(options.Format) && options.SaveExif && metadata.HasMetadata();
     if (!copyMetadata) {
         encoded.Bytes = buffer.data();
         outcome.Result = TkxSaveOutcome::Status::Written;
+        return encoded;
+    }
+    const TimgData::Gps gps = options.StripGps ? TimgData::Gps::Remove : TimgData::Gps::Keep;
+    if (options.Format != TkxOutputFormat::Jpeg) {
+        // WebP and TIFF take the metadata into the encoded file; AVIF's encoder writes it.
+        TkxStatus embedded = TkxStatus::Done();
+        if (options.Format == TkxOutputFormat::Avif) {
+            QByteArray exif, xmp;
+            embedded =
+                metadata.OutputBlocks(name, picture.Height(), picture.Width(), gps, exif, xmp);
+            QString error;
+            if (embedded && !EncodeAvifFile(picture, options.Quality, exif, xmp, encoded.Bytes,
+                                            &error))
+                embedded = TkxStatus::Failed(Named(name, error));
+        } else {
+            embedded = metadata.EmbedInPicture(buffer.data(), encoded.Bytes, name,
+                                               picture.Height(), picture.Width(), gps);
+        }
+        if (embedded) {
+            outcome.Result = TkxSaveOutcome::Status::Written;
+            outcome.Message = embedded.Warning();
+            return encoded;
+        }
+        encoded.Bytes = buffer.data();
+        outcome.Result = TkxSaveOutcome::Status::MetadataLost;
+        outcome.Message = embedded.Reason() +
+                          QStringLiteral(" (the picture was written without its metadata)");
         return encoded;
     }
 
@@ -475,7 +538,6 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
         // watermarks, and viewers that show thumbnails would show that.
         thumbnail = MakeExifThumbnail(picture);
     }
-    const TimgData::Gps gps = options.StripGps ? TimgData::Gps::Remove : TimgData::Gps::Keep;
     const TkxStatus embedded = metadata.EmbedInJpeg(jpeg, encoded.Bytes, name, true,
                                                     picture.Height(), picture.Width(), thumbnail,
                                                     gps);
@@ -516,6 +578,7 @@ TkxBatchPicture TkxBatchPicture::From(const TkxPictureInfo& entry)
 {
     TkxBatchPicture picture;
     picture.FileName = entry.FileName;
+    picture.SubFolder = entry.SubFolder;
     picture.Adjusted = true;
     picture.Angle = entry.Angle;
     picture.Flip = entry.Flip;

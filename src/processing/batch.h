@@ -42,7 +42,7 @@
 
 // ---- Options (the generation panel; not part of a look file) ---------------------------------
 
-enum class TkxOutputFormat { None, Jpeg, Png, Bmp, Gif };
+enum class TkxOutputFormat { None, Jpeg, Png, Bmp, Gif, Webp, Tiff, Avif };
 enum class TkxNaming { OriginalName, ImageIndex, Date, Template };
 // What happens when an output's name is taken: the next free "-1", "-2"... name (never
 // replacing anything), the picture left out, or the file replaced (atomically, and never a
@@ -67,7 +67,10 @@ struct TkxBatchOptions {
     TkxIfExists IfExists = TkxIfExists::Rename;
     // None stands for a format list with nothing selected.
     TkxOutputFormat Format = TkxOutputFormat::Jpeg;
-    int Quality = 80; // JPEG, 0 … 100
+    int Quality = 80; // JPEG, WebP (lossy) and AVIF, 0 … 100
+    bool Progressive = false; // JPEG
+    bool Chroma444 = false;   // JPEG: colour at full resolution
+    bool Lossless = false;    // WebP
     // "Save Exif, ITPC": JPEG outputs keep the source's EXIF, IPTC, XMP and comment.
     bool SaveExif = true;
     // "Remove location (GPS)": the metadata kept leaves out the GPS IFD of the EXIF block and the
@@ -80,12 +83,16 @@ struct TkxBatchOptions {
 // Why the options cannot be used, word for word as the panel says it; empty when they can.
 QString ValidateBatchOptions(const TkxBatchOptions& options);
 
-// ".jpg", ".png", ".bmp", ".gif"; empty for None.
+// ".jpg", ".png", ".bmp", ".gif", ".webp", ".tif", ".avif"; empty for None.
 QString OutputExtension(TkxOutputFormat format);
 
 // The codec's save parameters: "Quality=N " (with its trailing blank) for JPEG, N clamped to
 // 0 … 100; empty for the other formats.
 QString OutputSaveParams(TkxOutputFormat format, int quality);
+// All the codec's save parameters the options ask for (quality, progressive, chroma, lossless).
+QString OutputSaveParams(const TkxBatchOptions& options);
+// Whether the format carries EXIF, IPTC and XMP from the source (JPEG, WebP, TIFF, AVIF).
+bool OutputKeepsMetadata(TkxOutputFormat format);
 
 // A folder name as outputs are joined to it: with a trailing "/" (an empty name stays empty).
 QString WithTrailingSlash(const QString& folder);

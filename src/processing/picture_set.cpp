@@ -33,16 +33,16 @@ TkxPictureSet::~TkxPictureSet()
     FWorker.join();
 }
 
-int TkxPictureSet::Add(const QStringList& files)
+int TkxPictureSet::Add(const QStringList& files, const QStringList& subFolders)
 {
     int queued = 0;
     {
         const std::lock_guard lock(FLock);
         const quint64 epoch = FEpoch.load();
-        for (const QString& file : files) {
-            if (!HasPictureExtension(file))
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (!HasPictureExtension(files[i]))
                 continue;
-            FQueue.emplace_back(epoch, file);
+            FQueue.emplace_back(epoch, Queued{files[i], subFolders.value(i)});
             ++queued;
         }
     }
@@ -103,7 +103,7 @@ void TkxPictureSet::Work()
         quint64 epoch = 0;
         auto started = std::chrono::steady_clock::now();
         for (;;) {
-            std::pair<quint64, QString> next;
+            std::pair<quint64, Queued> next;
             {
                 std::unique_lock lock(FLock);
                 if (read == 0) {
@@ -122,7 +122,8 @@ void TkxPictureSet::Work()
             ++read;
             if (epoch == FEpoch.load()) {
                 try {
-                    batch->push_back(std::make_unique<TkxWatermarkItem>(next.second));
+                    batch->push_back(std::make_unique<TkxWatermarkItem>(next.second.File));
+                    batch->back()->SubFolder = next.second.SubFolder;
                 } catch (const std::bad_alloc&) {
                     // Left out: the window shows what it could read.
                 }

@@ -34,7 +34,9 @@ public:
 
     // Queues the files that are pictures by name (HasPictureExtension), to join the set in
     // this order, after any queued before. Returns how many were queued.
-    int Add(const QStringList& files);
+    // subFolders, when given, holds beside each file the folder it was found in under a folder
+    // added with its subfolders (TkxPictureInfo::SubFolder).
+    int Add(const QStringList& files, const QStringList& subFolders = {});
     // Whether files are queued or being read.
     bool Adding() const { return FPending > 0; }
 
@@ -71,7 +73,11 @@ private:
     // dropped on arrival.
     std::mutex FLock;
     std::condition_variable FWake;
-    std::deque<std::pair<quint64, QString>> FQueue;
+    struct Queued {
+        QString File;
+        QString SubFolder;
+    };
+    std::deque<std::pair<quint64, Queued>> FQueue;
     bool FQuit = false;
     std::atomic<quint64> FEpoch{0};
     int FPending = 0; // files queued and not yet delivered (main thread)

@@ -20,6 +20,9 @@
 
 struct TkxPictureInfo {
     QString FileName;   // full path, as it was added
+    // The folder it was found in under a folder added with its subfolders, relative to that
+    // folder: where its output goes under the destination ("" for the destination itself).
+    QString SubFolder;
     TkxPoint ImageSize; // stored size (before rotation) as the codec reports it; (0, 0)
                         // when the file cannot be decoded
     int Angle = 0;      // degrees clockwise: 0, 90, 180 or 270

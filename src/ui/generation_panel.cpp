@@ -1,9 +1,12 @@
 #include "generation_panel.h"
 
+#include "name_template.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -110,12 +113,45 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     schemes->addWidget(FByDate);
     schemes->addWidget(FDateFormat, 1);
     namingLayout->addLayout(schemes, 1, 0, 1, 4);
+    // A template of fields, and the name it gives the first picture as the user types.
+    FByTemplate = new QRadioButton(tr("Template"), naming);
+    FByTemplate->setObjectName(QStringLiteral("autoRenameTemplate"));
+    FTemplate = new QLineEdit(naming);
+    FTemplate->setObjectName(QStringLiteral("textTemplate"));
+    FTemplate->setPlaceholderText(QStringLiteral("{exif:DateTimeOriginal:yyyy-MM-dd}_{n:3}"));
+    FTemplate->setToolTip(tr("Fields: {name}, {folder}, {n} or {n:3}, {date:yyyy-MM-dd}, "
+                             "{exif:Model}, {exif:DateTimeOriginal:yyyy-MM-dd}, {width}, "
+                             "{height}"));
+    FTemplatePreview = new QLabel(naming);
+    FTemplatePreview->setObjectName(QStringLiteral("labelTemplatePreview"));
+    FTemplatePreview->setWordWrap(true);
+    auto* templateRow = new QHBoxLayout;
+    templateRow->addWidget(FByTemplate);
+    templateRow->addWidget(FTemplate, 1);
+    namingLayout->addLayout(templateRow, 2, 0, 1, 4);
+    namingLayout->addWidget(FTemplatePreview, 3, 0, 1, 4);
+    connect(FTemplate, &QLineEdit::textEdited, this, [this] {
+        FByTemplate->setChecked(true);
+        ShowTemplatePreview();
+    });
+    for (QLineEdit* edit : {FPrefix, FSuffix})
+        connect(edit, &QLineEdit::textEdited, this, [this] { ShowTemplatePreview(); });
+    FIfExists = new QComboBox(naming);
+    FIfExists->setObjectName(QStringLiteral("listIfExists"));
+    FIfExists->addItems({tr("Add a number (never replace)"), tr("Skip the picture"),
+                         tr("Replace the file")});
+    auto* existsRow = new QHBoxLayout;
+    existsRow->addWidget(new QLabel(tr("If the name is taken:"), naming));
+    existsRow->addWidget(FIfExists, 1);
+    namingLayout->addLayout(existsRow, 4, 0, 1, 4);
     namingLayout->setColumnStretch(1, 1);
     namingLayout->setColumnStretch(3, 1);
     auto* namingGroup = new QButtonGroup(this);
     namingGroup->addButton(FByName);
     namingGroup->addButton(FByIndex);
     namingGroup->addButton(FByDate);
+    namingGroup->addButton(FByTemplate);
+    connect(namingGroup, &QButtonGroup::buttonToggled, this, [this] { ShowTemplatePreview(); });
     layout->addWidget(naming);
 
     // Format and its own options.
@@ -124,7 +160,8 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     FFormat = new QComboBox(format);
     FFormat->setObjectName(QStringLiteral("listFormat"));
     FFormat->addItems({QStringLiteral("JPEG"), QStringLiteral("PNG"), QStringLiteral("BMP"),
-                       QStringLiteral("GIF")});
+                       QStringLiteral("GIF"), QStringLiteral("WebP"), QStringLiteral("TIFF"),
+                       QStringLiteral("AVIF")});
     FFormat->setCurrentIndex(0);
     formatLayout->addWidget(FFormat);
 
@@ -155,8 +192,25 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     jpeg->addWidget(new QLabel(QStringLiteral("Quality (1..100):"), FJpegOptions), 0, 0);
     jpeg->addWidget(FQuality, 0, 1);
     jpeg->addWidget(FQualityValue, 0, 2);
-    jpeg->addWidget(FSaveExif, 1, 0, 1, 3);
-    jpeg->addWidget(FRemoveGps, 2, 0, 1, 3);
+    FProgressive = new QCheckBox(tr("Progressive"), FJpegOptions);
+    FProgressive->setObjectName(QStringLiteral("checkProgressive"));
+    FChroma444 = new QCheckBox(tr("Full colour detail (4:4:4)"), FJpegOptions);
+    FChroma444->setObjectName(QStringLiteral("checkChroma444"));
+    FChroma444->setToolTip(tr("For graphics and text: colour edges stay sharp; files are larger"));
+    FLossless = new QCheckBox(tr("Lossless"), FJpegOptions);
+    FLossless->setObjectName(QStringLiteral("checkLossless"));
+    FLossless->hide(); // WebP's
+    connect(FLossless, &QCheckBox::toggled, FQuality, [this](bool on) {
+        FQuality->setEnabled(!on);
+    });
+    auto* encoding = new QHBoxLayout;
+    encoding->addWidget(FProgressive);
+    encoding->addWidget(FChroma444);
+    encoding->addWidget(FLossless);
+    encoding->addStretch(1);
+    jpeg->addLayout(encoding, 1, 0, 1, 3);
+    jpeg->addWidget(FSaveExif, 2, 0, 1, 3);
+    jpeg->addWidget(FRemoveGps, 3, 0, 1, 3);
     formatLayout->addWidget(FJpegOptions);
 
     FPngOptions = new QWidget(format);
@@ -186,6 +240,12 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     layout->addWidget(FHint);
 
     auto* buttons = new QHBoxLayout;
+    auto* plan = new QPushButton(tr("Names..."), FBox);
+    plan->setObjectName(QStringLiteral("btnPlanNames"));
+    plan->setToolTip(tr("Every picture and the name it will be written under; nothing is "
+                        "written"));
+    connect(plan, &QPushButton::clicked, this, &TGenerationPanel::PlanClicked);
+    buttons->addWidget(plan);
     buttons->addStretch();
     auto* start = new QPushButton(QStringLiteral("Start"), FBox);
     start->setObjectName(QStringLiteral("btnStart"));
@@ -216,18 +276,44 @@ TkxBatchOptions TGenerationPanel::Options() const
     options.DestFolder = FDestText->text();
     options.Prefix = FPrefix->text();
     options.Suffix = FSuffix->text();
-    options.Naming = FByIndex->isChecked()  ? TkxNaming::ImageIndex
-                     : FByDate->isChecked() ? TkxNaming::Date
-                                            : TkxNaming::OriginalName;
+    options.Naming = FByIndex->isChecked()      ? TkxNaming::ImageIndex
+                     : FByDate->isChecked()     ? TkxNaming::Date
+                     : FByTemplate->isChecked() ? TkxNaming::Template
+                                                : TkxNaming::OriginalName;
+    options.NameTemplate = FTemplate->text();
+    options.IfExists = static_cast<TkxIfExists>(std::max(0, FIfExists->currentIndex()));
+    options.Progressive = FProgressive->isChecked();
+    options.Chroma444 = FChroma444->isChecked();
+    options.Lossless = FLossless->isChecked();
     options.DateFormat = FDateFormat->currentText();
-    static const TkxOutputFormat formats[] = {TkxOutputFormat::Jpeg, TkxOutputFormat::Png,
-                                              TkxOutputFormat::Bmp, TkxOutputFormat::Gif};
+    static const TkxOutputFormat formats[] = {
+        TkxOutputFormat::Jpeg, TkxOutputFormat::Png,  TkxOutputFormat::Bmp, TkxOutputFormat::Gif,
+        TkxOutputFormat::Webp, TkxOutputFormat::Tiff, TkxOutputFormat::Avif};
     const int format = FFormat->currentIndex();
-    options.Format = format >= 0 && format < 4 ? formats[format] : TkxOutputFormat::None;
+    options.Format = format >= 0 && format < int(std::size(formats)) ? formats[format]
+                                                                     : TkxOutputFormat::None;
     options.Quality = FQuality->value();
     options.SaveExif = FSaveExif->isChecked();
     options.StripGps = FRemoveGps->isChecked();
     return options;
+}
+
+void TGenerationPanel::ShowTemplatePreview()
+{
+    if (!FByTemplate->isChecked()) {
+        FTemplatePreview->clear();
+        return;
+    }
+    const TkxBatchOptions options = Options();
+    const QString problem = CheckNameTemplate(options.NameTemplate);
+    const QString first = FirstPicture ? FirstPicture() : QString();
+    if (!problem.isEmpty())
+        FTemplatePreview->setText(problem);
+    else if (first.isEmpty())
+        FTemplatePreview->setText(tr("The first picture's name shows here."));
+    else
+        FTemplatePreview->setText(
+            tr("First picture: %1").arg(QFileInfo(FirstOutputName(options, first, 0)).fileName()));
 }
 
 void TGenerationPanel::ShowHint(const QString& message)
@@ -268,7 +354,15 @@ void TGenerationPanel::SelectDestination()
 void TGenerationPanel::FormatChanged()
 {
     const QString format = FFormat->currentText();
-    FJpegOptions->setVisible(format == QLatin1String("JPEG"));
+    // The quality applies to every lossy format.
+    FJpegOptions->setVisible(format == QLatin1String("JPEG") || format == QLatin1String("WebP") ||
+                             format == QLatin1String("AVIF") || format == QLatin1String("TIFF"));
+    FProgressive->setVisible(format == QLatin1String("JPEG"));
+    FChroma444->setVisible(format == QLatin1String("JPEG"));
+    FLossless->setVisible(format == QLatin1String("WebP"));
+    FQuality->setEnabled(format != QLatin1String("TIFF") &&
+                         !(format == QLatin1String("WebP") && FLossless->isChecked()));
+    ShowTemplatePreview();
     FPngOptions->setVisible(format == QLatin1String("PNG"));
     // The box follows its content: one line more or less.
     FBox->resize(FBox->width(), FBox->sizeHint().height());

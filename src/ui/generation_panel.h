@@ -56,9 +56,17 @@ public:
 
     // The folder chooser of "..." (a folder, or empty when cancelled); a dialog unless set.
     std::function<QString(QWidget* parent)> PickFolder;
+    // The first picture of the list (empty when there is none), whose output name the template
+    // choice shows as the user types.
+    std::function<QString()> FirstPicture;
+    // Shows the first picture's output name under the template (or why the template is no
+    // good); the window calls it when the list changes.
+    void ShowTemplatePreview();
 
 signals:
     void StartClicked();
+    // "Names...": the user asks to see every output name before starting.
+    void PlanClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -81,6 +89,13 @@ private:
     QRadioButton* FByIndex;
     QRadioButton* FByName;
     QRadioButton* FByDate;
+    QRadioButton* FByTemplate;
+    QLineEdit* FTemplate;
+    QLabel* FTemplatePreview;
+    QComboBox* FIfExists;
+    QCheckBox* FProgressive;
+    QCheckBox* FChroma444;
+    QCheckBox* FLossless;
     QComboBox* FDateFormat;
     QComboBox* FFormat;
     QWidget* FJpegOptions;

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -27,7 +29,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -369,6 +373,10 @@ void TfrmWatermark::ConnectParts()
     });
 
     connect(FOptions, &TGenerationPanel::StartClicked, this, &TfrmWatermark::StartClick);
+    connect(FOptions, &TGenerationPanel::PlanClicked, this, &TfrmWatermark::PlanClick);
+    FOptions->FirstPicture = [this] {
+        return FList->Count() > 0 ? FList->At(0)->FileName : QString();
+    };
     connect(FProgress, &TProgressOverlay::CancelRequested, this, &TfrmWatermark::CancelGeneration);
     connect(FAbout, &TAboutOverlay::OkClicked, this, &TfrmWatermark::OkAboutClick);
 }
@@ -434,7 +442,23 @@ void TfrmWatermark::AddFolderClick()
     }
     if (folder.isEmpty())
         return;
-    FList->AddFolder(folder, true);
+    // A folder with folders in it: their pictures too, if the user wants them.
+    bool subfolders = false;
+    if (!QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) {
+        if (Dialogs.AskSubfolders) {
+            subfolders = Dialogs.AskSubfolders(this, folder);
+        } else {
+            QMessageBox box(QMessageBox::Question, tr("Add Folder"),
+                            tr("%1 holds other folders.").arg(QDir::toNativeSeparators(folder)),
+                            QMessageBox::NoButton, this);
+            QPushButton* include = box.addButton(tr("Include subfolders"), QMessageBox::YesRole);
+            box.addButton(tr("This folder only"), QMessageBox::NoRole);
+            box.setInformativeText(tr("The outputs keep the folders' structure."));
+            box.exec();
+            subfolders = box.clickedButton() == include;
+        }
+    }
+    FList->AddFolder(folder, true, subfolders);
 }
 
 void TfrmWatermark::AddFileClick()
@@ -721,6 +745,7 @@ void TfrmWatermark::GenerateClick()
 {
     if (Generating() || FList->Count() == 0)
         return;
+    FOptions->ShowTemplatePreview(); // the list may have changed since
     FOptions->Open();
 }
 
@@ -747,6 +772,18 @@ void TfrmWatermark::StartClick()
         FOptions->ShowHint(tr("The folder %1 cannot be created (%2).")
                                .arg(QDir::toNativeSeparators(options.DestFolder), reason));
         return;
+    }
+    // Replacing files is asked for once per run, before anything is written.
+    if (options.IfExists == TkxIfExists::Overwrite) {
+        const bool confirmed =
+            Dialogs.ConfirmReplace
+                ? Dialogs.ConfirmReplace(this)
+                : QMessageBox::question(this, tr("Generate"),
+                                        tr("Files that have the outputs' names will be "
+                                           "replaced. Source pictures never are. Go on?")) ==
+                      QMessageBox::Yes;
+        if (!confirmed)
+            return;
     }
     FOptions->SlideOut();
     if (FList->Count() == 0)
@@ -775,6 +812,58 @@ void TfrmWatermark::StartClick()
     FProgress->SetText(tr("generate..."));
     FProgress->SetProgress(0, FTask->Total());
     FProgress->FadeIn();
+}
+
+void TfrmWatermark::PlanClick()
+{
+    TkxBatchOptions options = FOptions->Options();
+    const QString invalid = ValidateBatchOptions(options);
+    if (!invalid.isEmpty()) {
+        FOptions->ShowHint(invalid);
+        return;
+    }
+    FOptions->ClearHint();
+    if (!options.SameFolder)
+        options.DestFolder = WithTrailingSlash(options.DestFolder);
+    std::vector<TkxBatchPicture> pictures;
+    for (int i = 0; i < FList->Count(); ++i)
+        pictures.push_back(TkxBatchPicture::From(*FList->At(i)));
+    QStringList lines;
+    for (const TkxBatchResult& planned : TkxBatchGenerator(options).Plan(pictures)) {
+        const QString source = QDir::toNativeSeparators(planned.Source);
+        switch (planned.Result) {
+        case TkxBatchResult::Status::Skipped:
+            lines << tr("%1 → %2 (already there: skipped)")
+                         .arg(source, QDir::toNativeSeparators(planned.Output));
+            break;
+        case TkxBatchResult::Status::Failed:
+            lines << planned.Message;
+            break;
+        default:
+            lines << (planned.Replaces ? tr("%1 → %2 (replaces the file there)")
+                                       : tr("%1 → %2"))
+                         .arg(source, QDir::toNativeSeparators(planned.Output));
+            break;
+        }
+    }
+    if (Dialogs.ShowPlan) {
+        Dialogs.ShowPlan(this, lines);
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Output Names"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QPlainTextEdit(&dialog);
+    text->setObjectName(QStringLiteral("textPlan"));
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setPlainText(lines.isEmpty() ? tr("No pictures.") : lines.join(QLatin1Char('\n')));
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(720, 420);
+    dialog.exec();
 }
 
 void TfrmWatermark::GenerationFinished()

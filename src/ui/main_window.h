@@ -58,6 +58,13 @@ struct TkxWindowDialogs {
     std::function<QStringList(QWidget* parent)> PickPictureFiles;
     std::function<QString(QWidget* parent)> PickLookToSave;
     std::function<QString(QWidget* parent)> PickLookToLoad;
+    // Whether a folder's subfolders come along (it has some); a question box unless set.
+    std::function<bool(QWidget* parent, const QString& folder)> AskSubfolders;
+    // Whether a run that replaces files that have its names goes ahead (asked once per run); a
+    // question box unless set.
+    std::function<bool(QWidget* parent)> ConfirmReplace;
+    // Shows the names a run would write ("Names..."); a dialog with the list unless set.
+    std::function<void(QWidget* parent, const QStringList& lines)> ShowPlan;
 };
 
 class TfrmWatermark : public QMainWindow {
@@ -108,6 +115,8 @@ public:
     // "Start" of the generation panel: validates, slides the panel out and starts a run; its
     // progress shows as pictures end, and GenerationEnded follows the report.
     void StartClick();
+    // "Names...": every picture and the name a run would give it, writing nothing.
+    void PlanClick();
     bool Generating() const { return FTask != nullptr; }
     // Ends the run under way: pictures not started are left out, renders stop at their next
     // checkpoint.

@@ -342,11 +342,15 @@ int TPictureList::AddFiles(const QStringList& files, bool select)
     return queued;
 }
 
-int TPictureList::AddFolder(const QString& folder, bool select)
+int TPictureList::AddFolder(const QString& folder, bool select, bool subfolders)
 {
     // The command lists a folder the same way: the same pictures in the same order, so that
     // index names agree.
-    return AddFiles(ListFolderPictures(folder).Files, select);
+    const TkxFolderPictures listing = ListFolderPictures(folder, subfolders);
+    const int queued = FPictures.Add(listing.Files, listing.SubFolders);
+    if (select && queued > 0 && FSelected < 0)
+        FSelectArrival = true;
+    return queued;
 }
 
 void TPictureList::EntriesAdded(int first, int count)

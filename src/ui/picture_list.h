@@ -48,9 +48,10 @@ public:
     // Queues an entry per supported file, in order; returns how many were queued. With select,
     // the first of them is selected when it arrives and nothing is selected by then.
     int AddFiles(const QStringList& files, bool select = false);
-    // Queues the pictures of a folder as ListFolderPictures takes them (not its subfolders, not
-    // hidden files), by name: as the command does.
-    int AddFolder(const QString& folder, bool select = false);
+    // Queues the pictures of a folder as ListFolderPictures takes them (not hidden files), by
+    // name: as the command does. With subfolders, theirs follow, each remembering its folder
+    // relative to this one (outputs keep that structure).
+    int AddFolder(const QString& folder, bool select = false, bool subfolders = false);
 
     int Count() const;
     TkxWatermarkItem* At(int index) const;

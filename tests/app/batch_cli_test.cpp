@@ -265,7 +265,7 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
         {"no input", {"-o", out}, "no input pictures"},
         {"quality", {"-o", out, "-q", "101", picture}, "--quality"},
         {"jobs", {"-o", out, "-j", "0", picture}, "--jobs"},
-        {"format", {"-o", out, "-f", "tiff", picture}, "--format"},
+        {"format", {"-o", out, "-f", "jxl", picture}, "--format"},
         {"naming", {"-o", out, "-n", "random", picture}, "--naming"},
         {"style", {"--style", "sparkle", "--describe"}, "--style"},
         {"unknown option", {"--colour", "red", picture}, "colour"},

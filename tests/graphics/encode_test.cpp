@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"c.jpeg", "\xFF\xD8\xFF"}, ExtensionCase{"d.png", "\x89PNG"},
                       ExtensionCase{"e.bmp", "BM"}, ExtensionCase{"f.tif", "II*"},
                       ExtensionCase{"g.TIFF", "II*"}, ExtensionCase{"h.gif", "GIF89a"},
-                      ExtensionCase{"i.webp", ""}, ExtensionCase{"no_extension", ""}),
+                      ExtensionCase{"i.webp", "RIFF"}, ExtensionCase{"k.jxl", ""},
+                      ExtensionCase{"no_extension", ""}),
     [](const auto& row) {
         std::string name = row.param.File;
         for (char& c : name)

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -489,6 +491,71 @@ TEST_F(MainWindowTest, OriginalDestinationWritesBesideEachSource)
     EXPECT_FALSE(QFileInfo::exists(FTemp.Path(QStringLiteral("one/b_wm.jpg"))));
     EXPECT_TRUE(FWindow->LastSummary().contains(QStringLiteral("beside their originals")))
         << FWindow->LastSummary().toStdString();
+}
+
+// A folder with subfolders, named by a template, listed before the run, then replaced after
+// one question: the window's run does what the command's options do.
+TEST_F(MainWindowTest, SubfoldersTemplatesNamesAndReplacing)
+{
+    QDir().mkpath(FTemp.Path(QStringLiteral("in/trip")));
+    Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("in/a.jpg"));
+    Copy(QStringLiteral("png_palette_toucan.png"), QStringLiteral("in/trip/b.png"));
+    int asked = 0;
+    FWindow->Dialogs.PickPictureFolder = [this](QWidget*) { return FTemp.Path("in"); };
+    FWindow->Dialogs.AskSubfolders = [&](QWidget*, const QString&) {
+        ++asked;
+        return true;
+    };
+    FWindow->AddFolderClick();
+    Settle();
+    ASSERT_EQ(List().Count(), 2);
+    EXPECT_EQ(asked, 1);
+
+    const QString out = FTemp.Path(QStringLiteral("out"));
+    FWindow->GenerateClick();
+    Child<QLineEdit>("textDestFolder")->setText(out);
+    QLineEdit* text = Child<QLineEdit>("textTemplate");
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("{n:2}_{name}"));
+    EXPECT_TRUE(Child<QRadioButton>("autoRenameTemplate")->isChecked());
+    EXPECT_EQ(Child<QLabel>("labelTemplatePreview")->text(), QStringLiteral("First picture: 00_a.jpg"));
+
+    QStringList plan;
+    FWindow->Dialogs.ShowPlan = [&](QWidget*, const QStringList& lines) { plan = lines; };
+    Child<QPushButton>("btnPlanNames")->click();
+    ASSERT_EQ(plan.size(), 2);
+    EXPECT_TRUE(plan[1].endsWith(QDir::toNativeSeparators(out + "/trip/01_b.jpg")))
+        << plan[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out)) << "listing the names writes nothing";
+
+    Child<QPushButton>("btnStart")->click();
+    Settle();
+    EXPECT_EQ(FWindow->LastRun().Written, 2);
+    EXPECT_TRUE(QFileInfo::exists(out + "/00_a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(out + "/trip/01_b.jpg"));
+    CloseMessage();
+
+    // Again, replacing: asked once; a "no" writes nothing.
+    int confirmations = 0;
+    bool answer = false;
+    FWindow->Dialogs.ConfirmReplace = [&](QWidget*) {
+        ++confirmations;
+        return answer;
+    };
+    const QDateTime before = QFileInfo(out + "/00_a.jpg").lastModified();
+    FWindow->GenerateClick();
+    Child<QComboBox>("listIfExists")->setCurrentIndex(int(TkxIfExists::Overwrite));
+    Child<QPushButton>("btnStart")->click();
+    Settle();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 1);
+    answer = true;
+    Child<QPushButton>("btnStart")->click();
+    Settle();
+    EXPECT_EQ(confirmations, 2);
+    EXPECT_EQ(FWindow->LastRun().Written, 2);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"00_a.jpg"}) << "replaced, not renamed";
+    EXPECT_GE(QFileInfo(out + "/00_a.jpg").lastModified(), before);
 }
 
 TEST_F(MainWindowTest, CancelEndsTheRunAfterThePicturesInHand)

@@ -34,7 +34,8 @@ TEST(PictureList, SupportedFilesGoByTheirWholeExtensionInAnyCase)
         {"photo.JPG", true},   {"photo.jpeg", true}, {"a/b.c/scan.TiFf", true},
         {"icon.ico", true},    {"photo", false},     {"notes.txt", false},
         {"cut.jp", false},     {"cut.pn", false},    {"archive.jpg.zip", false},
-        {"photo.webp", false},
+        {"photo.webp", true},   {"phone.HEIC", true}, {"web.avif", true},
+        {"photo.jxl", false},
     };
     for (const auto& [name, supported] : cases)
         EXPECT_EQ(TPictureList::IsSupported(QString::fromLatin1(name)), supported) << name;

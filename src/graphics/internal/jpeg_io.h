@@ -53,9 +53,15 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
 // the whole picture.
 int ReductionFor(double scale);
 
-// Encodes the opaque pixels of bitmap (alpha ignored), 4:2:0, quality 1..100, onto device.
+// How a JPEG is written beyond its quality.
+struct EncodeOptions {
+    bool Progressive = false; // several scans, coarse to fine: smaller, and shown early on the web
+    bool Chroma444 = false;   // colour at full resolution (graphics, text) instead of 4:2:0
+};
+
+// Encodes the opaque pixels of bitmap (alpha ignored), quality 1..100, onto device.
 bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error,
-            const TkxResolution& resolution = {});
+            const TkxResolution& resolution = {}, const EncodeOptions& options = {});
 
 // The resolution the JFIF header of a JPEG (its first bytes, at least up to that header) gives;
 // Unknown when it gives none (no header, or units 0: only an aspect ratio).

@@ -50,7 +50,7 @@ private:
 };
 
 // Formats recognised from their first bytes.
-enum class PictureKind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Ico };
+enum class PictureKind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Ico, Webp, Heif, Avif };
 
 // The kind of the picture whose first bytes are head (16 are enough).
 PictureKind KindOf(const QByteArray& head);

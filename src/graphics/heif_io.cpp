@@ -1,0 +1,257 @@
+#include "heif_io.h"
+
+#include "kx_bitmap.h"
+#include "kx_filter.h"
+
+#include <avif/avif.h>
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace stampora::heif {
+
+namespace {
+
+constexpr const char* kNotAPicture = "not a picture, or one that is damaged or of an unknown kind";
+
+QString NotAPicture(const char* why)
+{
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(kNotAPicture), QString::fromUtf8(why));
+}
+
+struct HeifParts {
+    heif_context* Context = nullptr;
+    heif_image_handle* Handle = nullptr;
+    heif_image* Image = nullptr;
+    ~HeifParts()
+    {
+        if (Image)
+            heif_image_release(Image);
+        if (Handle)
+            heif_image_handle_release(Handle);
+        if (Context)
+            heif_context_free(Context);
+    }
+};
+
+// Opens the primary picture's handle; false with the reason.
+bool OpenHeif(const QByteArray& data, HeifParts& parts, QString& reason)
+{
+    parts.Context = heif_context_alloc();
+    if (!parts.Context) {
+        reason = QStringLiteral("not enough memory to read the file");
+        return false;
+    }
+    heif_error error = heif_context_read_from_memory_without_copy(
+        parts.Context, data.constData(), std::size_t(data.size()), nullptr);
+    if (error.code == heif_error_Ok)
+        error = heif_context_get_primary_image_handle(parts.Context, &parts.Handle);
+    if (error.code != heif_error_Ok) {
+        reason = NotAPicture(error.message);
+        return false;
+    }
+    return true;
+}
+
+struct AvifDecoderDeleter {
+    void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
+};
+using AvifDecoderPtr = std::unique_ptr<avifDecoder, AvifDecoderDeleter>;
+
+// A decoder parsed over data; null with the reason.
+AvifDecoderPtr ParseAvif(const QByteArray& data, QString& reason)
+{
+    AvifDecoderPtr decoder(avifDecoderCreate());
+    if (!decoder) {
+        reason = QStringLiteral("not enough memory to read the file");
+        return nullptr;
+    }
+    decoder->maxThreads = 1; // the batch decodes one picture per worker already
+    decoder->ignoreExif = AVIF_TRUE;
+    decoder->ignoreXMP = AVIF_TRUE;
+    avifResult result = avifDecoderSetIOMemory(
+        decoder.get(), reinterpret_cast<const uint8_t*>(data.constData()), std::size_t(data.size()));
+    if (result == AVIF_RESULT_OK)
+        result = avifDecoderParse(decoder.get());
+    if (result != AVIF_RESULT_OK) {
+        reason = NotAPicture(avifResultToString(result));
+        return nullptr;
+    }
+    return decoder;
+}
+
+bool CheckSize(long long width, long long height, QString& reason)
+{
+    if (width <= 0 || height <= 0) {
+        reason = NotAPicture("no picture size");
+        return false;
+    }
+    if (width * height > MaxImagePixels()) {
+        reason = TooLargeReason(width, height);
+        return false;
+    }
+    return true;
+}
+
+// Straight RGBA rows into the bitmap's premultiplied ARGB.
+void FromRgba(const uint8_t* rows, int stride, int width, int height, TkxBitmap& out)
+{
+    out.SetSize(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p = rows + std::ptrdiff_t(y) * stride;
+        TkxColor* q = out.ScanLine(y);
+        for (int x = 0; x < width; ++x, p += 4) {
+            const unsigned a = p[3];
+            const auto pm = [a](unsigned c) { return (c * a + 127) / 255; };
+            q[x] = (TkxColor(a) << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
+        }
+    }
+}
+
+} // namespace
+
+QSize ProbeHeifSize(const QByteArray& data)
+{
+    HeifParts parts;
+    QString reason;
+    if (!OpenHeif(data, parts, reason))
+        return {};
+    return {heif_image_handle_get_width(parts.Handle), heif_image_handle_get_height(parts.Handle)};
+}
+
+QSize ProbeAvifSize(const QByteArray& data)
+{
+    QString reason;
+    const AvifDecoderPtr decoder = ParseAvif(data, reason);
+    if (!decoder)
+        return {};
+    return {int(decoder->image->width), int(decoder->image->height)};
+}
+
+bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason)
+{
+    HeifParts parts;
+    if (!OpenHeif(data, parts, reason))
+        return false;
+    if (!CheckSize(heif_image_handle_get_width(parts.Handle),
+                   heif_image_handle_get_height(parts.Handle), reason))
+        return false;
+    const heif_error error = heif_decode_image(parts.Handle, &parts.Image, heif_colorspace_RGB,
+                                               heif_chroma_interleaved_RGBA, nullptr);
+    if (error.code != heif_error_Ok) {
+        reason = NotAPicture(error.message);
+        return false;
+    }
+    const int width = heif_image_get_width(parts.Image, heif_channel_interleaved);
+    const int height = heif_image_get_height(parts.Image, heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* rows = heif_image_get_plane_readonly(parts.Image, heif_channel_interleaved,
+                                                        &stride);
+    if (!rows || !CheckSize(width, height, reason)) {
+        if (reason.isEmpty())
+            reason = NotAPicture("no picture data");
+        return false;
+    }
+    try {
+        FromRgba(rows, stride, width, height, out);
+    } catch (const std::bad_alloc&) {
+        reason = QStringLiteral("not enough memory to read the file");
+        return false;
+    }
+    return true;
+}
+
+bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason)
+{
+    const AvifDecoderPtr decoder = ParseAvif(data, reason);
+    if (!decoder)
+        return false;
+    if (!CheckSize(decoder->image->width, decoder->image->height, reason))
+        return false;
+    const avifResult result = avifDecoderNextImage(decoder.get());
+    if (result != AVIF_RESULT_OK) {
+        reason = NotAPicture(avifResultToString(result));
+        return false;
+    }
+    const avifImage* image = decoder->image;
+    try {
+        out.SetSize(int(image->width), int(image->height));
+    } catch (const std::bad_alloc&) {
+        reason = QStringLiteral("not enough memory to read the file");
+        return false;
+    }
+    // Straight into the bitmap: BGRA bytes are ARGB32 words on this little-endian machine.
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.format = AVIF_RGB_FORMAT_BGRA;
+    rgb.depth = 8;
+    rgb.alphaPremultiplied = AVIF_TRUE;
+    rgb.pixels = reinterpret_cast<uint8_t*>(out.Bits());
+    rgb.rowBytes = image->width * 4;
+    const avifResult converted = avifImageYUVToRGB(image, &rgb);
+    if (converted != AVIF_RESULT_OK) {
+        reason = NotAPicture(avifResultToString(converted));
+        return false;
+    }
+    return true;
+}
+
+bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
+                const QByteArray& xmp, QByteArray& out, QString& reason)
+{
+    quality = std::clamp(quality < 0 ? 60 : quality, 0, 100);
+    const auto format = quality >= 100 ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420;
+    std::unique_ptr<avifImage, void (*)(avifImage*)> image(
+        avifImageCreate(uint32_t(bitmap.Width()), uint32_t(bitmap.Height()), 8, format),
+        &avifImageDestroy);
+    std::unique_ptr<avifEncoder, void (*)(avifEncoder*)> encoder(avifEncoderCreate(),
+                                                                 &avifEncoderDestroy);
+    if (!image || !encoder) {
+        reason = QStringLiteral("not enough memory to encode the picture");
+        return false;
+    }
+    image->yuvRange = AVIF_RANGE_FULL;
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image.get());
+    rgb.format = AVIF_RGB_FORMAT_BGRA;
+    rgb.depth = 8;
+    rgb.alphaPremultiplied = AVIF_TRUE;
+    rgb.pixels = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(bitmap.Bits()));
+    rgb.rowBytes = uint32_t(bitmap.Width()) * 4;
+    bool opaque = true;
+    for (qsizetype i = 0; i < bitmap.PixelCount() && opaque; ++i)
+        opaque = (bitmap.Bits()[i] >> 24) == 0xFF;
+    if (opaque)
+        rgb.ignoreAlpha = AVIF_TRUE; // no alpha plane for an opaque picture
+    avifResult result = avifImageRGBToYUV(image.get(), &rgb);
+    if (result == AVIF_RESULT_OK && !exif.isEmpty())
+        avifImageSetMetadataExif(image.get(), reinterpret_cast<const uint8_t*>(exif.constData()),
+                                 std::size_t(exif.size()));
+    if (result == AVIF_RESULT_OK && !xmp.isEmpty())
+        avifImageSetMetadataXMP(image.get(), reinterpret_cast<const uint8_t*>(xmp.constData()),
+                                std::size_t(xmp.size()));
+    // Quality 100 is the finest quantizer (0), quality 0 the coarsest (63).
+    const int quantizer =
+        int(std::lround((100 - quality) * double(AVIF_QUANTIZER_WORST_QUALITY) / 100.0));
+    encoder->minQuantizer = encoder->maxQuantizer = quantizer;
+    encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = quantizer;
+    encoder->speed = 8; // a batch's pace: within a few percent of the slower settings' size
+    encoder->maxThreads = 1;
+    avifRWData output = AVIF_DATA_EMPTY;
+    if (result == AVIF_RESULT_OK)
+        result = avifEncoderWrite(encoder.get(), image.get(), &output);
+    if (result != AVIF_RESULT_OK) {
+        avifRWDataFree(&output);
+        reason = QStringLiteral("cannot encode AVIF (%1)")
+                     .arg(QString::fromUtf8(avifResultToString(result)));
+        return false;
+    }
+    out = QByteArray(reinterpret_cast<const char*>(output.data), qsizetype(output.size));
+    avifRWDataFree(&output);
+    return true;
+}
+
+} // namespace stampora::heif

@@ -1,0 +1,31 @@
+// HEIC/HEIF pictures through libheif and AVIF pictures through libavif: decoding into a bitmap
+// (premultiplied ARGB, as TkxBitmap holds it) and encoding AVIF. Internal to the codec.
+//
+// Every size is checked against MaxImagePixels() before anything of that size is allocated.
+// HEIF pictures come out as they are shown (their stored turn and mirror applied by libheif).
+//
+// Thread affinity: any thread; nothing is shared between calls.
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+class TkxBitmap;
+
+namespace stampora::heif {
+
+// The stored size of a HEIF or AVIF picture from its header; invalid when it cannot be read.
+QSize ProbeHeifSize(const QByteArray& data);
+QSize ProbeAvifSize(const QByteArray& data);
+
+// Decode the primary picture; false with the reason ("not a picture … (…)").
+bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason);
+bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason);
+
+// Encodes AVIF at quality 0 … 100 (100: the finest quantizer, 4:4:4), with the EXIF block (TIFF
+// structured, without the "Exif\0\0" header) and the XMP packet when not empty.
+bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
+                const QByteArray& xmp, QByteArray& out, QString& reason);
+
+} // namespace stampora::heif
