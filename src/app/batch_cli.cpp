@@ -695,7 +695,15 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     TkxBatchRequest request;
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         request.What = TkxBatchRequest::Action::Help;
+        // The program's name, not the path it was started by.
         request.HelpText = parser.helpText();
+        const qsizetype usage = request.HelpText.indexOf(QLatin1String("Usage: "));
+        if (usage >= 0) {
+            const qsizetype from = usage + 7;
+            const qsizetype to = request.HelpText.indexOf(u' ', from);
+            if (to > from)
+                request.HelpText.replace(from, to - from, QString::fromLatin1(kProgram));
+        }
         return request;
     }
     if (parser.isSet(version)) {
@@ -807,12 +815,13 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     request.Jobs = std::max(1, QThread::idealThreadCount());
     if (parser.isSet(QStringLiteral("jobs")))
         request.Jobs = IntegerOption(parser, QStringLiteral("jobs"), 1, 256);
-    const QString invalid = ValidateBatchOptions(options);
-    if (!invalid.isEmpty())
-        Usage(invalid);
+    // What to read comes before where to write: the first thing missing is named first.
     request.Inputs = parser.positionalArguments();
     if (request.Inputs.isEmpty() && request.FilesFrom.isEmpty())
         Usage(QStringLiteral("no input pictures"));
+    const QString invalid = ValidateBatchOptions(options);
+    if (!invalid.isEmpty())
+        Usage(invalid);
     request.Quiet = parser.isSet(QStringLiteral("quiet"));
     return request;
 }
@@ -854,6 +863,11 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
                 err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n';
                 return kBatchExitFailures;
             }
+            const auto on = std::count_if(look.Styles().begin(), look.Styles().end(),
+                                          [](const auto& style) { return style->Active(); });
+            err << kProgram << ": wrote the look to " << request.SaveSettings << " ("
+                << on << (on == 1 ? " style" : " styles") << " on, " << look.Watermarks().size()
+                << (look.Watermarks().size() == 1 ? " watermark" : " watermarks") << ")\n";
         }
         return kBatchExitOk;
     }

@@ -616,10 +616,25 @@ QString TkxBatchGenerator::Prepare()
     const QString invalid = ValidateBatchOptions(FOptions);
     if (!invalid.isEmpty())
         return invalid;
+    FCreatedFrom.clear();
+    if (FOptions.SameFolder)
+        return {};
+    // The first folder of the destination that is not there yet: a run that writes nothing
+    // leaves no folder behind.
+    QString missing;
+    for (QString folder = QDir::cleanPath(FOptions.DestFolder);
+         !folder.isEmpty() && !QFileInfo::exists(folder);) {
+        missing = folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
     QString reason;
-    if (!FOptions.SameFolder && !stampora::MakeFolders(FOptions.DestFolder, &reason))
+    if (!stampora::MakeFolders(FOptions.DestFolder, &reason))
         return Named(FOptions.DestFolder,
                      QStringLiteral("cannot create the folder (%1)").arg(reason));
+    FCreatedFrom = missing;
     return {};
 }
 
@@ -663,6 +678,23 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& p
     }
     result.Replaces = true;
     return true;
+}
+
+void TkxBatchGenerator::RemoveEmptyFolders(const QString& folder, const QString& upTo)
+{
+    // Folders of a tree made for pictures that did not come out, then the destination and the
+    // parents this run made for it; rmdir leaves any that holds something.
+    QDir dir(folder);
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        RemoveEmptyFolders(dir.filePath(sub), QString());
+    if (upTo.isEmpty()) {
+        QDir().rmdir(folder);
+        return;
+    }
+    for (QString at = folder;; at = QFileInfo(at).path()) {
+        if (!QDir().rmdir(at) || at == upTo || QFileInfo(at).path() == at)
+            break;
+    }
 }
 
 int TkxBatchGenerator::PositionOf(const TkxBatchPicture& picture, const TkxBatchResult& result)
@@ -976,5 +1008,8 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
         if (mine[std::size_t(i)])
             own.push_back(std::move(results[std::size_t(i)]));
     }
-    return Conclude(std::move(own));
+    TkxBatchRun run = Conclude(std::move(own));
+    if (run.Written + run.MetadataLost == 0 && !FCreatedFrom.isEmpty())
+        RemoveEmptyFolders(QDir::cleanPath(FOptions.DestFolder), FCreatedFrom);
+    return run;
 }

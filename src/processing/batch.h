@@ -71,7 +71,7 @@ struct TkxBatchOptions {
     bool Progressive = false; // JPEG
     bool Chroma444 = false;   // JPEG: colour at full resolution
     bool Lossless = false;    // WebP
-    // "Save Exif, ITPC": JPEG outputs keep the source's EXIF, IPTC, XMP and comment.
+    // "Save Exif, IPTC": the outputs keep the source's EXIF, IPTC, XMP and comment.
     bool SaveExif = true;
     // "Remove location (GPS)": the metadata kept leaves out the GPS IFD of the EXIF block and the
     // GPS properties of the XMP; everything else (credits, captions, camera) stays.
@@ -308,6 +308,8 @@ private:
     // The position that names a picture: its own, or its place in the list.
     static int PositionOf(const TkxBatchPicture& picture, const TkxBatchResult& result);
     bool InShare(const TkxBatchPicture& picture, const TkxBatchResult& result) const;
+    // Removes folder's empty folders, and folder and its parents up to upTo when empty.
+    static void RemoveEmptyFolders(const QString& folder, const QString& upTo);
     // Records the files of the sources, which an overwriting run never replaces.
     void NoteSources(const std::vector<TkxBatchPicture>& pictures);
     // Saves a render and fills in the result.
@@ -321,6 +323,7 @@ private:
     std::set<std::pair<dev_t, ino_t>> FSources;
     int FShareIndex = 0;
     int FShareCount = 1;
+    QString FCreatedFrom; // the first folder of the destination this run created
 };
 
 // The renderer of the command: RenderPicture, reloading the entry's file, with fresh clones of

@@ -125,6 +125,7 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     FTemplatePreview = new QLabel(naming);
     FTemplatePreview->setObjectName(QStringLiteral("labelTemplatePreview"));
     FTemplatePreview->setWordWrap(true);
+    FTemplatePreview->hide(); // until the template is the choice
     auto* templateRow = new QHBoxLayout;
     templateRow->addWidget(FByTemplate);
     templateRow->addWidget(FTemplate, 1);
@@ -179,7 +180,7 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
         FQualityValue->fontMetrics().horizontalAdvance(QStringLiteral("100")) + 6);
     FQualityValue->setNum(FQuality->value());
     connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
-    FSaveExif = new QCheckBox(QStringLiteral("Save Exif, ITPC"), FJpegOptions);
+    FSaveExif = new QCheckBox(QStringLiteral("Save Exif, IPTC"), FJpegOptions);
     FSaveExif->setObjectName(QStringLiteral("checkSaveExif"));
     FSaveExif->setChecked(true);
     // Only metadata that is kept can be kept without its location.
@@ -300,7 +301,13 @@ TkxBatchOptions TGenerationPanel::Options() const
 
 void TGenerationPanel::ShowTemplatePreview()
 {
-    if (!FByTemplate->isChecked()) {
+    const bool shown = FByTemplate->isChecked();
+    if (FTemplatePreview->isVisibleTo(FBox) != shown) {
+        FTemplatePreview->setVisible(shown);
+        // The box follows its content: one line more or less.
+        FBox->resize(FBox->width(), FBox->sizeHint().height());
+    }
+    if (!shown) {
         FTemplatePreview->clear();
         return;
     }

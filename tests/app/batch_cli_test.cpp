@@ -440,3 +440,36 @@ TEST(BatchCommand, DryRunsReportsAndListsOfFiles)
     EXPECT_EQ(again.Out.count("\"status\":\"skipped\""), 2) << again.Out.toStdString();
     EXPECT_TRUE(again.Err.contains("2 skipped")) << again.Err.toStdString();
 }
+
+TEST(BatchCommand, MessagesSayWhatHappenedInTheProgramsOwnWords)
+{
+    TempFolder tmp;
+    const QString out = tmp.Path("out/deeper");
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        int Exit;
+        const char* Err; // what standard error holds
+    } rows[] = {
+        // The first thing missing is named first: what to read before where to write.
+        {"nothing at all", {}, 2, "no input pictures"},
+        {"no destination", {TestData("no_metadata_hopper.jpg")}, 2,
+         "Please select destination folder."},
+        {"saved look", {"--style", "shadow", "--text", "x", "--save-settings", tmp.Path("a.wmks")},
+         0, "wrote the look to"},
+        {"nothing written", {"-o", out, TestData("not_an_image.jpg")}, 1, "0 written, 1 failed"},
+    };
+    for (const auto& row : rows) {
+        const Outcome outcome = RunCommand(row.Arguments);
+        EXPECT_EQ(outcome.Exit, row.Exit) << row.Name << ": " << outcome.Err.toStdString();
+        EXPECT_TRUE(outcome.Err.contains(QLatin1String(row.Err)))
+            << row.Name << ": " << outcome.Err.toStdString();
+    }
+    EXPECT_TRUE(RunCommand({"--style", "shadow", "--text", "x", "--save-settings",
+                            tmp.Path("b.wmks")})
+                    .Err.contains("(1 style on, 1 watermark)"));
+    // A run that writes nothing leaves no folder behind, not even the parents it made.
+    EXPECT_FALSE(QFileInfo::exists(tmp.Path("out")));
+    // Help names the program, not the path it was started by.
+    EXPECT_TRUE(RunCommand({"--help"}).Out.startsWith("Usage: stampora-batch "));
+}
