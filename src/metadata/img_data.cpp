@@ -765,6 +765,29 @@ TkxStatus TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, b
     return embedded; // with what had to be left out, if anything
 }
 
+// The whole file an image opened from memory holds after writeMetadata.
+static Exiv2::DataBuf WrittenBytes(Exiv2::Image& image)
+{
+    Exiv2::BasicIo& io = image.io();
+    if (io.open() != 0)
+        throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory", "cannot reopen");
+    const long size = static_cast<long>(io.size());
+    Exiv2::DataBuf buf = io.read(size);
+    io.close();
+    if (buf.size_ != size)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    return buf;
+}
+
+// Done, with what had to be left out (naming the file), or done without a word.
+static TkxStatus DoneLeavingOut(const QString& path, const QStringList& leftOut)
+{
+    if (leftOut.isEmpty())
+        return TkxStatus::Done();
+    return TkxStatus::Done(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                           leftOut.join(QStringLiteral("; ")));
+}
+
 // The metadata of a source as an output carries it: EXIF with Orientation 1, the output's size,
 // no thumbnail of the source (thumbnailJpeg, when given, instead), no XMP tag of its own, no
 // entries other programs cannot read, the location only when kept; the XMP brought in line
@@ -911,14 +934,7 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
                 exif.erase(largest);
                 continue;
             }
-            Exiv2::BasicIo& io = image->io();
-            if (io.open() != 0)
-                throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory", "cannot reopen");
-            const long size = static_cast<long>(io.size());
-            const Exiv2::DataBuf buf = io.read(size);
-            io.close();
-            if (buf.size_ != size)
-                throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+            const Exiv2::DataBuf buf = WrittenBytes(*image);
             // The library may have made room itself, silently: what it left out is named too.
             tooLarge << LostInWriting(exif, buf, thumbnailWanted);
             output = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
@@ -934,10 +950,7 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
         output.clear();
         return TkxStatus::Failed(error);
     }
-    if (leftOut.isEmpty())
-        return TkxStatus::Done();
-    return TkxStatus::Done(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                           leftOut.join(QStringLiteral("; ")));
+    return DoneLeavingOut(path, leftOut);
 }
 
 TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output,
@@ -989,24 +1002,14 @@ TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output
             image->setXmpPacket(packet);
         image->writeXmpFromPacket(true);
         image->writeMetadata();
-        Exiv2::BasicIo& io = image->io();
-        if (io.open() != 0)
-            throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory", "cannot reopen");
-        const long size = static_cast<long>(io.size());
-        const Exiv2::DataBuf buf = io.read(size);
-        io.close();
-        if (buf.size_ != size)
-            throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+        const Exiv2::DataBuf buf = WrittenBytes(*image);
         output = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
     });
     if (!ok) {
         output.clear();
         return TkxStatus::Failed(error);
     }
-    if (leftOut.isEmpty())
-        return TkxStatus::Done();
-    return TkxStatus::Done(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                           leftOut.join(QStringLiteral("; ")));
+    return DoneLeavingOut(path, leftOut);
 }
 
 TkxStatus TimgData::OutputBlocks(const QString& path, int height, int width, Gps gps,
@@ -1033,10 +1036,7 @@ TkxStatus TimgData::OutputBlocks(const QString& path, int height, int width, Gps
     });
     if (!ok)
         return TkxStatus::Failed(error);
-    if (leftOut.isEmpty())
-        return TkxStatus::Done();
-    return TkxStatus::Done(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                           leftOut.join(QStringLiteral("; ")));
+    return DoneLeavingOut(path, leftOut);
 }
 
 QStringList TimgData::ExifTagNames()

@@ -749,24 +749,39 @@ void TfrmWatermark::GenerateClick()
     FOptions->Open();
 }
 
-void TfrmWatermark::StartClick()
+bool TfrmWatermark::PanelOptions(TkxBatchOptions& options)
 {
-    if (Generating())
-        return;
-    TkxBatchOptions options = FOptions->Options();
+    options = FOptions->Options();
     const QString invalid = ValidateBatchOptions(options);
     if (!invalid.isEmpty()) {
         FOptions->ShowHint(invalid);
-        return;
+        return false;
     }
     FOptions->ClearHint();
-    if (!FList->Selected())
-        return;
-
     // "Original destination." puts every picture beside its own source (the generator does
     // that), not all of them into the folder of whichever picture happens to be selected.
     if (!options.SameFolder)
         options.DestFolder = WithTrailingSlash(options.DestFolder);
+    return true;
+}
+
+std::vector<TkxBatchPicture> TfrmWatermark::RunPictures() const
+{
+    // The pictures as the user left them (turns, flips, crops, the folders they came from).
+    std::vector<TkxBatchPicture> pictures;
+    pictures.reserve(std::size_t(FList->Count()));
+    for (int i = 0; i < FList->Count(); ++i)
+        pictures.push_back(TkxBatchPicture::From(*FList->At(i)));
+    return pictures;
+}
+
+void TfrmWatermark::StartClick()
+{
+    if (Generating())
+        return;
+    TkxBatchOptions options;
+    if (!PanelOptions(options) || !FList->Selected())
+        return;
     QString reason;
     if (!options.SameFolder && !stampora::MakeFolders(options.DestFolder, &reason)) {
         FOptions->ShowHint(tr("The folder %1 cannot be created (%2).")
@@ -791,11 +806,7 @@ void TfrmWatermark::StartClick()
 
     // The run takes the pictures as the user left them (turns, flips, crops) and the look as it
     // is now; both may change while it runs without touching it.
-    std::vector<TkxBatchPicture> pictures;
-    pictures.reserve(std::size_t(FList->Count()));
-    for (int i = 0; i < FList->Count(); ++i)
-        pictures.push_back(TkxBatchPicture::From(*FList->At(i)));
-    FTask = std::make_unique<TkxGenerationTask>(options, std::move(pictures), *FLook,
+    FTask = std::make_unique<TkxGenerationTask>(options, RunPictures(), *FLook,
                                                 std::max(1, QThread::idealThreadCount()));
     connect(FTask.get(), &TkxGenerationTask::Progress, this,
             [this](const TkxBatchResult& result, int done, int total) {
@@ -816,20 +827,11 @@ void TfrmWatermark::StartClick()
 
 void TfrmWatermark::PlanClick()
 {
-    TkxBatchOptions options = FOptions->Options();
-    const QString invalid = ValidateBatchOptions(options);
-    if (!invalid.isEmpty()) {
-        FOptions->ShowHint(invalid);
+    TkxBatchOptions options;
+    if (!PanelOptions(options))
         return;
-    }
-    FOptions->ClearHint();
-    if (!options.SameFolder)
-        options.DestFolder = WithTrailingSlash(options.DestFolder);
-    std::vector<TkxBatchPicture> pictures;
-    for (int i = 0; i < FList->Count(); ++i)
-        pictures.push_back(TkxBatchPicture::From(*FList->At(i)));
     QStringList lines;
-    for (const TkxBatchResult& planned : TkxBatchGenerator(options).Plan(pictures)) {
+    for (const TkxBatchResult& planned : TkxBatchGenerator(options).Plan(RunPictures())) {
         const QString source = QDir::toNativeSeparators(planned.Source);
         switch (planned.Result) {
         case TkxBatchResult::Status::Skipped:

@@ -148,6 +148,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The panel's options, checked (the hint says why not) and with the destination as a run
+    // takes it; false when they cannot be used.
+    bool PanelOptions(TkxBatchOptions& options);
+    // The list's pictures, as a run takes them.
+    std::vector<TkxBatchPicture> RunPictures() const;
+
     QWidget* BuildToolbar();
     QAction* MakeAction(const QString& name, const QString& caption, const QString& icon,
                         const QKeySequence& shortcut, void (TfrmWatermark::*handler)());

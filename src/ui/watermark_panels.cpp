@@ -62,6 +62,17 @@ public:
     }
 
 protected:
+    // A number box for a length with its unit beside it, in a row of their own.
+    QHBoxLayout* LengthRow(const QString& name, std::function<const TkxLengthValue&()> get,
+                           std::function<bool(float)> set,
+                           std::function<bool(TkxLengthUnit)> setUnit)
+    {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        AddLength(row, name, std::move(get), std::move(set), std::move(setUnit));
+        return row;
+    }
+
     void AddPlacementTabs()
     {
         TkxWatermarkBase& item = FMark;
@@ -94,20 +105,12 @@ protected:
         offsets->setVerticalSpacing(4);
         // Each render moves the upper limits to what keeps the watermark on the picture; the
         // length boxes take them from the item on every refresh.
-        auto* xRow = new QHBoxLayout;
-        xRow->setSpacing(2);
-        AddLength(
-            xRow, QStringLiteral("boxOffsetX"), [&item]() -> const TkxLengthValue& {
-                return item.OffsetX();
-            },
+        QHBoxLayout* xRow = LengthRow(
+            QStringLiteral("boxOffsetX"), [&item]() -> const TkxLengthValue& { return item.OffsetX(); },
             [&item](float v) { return item.SetOffsetX(v); },
             [&item](TkxLengthUnit u) { return item.SetOffsetXUnit(u); });
-        auto* yRow = new QHBoxLayout;
-        yRow->setSpacing(2);
-        AddLength(
-            yRow, QStringLiteral("boxOffsetY"), [&item]() -> const TkxLengthValue& {
-                return item.OffsetY();
-            },
+        QHBoxLayout* yRow = LengthRow(
+            QStringLiteral("boxOffsetY"), [&item]() -> const TkxLengthValue& { return item.OffsetY(); },
             [&item](float v) { return item.SetOffsetY(v); },
             [&item](TkxLengthUnit u) { return item.SetOffsetYUnit(u); });
         offsets->addWidget(MakeCaption(QStringLiteral("Offset x:"), position, 52), 0, 0);
@@ -138,22 +141,14 @@ protected:
         tileLayout->setContentsMargins(6, 6, 6, 6);
         tileLayout->setVerticalSpacing(4);
         tileLayout->addWidget(MakeCaption(QStringLiteral("Horizontal Space:"), tile, 110), 0, 0);
-        auto* hRow = new QHBoxLayout;
-        hRow->setSpacing(2);
-        AddLength(
-            hRow, QStringLiteral("boxHSpace"), [&item]() -> const TkxLengthValue& {
-                return item.HSpace();
-            },
+        QHBoxLayout* hRow = LengthRow(
+            QStringLiteral("boxHSpace"), [&item]() -> const TkxLengthValue& { return item.HSpace(); },
             [&item](float v) { return item.SetHSpace(v); },
             [&item](TkxLengthUnit u) { return item.SetHSpaceUnit(u); });
         tileLayout->addLayout(hRow, 0, 1);
         tileLayout->addWidget(MakeCaption(QStringLiteral("Vertical Space:"), tile, 110), 1, 0);
-        auto* vRow = new QHBoxLayout;
-        vRow->setSpacing(2);
-        AddLength(
-            vRow, QStringLiteral("boxVSpace"), [&item]() -> const TkxLengthValue& {
-                return item.VSpace();
-            },
+        QHBoxLayout* vRow = LengthRow(
+            QStringLiteral("boxVSpace"), [&item]() -> const TkxLengthValue& { return item.VSpace(); },
             [&item](float v) { return item.SetVSpace(v); },
             [&item](TkxLengthUnit u) { return item.SetVSpaceUnit(u); });
         tileLayout->addLayout(vRow, 1, 1);
