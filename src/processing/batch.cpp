@@ -330,6 +330,41 @@ QString TkxOutputNames::Claim(const QString& firstName, QString* error)
     return {};
 }
 
+namespace {
+
+// Why a temporary file could not be made: the words and the system's code; What is null when
+// it was made.
+struct TemporaryFault {
+    const char* What = nullptr;
+    int Code = 0;
+};
+
+// Writes bytes into a new hidden temporary file beside target (its path into temporary),
+// complete and closed; nothing is left behind when that fails.
+TemporaryFault WriteTemporary(const QByteArray& target, const QByteArray& bytes,
+                              QByteArray& temporary)
+{
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryPath(target);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return {"cannot create the file", errno};
+    }
+    if (fd < 0)
+        return {"cannot create a temporary file", EEXIST};
+    const bool written = WriteAll(fd, bytes);
+    const int writeCode = errno;
+    if (::close(fd) != 0 || !written) {
+        const int code = written ? errno : writeCode;
+        ::unlink(temporary.constData());
+        return {"cannot write the file", code};
+    }
+    return {};
+}
+
+} // namespace
+
 TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QByteArray target = stampora::EncodeFileName(path);
@@ -340,22 +375,8 @@ TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QStri
         return TkxPublishResult::Failed;
     };
     QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryPath(target);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failed(errno, "cannot create the file");
-    }
-    if (fd < 0)
-        return failed(EEXIST, "cannot create a temporary file");
-    const bool written = WriteAll(fd, bytes);
-    const int writeCode = errno;
-    if (::close(fd) != 0 || !written) {
-        const int code = written ? errno : writeCode;
-        ::unlink(temporary.constData());
-        return failed(code, "cannot write the file");
-    }
+    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary); fault.What)
+        return failed(fault.Code, fault.What);
     // rename replaces in one step: the name holds the old file or the whole new one.
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int code = errno;
@@ -407,22 +428,8 @@ TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QStri
     // The file system has no unnamed files (or cannot link them): a hidden temporary file,
     // linked or renamed to the name without replacing anything.
     QByteArray temporary;
-    int tfd = -1;
-    for (int attempt = 0; attempt < 100 && tfd < 0; ++attempt) {
-        temporary = TemporaryPath(target);
-        tfd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (tfd < 0 && errno != EEXIST)
-            return failed(errno, "cannot create the file");
-    }
-    if (tfd < 0)
-        return failed(EEXIST, "cannot create a temporary file");
-    const bool written = WriteAll(tfd, bytes);
-    const int writeCode = errno;
-    ::close(tfd);
-    if (!written) {
-        ::unlink(temporary.constData());
-        return failed(writeCode, "cannot write the file");
-    }
+    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary); fault.What)
+        return failed(fault.Code, fault.What);
     int rc = ::link(temporary.constData(), target.constData());
     if (rc != 0 && Unsupported(errno))
         rc = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
