@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${STAMPORA_BUILD_DIR:-$root/build}
-"$root/scripts/build.sh"
+# Only the two programs: the tests and benchmarks are ./test.sh's.
+"$root/scripts/build.sh" --programs
 
 if [ "${1:-}" = "batch" ]; then
   shift
