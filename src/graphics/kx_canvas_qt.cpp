@@ -370,6 +370,9 @@ static QPen StrokePen(TkxBrush& stroke, const TkxCanvas& canvas, const TkxRect& 
         break;
     default:
         pen.setJoinStyle(Qt::MiterJoin);
+        // The miter limit of the drawing platform outlines were designed on (Qt's default is
+        // 2, which blunts a star's tips).
+        pen.setMiterLimit(10);
         break;
     }
     QList<qreal> dashes;

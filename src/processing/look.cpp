@@ -211,10 +211,23 @@ TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& nam
     TkxValueReader reader(bytes);
     const auto fail = [&](const QString& reason, qint64 offset) {
         result.Complete = false;
+        // A record that failed part-way may have applied some of its values: the look has
+        // changed as far as anyone showing it can tell.
+        FLoadChanged = true;
         result.Error = Named(name, QStringLiteral("%1 (at byte %2)").arg(reason).arg(offset));
     };
     try {
-        const std::int32_t styleCount = reader.ReadInteger();
+        // Every look starts with the number of its style records: a file that does not (a
+        // picture given by mistake, an empty file) is no look at all.
+        const std::int32_t styleCount = [&]() -> std::int32_t {
+            try {
+                return reader.ReadInteger();
+            } catch (const TkxStreamError&) {
+                return -1;
+            }
+        }();
+        if (styleCount < 0)
+            reader.Fail(QStringLiteral("not a look file"), 0);
         for (std::int32_t i = 0; i < styleCount; ++i) {
             if (std::size_t(i) >= FStyles.size())
                 reader.Fail(

@@ -342,7 +342,8 @@ TkxMaskItem::TkxMaskItem(const QString& folder)
     // Every file whose extension is one of the codec's, as "*.png" appears in "*.bmp;*.png;…".
     const QString types = CreateDefaultFilter()->GetFileTypes().toLower();
     const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot,
+                                   QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {
         const QString suffix = file.suffix().toLower();
         if (!suffix.isEmpty() && types.contains(u'.' + suffix))

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -43,7 +44,13 @@ public:
             FEye->setFont(bold);
             FEye->setChecked(item.Active());
             // clicked is the user's; a refresh's setChecked does not raise it.
-            connect(FEye, &QCheckBox::clicked, this, [this](bool on) {
+            // Switching Resize on or off changes the picture's size: the preview shows the new
+            // size at 100 %, as an edit of the Resize panel does.
+            const bool resizes = item.ClassName() == QLatin1String("TkxResizeItem");
+            std::function<void()> resetZoom = resizes ? context.ResetZoom : nullptr;
+            connect(FEye, &QCheckBox::clicked, this, [this, resetZoom](bool on) {
+                if (resetZoom)
+                    resetZoom();
                 FItem.SetActive(on);
                 RefreshEye();
             });

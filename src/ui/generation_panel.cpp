@@ -304,8 +304,7 @@ void TGenerationPanel::ShowTemplatePreview()
     const bool shown = FByTemplate->isChecked();
     if (FTemplatePreview->isVisibleTo(FBox) != shown) {
         FTemplatePreview->setVisible(shown);
-        // The box follows its content: one line more or less.
-        FBox->resize(FBox->width(), FBox->sizeHint().height());
+        FitBox();
     }
     if (!shown) {
         FTemplatePreview->clear();
@@ -327,12 +326,25 @@ void TGenerationPanel::ShowHint(const QString& message)
 {
     FHintText->setText(message);
     FHint->show();
+    FitBox(); // the box grows by the line instead of squeezing the rows above it
 }
 
 void TGenerationPanel::ClearHint()
 {
     FHintText->clear();
     FHint->hide();
+    FitBox();
+}
+
+void TGenerationPanel::FitBox()
+{
+    // A wrapped hint is as tall as the box's width makes it.
+    FBox->layout()->activate();
+    const int height = FBox->hasHeightForWidth() ? FBox->heightForWidth(FBox->width())
+                                                 : FBox->sizeHint().height();
+    FBox->resize(FBox->width(), std::max(height, FBox->minimumSizeHint().height()));
+    if (FOpen && FSlide->state() != QAbstractAnimation::Running)
+        FBox->move(BoxLeft(), ShownTop());
 }
 
 QString TGenerationPanel::HintText() const
@@ -371,10 +383,7 @@ void TGenerationPanel::FormatChanged()
                          !(format == QLatin1String("WebP") && FLossless->isChecked()));
     ShowTemplatePreview();
     FPngOptions->setVisible(format == QLatin1String("PNG"));
-    // The box follows its content: one line more or less.
-    FBox->resize(FBox->width(), FBox->sizeHint().height());
-    if (FOpen && FSlide->state() != QAbstractAnimation::Running)
-        FBox->move(BoxLeft(), ShownTop());
+    FitBox(); // the box follows its content: one line more or less
 }
 
 int TGenerationPanel::HiddenTop() const

@@ -76,6 +76,8 @@ protected:
 private:
     void SelectDestination();
     void FormatChanged();
+    // Sizes the box to its content at its width.
+    void FitBox();
     int HiddenTop() const;
     int ShownTop() const;
     int BoxLeft() const;

@@ -209,8 +209,22 @@ TkxTrackBar* TkxItemPanel::AddTrackRow(const QString& caption, const QString& na
                                        std::function<bool(float)> set)
 {
     QHBoxLayout* row = AddRow(caption);
-    TkxTrackBar* track = MakeTrack(name, min, max, thumb, std::move(get), std::move(set));
+    TkxTrackBar* track = MakeTrack(name, min, max, thumb, get, std::move(set));
     row->addWidget(track, 1);
+    // The value beside its slider: a share in percent, anything else as a number.
+    auto* value = new QLabel(this);
+    value->setObjectName(name + QStringLiteral("Value"));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 4);
+    const auto show = [value, get, max] {
+        const float v = get();
+        value->setText(max <= 1.0f ? QStringLiteral("%1 %").arg(qRound(v * 100))
+                                   : QString::number(double(v), 'g', 4));
+    };
+    show();
+    connect(track, &TkxTrackBar::ValueCommitted, value, show);
+    OnRefresh(show);
+    row->addWidget(value);
     return track;
 }
 

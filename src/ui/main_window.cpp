@@ -346,10 +346,15 @@ void TfrmWatermark::ConnectParts()
     });
 
     connect(FPreview, &TPreviewView::CropClicked, this, &TfrmWatermark::CropClicked);
-    connect(FPreview, &TPreviewView::RotateLeftClicked, this,
-            [this] { RotateSelectedPicture(*FProcessor, *FPreview, -1); });
-    connect(FPreview, &TPreviewView::RotateRightClicked, this,
-            [this] { RotateSelectedPicture(*FProcessor, *FPreview, +1); });
+    // The row's thumbnail shows the turn too, back and forth.
+    connect(FPreview, &TPreviewView::RotateLeftClicked, this, [this] {
+        RotateSelectedPicture(*FProcessor, *FPreview, -1);
+        FList->EntryChanged(FProcessor->Selected());
+    });
+    connect(FPreview, &TPreviewView::RotateRightClicked, this, [this] {
+        RotateSelectedPicture(*FProcessor, *FPreview, +1);
+        FList->EntryChanged(FProcessor->Selected());
+    });
     connect(FCrop, &TfrmCrop::CropChanged, this, [this] {
         FProcessor->StartPreview();
         FPreview->SetZoom(1.0f);
@@ -725,6 +730,7 @@ TkxLookLoadResult TfrmWatermark::LoadLookFrom(const QString& path)
 {
     const TkxLookLoadResult result = FLook->Load(path);
     FChain->RefreshAll();
+    FPreview->SetZoom(1.0f); // a loaded Resize may give the picture another size
     if (!result.Complete) {
         const bool nothing = result.StylesLoaded == 0 && result.WatermarksLoaded == 0;
         ShowMessage(QMessageBox::Warning, tr("Load Settings"),
@@ -901,11 +907,15 @@ void TfrmWatermark::ReportRun(const TkxBatchOptions& options)
     for (const TkxBatchResult& result : run.Results) {
         const QString name = QDir::toNativeSeparators(result.Source);
         switch (result.Result) {
+        // The messages name their files already ("photo.jpg: not a picture…").
         case TkxBatchResult::Status::Failed:
-            problems << tr("%1 failed: %2").arg(name, result.Message);
+            problems << (result.Message.contains(name) ? result.Message
+                                                       : tr("%1: %2").arg(name, result.Message));
             break;
         case TkxBatchResult::Status::MetadataLost:
-            problems << tr("%1 was written without its metadata: %2").arg(name, result.Message);
+            problems << (result.Message.contains(QDir::toNativeSeparators(result.Output))
+                             ? result.Message
+                             : tr("%1: %2").arg(name, result.Message));
             break;
         case TkxBatchResult::Status::Written:
         case TkxBatchResult::Status::Cancelled:

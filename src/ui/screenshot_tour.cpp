@@ -71,7 +71,8 @@ void ShowStylePanel(TfrmWatermark& window, const QString& caption)
             continue;
         for (QWidget* up = eye->parentWidget(); up; up = up->parentWidget()) {
             if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-                scroll->ensureWidgetVisible(eye, 0, 160);
+                // The whole card: its header and its settings.
+                scroll->ensureWidgetVisible(eye->parentWidget(), 0, 8);
                 return;
             }
         }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -402,8 +403,16 @@ public:
         QHBoxLayout* fontRow = AddRow(QStringLiteral("Font:"), captions);
         auto* font = new QPushButton(this);
         font->setObjectName(QStringLiteral("btnFont"));
+        // The family the text is drawn in: the one asked for, or the system's stand-in for it
+        // when it is not installed ("Tahoma → DejaVu Sans").
         const auto showFont = [font, &item] {
-            font->setText(item.fontValue());
+            const QString asked = item.fontValue();
+            const QString drawn = QFontInfo(QFont(asked)).family();
+            const bool standIn = drawn.compare(asked, Qt::CaseInsensitive) != 0;
+            font->setText(standIn ? QStringLiteral("%1 \u2192 %2").arg(asked, drawn) : asked);
+            font->setToolTip(standIn ? tr("%1 is not installed: the text is drawn in %2")
+                                           .arg(asked, drawn)
+                                     : QString());
         };
         showFont();
         OnRefresh(showFont);

@@ -4,6 +4,7 @@
 // asked), and every usage error.
 #include "batch_cli.h"
 #include "img_data.h"
+#include "kx_filter.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -11,12 +12,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -271,6 +274,7 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
         {"unknown option", {"--colour", "red", picture}, "colour"},
         {"look cut short", {"-s", tmp.Path("cut.wmks"), "-o", out, picture}, "at byte"},
         {"no look file", {"-s", tmp.Path("none.wmks"), "--describe"}, "none.wmks"},
+        {"a picture as the look", {"-s", picture, "--describe"}, "not a look file"},
         {"resize", {"--resize", "800x", "--resize", "big", "--describe"}, "--resize"},
         {"if exists", {"-o", out, "--if-exists", "replace", picture}, "--if-exists"},
         {"shard", {"-o", out, "--shard", "5/4", picture}, "--shard"},
@@ -472,4 +476,27 @@ TEST(BatchCommand, MessagesSayWhatHappenedInTheProgramsOwnWords)
     EXPECT_FALSE(QFileInfo::exists(tmp.Path("out")));
     // Help names the program, not the path it was started by.
     EXPECT_TRUE(RunCommand({"--help"}).Out.startsWith("Usage: stampora-batch "));
+}
+
+// The desktop offers the window for every kind of picture the codec reads.
+TEST(Desktop, TheMimeTypesAreThoseOfTheCodecsFormats)
+{
+    QFile desktop(QStringLiteral(STAMPORA_DESKTOP_FILE));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    QStringList listed;
+    for (const QByteArray& line : desktop.readAll().split('\n')) {
+        if (line.startsWith("MimeType="))
+            listed = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
+    }
+    const QMimeDatabase mimes;
+    for (const QString& pattern :
+         CreateDefaultFilter()->GetFileTypes().split(u';', Qt::SkipEmptyParts)) {
+        const QMimeType type =
+            mimes.mimeTypeForFile(QStringLiteral("x") + pattern.mid(1), QMimeDatabase::MatchExtension);
+        QStringList names{type.name()};
+        names << type.aliases();
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [&](const QString& name) { return listed.contains(name); }))
+            << pattern.toStdString() << " (" << type.name().toStdString() << ")";
+    }
 }

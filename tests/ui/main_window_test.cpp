@@ -388,6 +388,14 @@ TEST_F(MainWindowTest, StartValidatesTheOptionsWordForWord)
         } else {
             EXPECT_EQ(panel->HintText(), expected);
             EXPECT_TRUE(panel->HintShown());
+            // The line makes room for itself: the rows above keep their height.
+            QApplication::processEvents();
+            for (const char* name : {"jpegQuality", "checkSaveExif"}) {
+                QWidget* row = Child<QWidget>(name);
+                if (row->isVisible()) {
+                    EXPECT_GE(row->height(), row->minimumSizeHint().height()) << name;
+                }
+            }
             EXPECT_TRUE(panel->IsOpen()); // the panel stays for the correction
             EXPECT_EQ(FWindow->LastRun().Results.size(), 0u);
         }
@@ -455,7 +463,7 @@ TEST_F(MainWindowTest, RunWritesEveryPictureAndNamesTheOneThatFailed)
     // The summary names the picture that failed, and why.
     const QString summary = FWindow->LastSummary();
     EXPECT_TRUE(summary.contains(QStringLiteral("2 written"))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(broken)) << summary.toStdString();
+    EXPECT_EQ(summary.count(broken), 1) << "named once: " << summary.toStdString();
     EXPECT_EQ(MessageText(), summary);
 
     // Afterwards: the panel and the overlay are gone, the picture selected before is again.

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -165,7 +166,7 @@ TEST_F(Panels, RefreshShowsTheItemsValuesWithoutTellingIt)
     EXPECT_FLOAT_EQ(Find<TkxAngleDial>(textPanel, "dialAngle")->Value(), 30);
     EXPECT_EQ(Find<TkxNumberBox>(textPanel, "boxSize")->Value(), 40);
     EXPECT_TRUE(Find<QCheckBox>(textPanel, "checkBold")->isChecked());
-    EXPECT_EQ(Find<QPushButton>(textPanel, "btnFont")->text(), QStringLiteral("Serif"));
+    EXPECT_TRUE(Find<QPushButton>(textPanel, "btnFont")->text().startsWith(QStringLiteral("Serif")));
     EXPECT_EQ(Changes, 0);
 }
 
@@ -396,7 +397,11 @@ TEST_F(Panels, TheFontButtonSetsFamilySizeAndStyleWithOneChange)
     EXPECT_TRUE(text.boldValue());
     EXPECT_TRUE(text.italicValue());
     EXPECT_EQ(Changes, 1);
-    EXPECT_EQ(button->text(), QStringLiteral("Serif"));
+    // The family asked for, and the one drawn when the system stands another in for it.
+    const QString drawn = QFontInfo(QFont(QStringLiteral("Serif"))).family();
+    EXPECT_EQ(button->text(), drawn == QLatin1String("Serif")
+                                  ? QStringLiteral("Serif")
+                                  : QStringLiteral("Serif \u2192 %1").arg(drawn));
     EXPECT_EQ(Find<TkxNumberBox>(panel, "boxSize")->Value(), 256);
 }
 
