@@ -163,12 +163,28 @@ protected:
         fitLayout->setContentsMargins(6, 6, 6, 6);
         auto* areaRow = new QHBoxLayout;
         areaRow->addWidget(MakeCaption(QStringLiteral("Area Size:"), fit));
-        areaRow->addWidget(MakeTrack(
-                               QStringLiteral("trackArea"), 0.1f, 1.0f, 0.4f,
-                               [&item] { return item.areaValue(); },
-                               [&item](float v) { return item.SetArea(v); }),
-                           1);
+        TkxTrackBar* area = MakeTrack(
+            QStringLiteral("trackArea"), 0.1f, 1.0f, 0.4f, [&item] { return item.areaValue(); },
+            [&item](float v) { return item.SetArea(v); });
+        areaRow->addWidget(area, 1);
         fitLayout->addLayout(areaRow);
+        // The area is the middle of the picture between (1 − a) and a of each side: empty at
+        // 0.5 and below, which stored looks rely on. The panel says what the value gives.
+        auto* areaText = new QLabel(fit);
+        areaText->setObjectName(QStringLiteral("labelArea"));
+        areaText->setWordWrap(true);
+        const auto showArea = [&item, areaText] {
+            const double share = 2.0 * double(item.areaValue()) - 1.0;
+            areaText->setText(share > 0.005 ? tr("The watermark fits the middle %1 % of the "
+                                                 "picture.")
+                                                  .arg(qRound(share * 100))
+                                            : tr("Nothing is drawn: the area is empty at 0.5 "
+                                                 "and below."));
+        };
+        showArea();
+        connect(area, &TkxTrackBar::ValueCommitted, areaText, showArea);
+        OnRefresh(showArea);
+        fitLayout->addWidget(areaText);
         fitLayout->addStretch(1);
         tabs->addTab(fit, QStringLiteral("Fit"));
 

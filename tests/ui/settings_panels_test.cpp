@@ -549,4 +549,22 @@ TEST_F(Panels, AUnitChoiceSwitchesTheBoxToPercentKeepingTheLengthDrawn)
     EXPECT_EQ(text.OffsetY().Unit, TkxLengthUnit::Pixels);
 }
 
+TEST_F(Panels, TheFitAreaSaysWhatItsValueGives)
+{
+    auto& image = AddWatermark<TkxImageWatermark>();
+    TkxSettingsPanel* panel = PanelFor(image);
+    auto* text = Find<QLabel>(panel, "labelArea");
+    const struct {
+        float Area;
+        const char* Says;
+    } rows[] = {{0.1f, "Nothing is drawn"}, {0.5f, "Nothing is drawn"}, {0.6f, "middle 20 %"},
+                {0.55f, "middle 10 %"}};
+    for (const auto& row : rows) {
+        image.SetArea(row.Area);
+        panel->Refresh();
+        EXPECT_TRUE(text->text().contains(QLatin1String(row.Says)))
+            << row.Area << ": " << text->text().toStdString();
+    }
+}
+
 } // namespace
