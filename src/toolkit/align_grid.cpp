@@ -1,6 +1,8 @@
 #include "align_grid.h"
 
 #include <QGridLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 namespace {
@@ -18,6 +20,8 @@ TkxAlignGrid::TkxAlignGrid(QWidget* parent)
     for (int i = 0; i < 9; ++i) {
         auto* button = new QToolButton(this);
         button->setFixedSize(19, 19);
+        button->setIconSize(QSize(9, 9));
+        button->setCheckable(true); // read out as "checked" for the chosen anchor
         button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(QString::fromLatin1(kAnchorNames[i]));
         button->setAccessibleName(button->toolTip());
@@ -35,6 +39,23 @@ TkxAlignGrid::TkxAlignGrid(QWidget* parent)
 void TkxAlignGrid::SetAlign(int index)
 {
     FAlign = index;
-    for (int i = 0; i < 9; ++i)
-        FButtons[std::size_t(i)]->setText(i == index ? QStringLiteral("o") : QString());
+    // The chosen cell carries a filled dot in the highlight colour.
+    if (FMarker.isNull()) {
+        const qreal dpr = devicePixelRatioF();
+        QPixmap dot(QSize(9, 9) * dpr);
+        dot.setDevicePixelRatio(dpr);
+        dot.fill(Qt::transparent);
+        QPainter p(&dot);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::Highlight));
+        p.drawEllipse(QRectF(0.5, 0.5, 8, 8));
+        p.end();
+        FMarker = QIcon(dot);
+    }
+    for (int i = 0; i < 9; ++i) {
+        QToolButton* button = FButtons[std::size_t(i)];
+        button->setIcon(i == index ? FMarker : QIcon());
+        button->setChecked(i == index);
+    }
 }

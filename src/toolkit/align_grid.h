@@ -6,6 +6,7 @@
 // Thread affinity: main thread.
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 #include <array>
@@ -28,4 +29,5 @@ signals:
 private:
     std::array<QToolButton*, 9> FButtons{};
     int FAlign = 0;
+    QIcon FMarker; // the chosen cell's dot
 };

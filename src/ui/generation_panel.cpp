@@ -96,7 +96,7 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     FByName->setChecked(true);
     FByIndex = new QRadioButton(QStringLiteral("Image Index"), naming);
     FByIndex->setObjectName(QStringLiteral("autoRenameIndex"));
-    FByDate = new QRadioButton(naming);
+    FByDate = new QRadioButton(tr("Date"), naming);
     FByDate->setObjectName(QStringLiteral("autoRenameDate"));
     FByDate->setToolTip(tr("The file's date"));
     FDateFormat = new QComboBox(naming);

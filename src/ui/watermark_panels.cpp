@@ -402,7 +402,13 @@ public:
 
         // The macro picker.
         QHBoxLayout* macroRow = AddRow(QString());
+        macroRow->addWidget(new QLabel(tr("Macro:"), this));
         FMacros = new QComboBox(this);
+        FMacros->setToolTip(tr("A symbol or a value of the picture, put into the text at the "
+                               "caret by \"Insert\""));
+        // Narrow panels shorten the list's face rather than pushing "Insert" out of sight.
+        FMacros->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        FMacros->setMinimumContentsLength(4);
         FMacros->setObjectName(QStringLiteral("listMacro"));
         FMacros->addItems(MacroPickerEntries());
         FMacros->setCurrentIndex(0);
@@ -420,12 +426,12 @@ public:
         auto* font = new QPushButton(this);
         font->setObjectName(QStringLiteral("btnFont"));
         // The family the text is drawn in: the one asked for, or the system's stand-in for it
-        // when it is not installed ("Tahoma → DejaVu Sans").
+        // when it is not installed (the tooltip names both).
         const auto showFont = [font, &item] {
             const QString asked = item.fontValue();
             const QString drawn = QFontInfo(QFont(asked)).family();
             const bool standIn = drawn.compare(asked, Qt::CaseInsensitive) != 0;
-            font->setText(standIn ? QStringLiteral("%1 \u2192 %2").arg(asked, drawn) : asked);
+            font->setText(standIn ? drawn : asked);
             font->setToolTip(standIn ? tr("%1 is not installed: the text is drawn in %2")
                                            .arg(asked, drawn)
                                      : QString());
@@ -455,6 +461,10 @@ public:
             QStringLiteral("btnFill"), kxKindSolid, [&item] { return item.fillValue(); },
             [&item](const TkxBrush& b) { item.SetFill(b); });
         fill->setToolTip(QStringLiteral("Text Color"));
+        fill->setAccessibleName(fill->toolTip());
+        // Narrower than the other colour buttons: the row also holds Bold and Italic.
+        fill->setFixedWidth(44);
+        styleRow->addWidget(new QLabel(tr("Color:"), this));
         styleRow->addWidget(fill);
 
         // The box behind the text.
@@ -468,11 +478,11 @@ public:
             [&item](bool on) { return item.SetBackVisible(on); }));
         backRow->addStretch(1);
 
-        QHBoxLayout* boxRow = AddRow(QStringLiteral("margins:"), captions);
+        QHBoxLayout* boxRow = AddRow(QStringLiteral("Margins:"), captions);
         boxRow->addWidget(MakeNumber(
             QStringLiteral("boxMargin"), 0, 100, 1, [&item] { return item.marginValue(); },
             [&item](float v) { return item.SetMargin(v); }));
-        boxRow->addWidget(MakeCaption(QStringLiteral("radius:"), this, 50));
+        boxRow->addWidget(MakeCaption(QStringLiteral("Radius:"), this, 50));
         boxRow->addWidget(MakeNumber(
             QStringLiteral("boxRadius"), 0, 100, 1, [&item] { return item.radiusValue(); },
             [&item](float v) { return item.SetRadius(v); }));

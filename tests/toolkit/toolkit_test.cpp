@@ -241,14 +241,18 @@ TEST(AlignGrid, AClickMarksThatAnchorAloneAndReportsIt)
     QTest::mouseClick(grid.Button(8), Qt::LeftButton);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy[0][0].toInt(), 8);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(grid.Button(i)->text(), i == 8 ? QStringLiteral("o") : QString()) << i;
+    // A marker, not a letter: the chosen cell's icon, and only its.
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(grid.Button(i)->icon().isNull(), i != 8) << i;
+        EXPECT_EQ(grid.Button(i)->isChecked(), i == 8) << i;
+        EXPECT_TRUE(grid.Button(i)->text().isEmpty()) << i;
+    }
 
     grid.SetAlign(4);
     grid.SetAlign(12); // only a damaged file gives one: no anchor is marked
     EXPECT_EQ(spy.count(), 1);
     for (int i = 0; i < 9; ++i)
-        EXPECT_TRUE(grid.Button(i)->text().isEmpty()) << i;
+        EXPECT_TRUE(grid.Button(i)->icon().isNull()) << i;
 }
 
 // The colour button's face shows the brush itself: its colour, its gradient, and the

@@ -166,7 +166,8 @@ TEST_F(Panels, RefreshShowsTheItemsValuesWithoutTellingIt)
     EXPECT_FLOAT_EQ(Find<TkxAngleDial>(textPanel, "dialAngle")->Value(), 30);
     EXPECT_EQ(Find<TkxNumberBox>(textPanel, "boxSize")->Value(), 40);
     EXPECT_TRUE(Find<QCheckBox>(textPanel, "checkBold")->isChecked());
-    EXPECT_TRUE(Find<QPushButton>(textPanel, "btnFont")->text().startsWith(QStringLiteral("Serif")));
+    EXPECT_EQ(Find<QPushButton>(textPanel, "btnFont")->text(),
+              QFontInfo(QFont(QStringLiteral("Serif"))).family());
     EXPECT_EQ(Changes, 0);
 }
 
@@ -399,9 +400,9 @@ TEST_F(Panels, TheFontButtonSetsFamilySizeAndStyleWithOneChange)
     EXPECT_EQ(Changes, 1);
     // The family asked for, and the one drawn when the system stands another in for it.
     const QString drawn = QFontInfo(QFont(QStringLiteral("Serif"))).family();
-    EXPECT_EQ(button->text(), drawn == QLatin1String("Serif")
-                                  ? QStringLiteral("Serif")
-                                  : QStringLiteral("Serif \u2192 %1").arg(drawn));
+    EXPECT_EQ(button->text(), drawn);
+    EXPECT_EQ(button->toolTip().contains(QLatin1String("Serif is not installed")),
+              drawn != QLatin1String("Serif"));
     EXPECT_EQ(Find<TkxNumberBox>(panel, "boxSize")->Value(), 256);
 }
 
