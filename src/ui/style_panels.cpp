@@ -266,15 +266,22 @@ public:
     }
 };
 
-// A shape of the catalogue as an icon: its outline filled with the text colour.
+// A shape of the catalogue as an icon: its outline filled with the text colour. The six
+// rectangles differ only in their corners (rounded, cut or notched, by 2.5 % or 5 % of a side),
+// which at icon size are a pixel or two: their icons show the top-left corner enlarged, so that
+// they can be told apart.
 QIcon ShapeIcon(int index, QSize size, QColor color)
 {
+    constexpr int kRectangles = 6;
+    const float zoom = index < kRectangles ? 6.0f : 1.0f;
     TkxBitmap bitmap(size.width(), size.height());
     TkxCanvas& canvas = bitmap.Canvas();
     canvas.Fill = TkxBrush(kxBrushSolid, color.rgba());
     canvas.Fill.Color = color.rgba();
     canvas.FillPath(ShapeOutline(index),
-                    TkxRect{1, 1, float(size.width() - 1), float(size.height() - 1)}, 1);
+                    TkxRect{4, 4, 4 + float(size.width() - 5) * zoom,
+                            4 + float(size.height() - 5) * zoom},
+                    1);
     return QIcon(QPixmap::fromImage(bitmap.Image().copy()));
 }
 
