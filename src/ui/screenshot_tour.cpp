@@ -121,7 +121,17 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     Settle(window, 800);
     ok &= Shoot(window, out, QStringLiteral("02-shadow.png"));
 
-    // A label sized to the picture: 5 % of its short edge, as large on every picture.
+    // The look the README shows: the picture scaled to a long edge of 1024 and shown whole,
+    // with a bevel and a shadow that can be seen at that size, and a label sized to the
+    // picture: 5 % of its short edge, as large on every picture.
+    look.Styles()[1]->SetActive(true);
+    if (auto* shadow = dynamic_cast<TkxShadowItem*>(look.Styles()[5].get())) {
+        shadow->SetDistance(15);
+        shadow->SetSoftness(0.6f);
+    }
+    look.Styles()[4]->SetActive(true); // Bevel
+    window.Preview()->FitOnNextLayout();
+    window.Preview()->Fit();
     auto text = std::make_unique<TkxTextWatermark>();
     text->SetText(QStringLiteral("© %filename%"));
     text->SetAlign(8); // bottom right
