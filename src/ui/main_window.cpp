@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -76,15 +77,15 @@ QStringList LocalPaths(const QMimeData* data)
     return paths;
 }
 
-// The manual: installed beside the program, or the source tree's when run from a build.
+// The user manual: installed beside the program, or the source tree's when run from a build.
 QString ManualFile()
 {
-    const QString installed =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/stampora/README.md");
+    const QString installed = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/../share/stampora/doc/manual.html");
     if (QFileInfo::exists(installed))
         return QFileInfo(installed).canonicalFilePath();
 #ifdef STAMPORA_SOURCE_DIR
-    const QString source = QStringLiteral(STAMPORA_SOURCE_DIR "/README.md");
+    const QString source = QStringLiteral(STAMPORA_SOURCE_DIR "/docs/manual.html");
     if (QFileInfo::exists(source))
         return source;
 #endif
@@ -952,12 +953,26 @@ void TfrmWatermark::OkAboutClick()
 void TfrmWatermark::HelpClick()
 {
     const QString manual = ManualFile();
-    if (manual.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
-        statusBar()->showMessage(
-            manual.isEmpty()
-                ? tr("The manual was not found beside the program.")
-                : tr("No program could open the manual %1.").arg(QDir::toNativeSeparators(manual)),
-            8000);
+    if (manual.isEmpty()) {
+        statusBar()->showMessage(tr("The manual was not found beside the program."), 8000);
+        return;
+    }
+    if (Dialogs.OpenManual ? Dialogs.OpenManual(manual)
+                           : QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        return;
+    // No browser on this system: the manual in a window of its own.
+    auto* help = new QDialog(this);
+    help->setObjectName(QStringLiteral("dialogManual"));
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->setWindowTitle(tr("Stampora Manual"));
+    auto* layout = new QVBoxLayout(help);
+    auto* browser = new QTextBrowser(help);
+    browser->setOpenExternalLinks(true);
+    browser->setSearchPaths({QFileInfo(manual).absolutePath()});
+    browser->setSource(QUrl::fromLocalFile(manual));
+    layout->addWidget(browser);
+    help->resize(820, 640);
+    help->show();
 }
 
 // ---- Settings and closing ----------------------------------------------------------------------

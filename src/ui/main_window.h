@@ -63,6 +63,9 @@ struct TkxWindowDialogs {
     // Whether a run that replaces files that have its names goes ahead (asked once per run); a
     // question box unless set.
     std::function<bool(QWidget* parent)> ConfirmReplace;
+    // Opens the manual (an HTML file) in the system's browser; false when none could. Set by
+    // the tests, which must not start a browser.
+    std::function<bool(const QString& file)> OpenManual;
     // Shows the names a run would write ("Names..."); a dialog with the list unless set.
     std::function<void(QWidget* parent, const QStringList& lines)> ShowPlan;
 };

@@ -14,7 +14,9 @@ foreach(path
     share/zsh/vendor-completions/_stampora-batch
     share/metainfo/stampora.metainfo.xml
     share/applications/stampora.desktop
-    share/stampora/masks)
+    share/stampora/masks
+    share/stampora/doc/manual.html
+    share/stampora/doc/screenshots/04-generate.png)
   if(NOT EXISTS "${WORK}/${path}")
     list(APPEND missing "${path}")
   endif()

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -27,9 +28,11 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSplitter>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -669,6 +672,43 @@ TEST(SafeDateFormat, TurnsSeparatorsThatFileNamesCannotHoldIntoDashes)
 }
 
 // ---- About, settings ---------------------------------------------------------------------------
+
+// F1 opens the user manual in the browser, or in a window of its own when there is none; every
+// picture it shows is there.
+TEST_F(MainWindowTest, TheManualOpensWithItsPictures)
+{
+    QString opened;
+    FWindow->Dialogs.OpenManual = [&](const QString& file) {
+        opened = file;
+        return true;
+    };
+    FWindow->HelpClick();
+    ASSERT_TRUE(opened.endsWith(QLatin1String("manual.html"))) << opened.toStdString();
+    QFile manual(opened);
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(manual.readAll());
+    for (const char* section : {"Styles", "Watermarks", "Macros", "Looks", "Generating",
+                                "The batch command"})
+        EXPECT_TRUE(html.contains(QLatin1String(section))) << section;
+    static const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""));
+    int images = 0;
+    for (auto it = image.globalMatch(html); it.hasNext(); ++images) {
+        const QString src = it.next().captured(1);
+        EXPECT_TRUE(QFileInfo::exists(QFileInfo(opened).absolutePath() + u'/' + src))
+            << src.toStdString();
+    }
+    EXPECT_GE(images, 4);
+
+    FWindow->Dialogs.OpenManual = [](const QString&) { return false; }; // no browser
+    FWindow->HelpClick();
+    QDialog* help = FWindow->findChild<QDialog*>(QStringLiteral("dialogManual"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    auto* browser = help->findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->toPlainText().contains(QLatin1String("Generating")));
+    help->close();
+}
 
 TEST_F(MainWindowTest, AboutShowsTheVersionUntilOk)
 {
