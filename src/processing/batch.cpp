@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -238,21 +237,22 @@ QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFil
         source.Modified = [&] { return stampora::FileModified(sourceFile); };
         // The metadata is read once, and only when a field asks for it.
         std::unique_ptr<TimgData> metadata;
-        source.Exif = [&](const QString& tag) {
+        const auto read = [&]() -> const TimgData& {
             if (!metadata) {
                 metadata = std::make_unique<TimgData>();
                 (void)metadata->ReadFile(sourceFile); // a picture without metadata: no values
             }
-            return metadata->ExifTagByName(tag);
+            return *metadata;
         };
+        source.Exif = [&](const QString& tag) { return read().ExifTagByName(tag); };
+        // The codec's header read, which opens regular files only (a FIFO never blocks the
+        // run), then the turn the picture is shown with: orientations 5 to 8 swap the sides.
         source.Size = [&] {
-            QImageReader reader(sourceFile);
-            reader.setAutoTransform(true);
-            QSize size = reader.size();
-            // The size as the picture is shown: a quarter turn swaps the sides.
-            if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+            const TkxPoint stored = CreateDefaultFilter()->GetImageSize(sourceFile);
+            QSize size(int(stored.X), int(stored.Y));
+            if (read().Orientation() >= 5)
                 size.transpose();
-            return size.isValid() ? size : QSize(0, 0);
+            return size;
         };
         base = ExpandNameTemplate(options.NameTemplate, source);
     } else {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
@@ -162,6 +164,30 @@ TEST(NameTemplate, HostileTagValuesNeverLeaveTheFolderNorHideTheFile)
         EXPECT_LE(QFileInfo(full).fileName().toUtf8().size(), 255) << row.Name;
         EXPECT_TRUE(full.endsWith(".jpg")) << row.Name;
     }
+}
+
+// {width} and {height} as the picture is shown, read from its header; a source that is no
+// regular file (a FIFO named like a picture) gives 0 × 0 at once instead of blocking the run.
+TEST(NameTemplate, SizesAreThePictureAsShownAndNeverBlock)
+{
+    TempFolder tmp;
+    TkxBatchOptions options;
+    options.DestFolder = tmp.Path("out");
+    options.Naming = TkxNaming::Template;
+    options.NameTemplate = "{width}x{height}";
+    const QString fifo = tmp.Path("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString File;
+        const char* Name;
+    } rows[] = {
+        {TestData("orientation_1.jpg"), "out/1800x1200.jpg"},
+        {TestData("orientation_6.jpg"), "out/1800x1200.jpg"}, // stored 1200 × 1800, turned
+        {fifo, "out/0x0.jpg"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FirstOutputName(options, row.File, 0), tmp.Path(row.Name))
+            << row.File.toStdString();
 }
 
 class BatchWorkflow : public ::testing::Test {
