@@ -324,12 +324,15 @@ TChainPanel::TChainPanel(TkxProcessor& processor, TkxPanelContext context, QWidg
     connect(clear, &QPushButton::clicked, this, [this] { d->Processor.Look().Clear(); });
     connect(&processor.Look(), &TkxLook::ItemsChanged, this, [this] { d->Sync(); });
     // A finished render has given the watermarks new offset limits, and the Resize panel a
-    // picture whose result it shows.
+    // picture whose result it shows. The other styles' panels learn nothing from a render and
+    // are left alone (a refresh would scroll their lists back to the chosen entry).
     connect(&processor, &TkxProcessor::PreviewReady, this, [this] {
-        for (const auto* list : {&d->Styles, &d->Watermarks}) {
-            for (TItemRow* row : *list)
+        for (TItemRow* row : d->Styles) {
+            if (row->Item().ClassName() == QLatin1String("TkxResizeItem"))
                 row->Panel()->Refresh();
         }
+        for (TItemRow* row : d->Watermarks)
+            row->Panel()->Refresh();
     });
 
     d->Sync();
