@@ -11,6 +11,7 @@
 #include "watermarks.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,11 @@
 
 namespace {
 
+// Context of this file's texts in the translations.
+struct BatchText {
+    Q_DECLARE_TR_FUNCTIONS(BatchCommand)
+};
+
 const char* const kProgram = "stampora-batch";
 
 // ---- Describing a look -------------------------------------------------------------------------
@@ -43,38 +49,39 @@ QString Number(float value)
 
 QString OnOff(bool on)
 {
-    return on ? QStringLiteral("on") : QStringLiteral("off");
+    return on ? BatchText::tr("on", "switched on") : BatchText::tr("off", "switched off");
 }
 
 QString DescribeBrush(const TkxBrush& brush)
 {
     switch (brush.Style) {
     case kxBrushNone:
-        return QStringLiteral("none");
+        return BatchText::tr("none");
     case kxBrushSolid:
         return ColorToString(brush.Color);
     case kxBrushGradient: {
         const TkxGradient& g = brush.Gradient;
         QStringList stops;
         for (const TkxGradientPoint& p : g.Points)
-            stops << QStringLiteral("%1 at %2").arg(ColorToString(p.Color), Number(p.Offset));
-        const QString kind = g.Style == kxRadialGradient ? QStringLiteral("radial gradient")
-                                                         : QStringLiteral("linear gradient");
+            stops << BatchText::tr("%1 at %2").arg(ColorToString(p.Color), Number(p.Offset));
+        const QString kind = g.Style == kxRadialGradient ? BatchText::tr("radial gradient")
+                                                         : BatchText::tr("linear gradient");
         return QStringLiteral("%1 (%2)").arg(kind, stops.join(QStringLiteral(", ")));
     }
     case kxBrushBitmap: {
         const TkxBitmap& b = *brush.Bitmap.Bitmap;
-        const char* wrap = brush.Bitmap.WrapMode == kxWrapTileStretch    ? "stretched"
-                           : brush.Bitmap.WrapMode == kxWrapTileOriginal ? "tiled, mirrored"
-                                                                         : "tiled";
-        return QStringLiteral("picture %1 x %2, %3").arg(b.Width()).arg(b.Height()).arg(wrap);
+        const QString wrap = brush.Bitmap.WrapMode == kxWrapTileStretch ? BatchText::tr("stretched")
+                             : brush.Bitmap.WrapMode == kxWrapTileOriginal
+                                 ? BatchText::tr("tiled, mirrored")
+                                 : BatchText::tr("tiled");
+        return BatchText::tr("picture %1 x %2, %3").arg(b.Width()).arg(b.Height()).arg(wrap);
     }
     case kxBrushResource:
-        return QStringLiteral("brush \"%1\"").arg(brush.Resource.ResourceName);
+        return BatchText::tr("brush \"%1\"").arg(brush.Resource.ResourceName);
     case kxBrushVisual:
-        return QStringLiteral("visual");
+        return BatchText::tr("visual");
     }
-    return QStringLiteral("unknown");
+    return BatchText::tr("unknown");
 }
 
 // A length with its unit.
@@ -90,33 +97,33 @@ QString DescribeResize(const TkxResizeItem& s)
     QString what;
     switch (s.modeValue()) {
     case TkxResizeMode::Canvas:
-        return QStringLiteral("%1 x %2, Auto Fit %3").arg(W, H, OnOff(s.smartValue()));
+        return BatchText::tr("%1 x %2, Auto Fit %3").arg(W, H, OnOff(s.smartValue()));
     case TkxResizeMode::Fit:
-        what = QStringLiteral("fit within %1 x %2").arg(W, H);
+        what = BatchText::tr("fit within %1 x %2").arg(W, H);
         break;
     case TkxResizeMode::Cover:
-        what = QStringLiteral("cover %1 x %2").arg(W, H);
+        what = BatchText::tr("cover %1 x %2").arg(W, H);
         break;
     case TkxResizeMode::Width:
-        what = QStringLiteral("width %1").arg(W);
+        what = BatchText::tr("width %1").arg(W);
         break;
     case TkxResizeMode::Height:
-        what = QStringLiteral("height %1").arg(H);
+        what = BatchText::tr("height %1").arg(H);
         break;
     case TkxResizeMode::LongEdge:
-        what = QStringLiteral("long edge %1").arg(W);
+        what = BatchText::tr("long edge %1").arg(W);
         break;
     case TkxResizeMode::ShortEdge:
-        what = QStringLiteral("short edge %1").arg(W);
+        what = BatchText::tr("short edge %1").arg(W);
         break;
     case TkxResizeMode::Percent:
         what = QStringLiteral("%1 %").arg(Number(s.percentValue()));
         break;
     }
     if (s.limitValue() == TkxResizeLimit::OnlyShrink)
-        what += QStringLiteral(", only shrink");
+        what = BatchText::tr("%1, only shrink").arg(what);
     else if (s.limitValue() == TkxResizeLimit::OnlyEnlarge)
-        what += QStringLiteral(", only enlarge");
+        what = BatchText::tr("%1, only enlarge").arg(what);
     return what;
 }
 
@@ -124,34 +131,33 @@ QString DescribeResize(const TkxResizeItem& s)
 QString DescribeStyleSettings(const TkxActionItem& item)
 {
     if (const auto* s = dynamic_cast<const TkxBackgroundItem*>(&item))
-        return QStringLiteral("colour %1").arg(DescribeBrush(s->colorValue()));
+        return BatchText::tr("colour %1").arg(DescribeBrush(s->colorValue()));
     if (const auto* s = dynamic_cast<const TkxResizeItem*>(&item))
         return DescribeResize(*s);
     if (const auto* s = dynamic_cast<const TkxMaskItem*>(&item)) {
         const int i = s->indexValue();
         const QString mask = i >= 0 && i < s->MaskFiles().size()
                                  ? QFileInfo(s->MaskFiles()[i]).fileName()
-                                 : QStringLiteral("none");
-        return QStringLiteral("colour %1, mask %2 (index %3)")
-            .arg(DescribeBrush(s->colorValue()), mask)
-            .arg(i);
+                                 : BatchText::tr("none");
+        return BatchText::tr("colour %1, mask %2 (index %3)")
+            .arg(DescribeBrush(s->colorValue()), mask, QString::number(i));
     }
     if (const auto* s = dynamic_cast<const TkxShapeItem*>(&item))
-        return QStringLiteral("outline %1, stroke %2 width %3")
+        return BatchText::tr("outline %1, stroke %2 width %3")
             .arg(s->indexValue())
             .arg(DescribeBrush(s->colorValue()), Number(s->widthValue()));
     if (const auto* s = dynamic_cast<const TkxBevelItem*>(&item))
-        return QStringLiteral("direction %1, size %2")
+        return BatchText::tr("direction %1, size %2")
             .arg(Number(s->Direction()), Number(s->Size()));
     if (const auto* s = dynamic_cast<const TkxShadowItem*>(&item))
-        return QStringLiteral("colour %1, direction %2, distance %3, opacity %4, softness %5")
+        return BatchText::tr("colour %1, direction %2, distance %3, opacity %4, softness %5")
             .arg(DescribeBrush(s->colorValue()), Number(s->dirValue()), Number(s->distValue()),
                  Number(s->opacValue()), Number(s->softValue()));
     if (const auto* s = dynamic_cast<const TkxGlowItem*>(&item))
-        return QStringLiteral("colour %1, opacity %2, softness %3")
+        return BatchText::tr("colour %1, opacity %2, softness %3")
             .arg(DescribeBrush(s->colorValue()), Number(s->Opacity()), Number(s->Softness()));
     if (const auto* s = dynamic_cast<const TkxReflectionItem*>(&item))
-        return QStringLiteral("offset %1, opacity %2")
+        return BatchText::tr("offset %1, opacity %2")
             .arg(Number(s->Offset()), Number(s->Opacity()));
     return {};
 }
@@ -159,30 +165,53 @@ QString DescribeStyleSettings(const TkxActionItem& item)
 const char* const kAnchorNames[] = {"top-left", "top",         "top-right", "left",        "center",
                                     "right",    "bottom-left", "bottom",    "bottom-right"};
 
+// An anchor as a description shows it (kAnchorNames are the words --anchor takes).
+QString AnchorCaption(int anchor)
+{
+    switch (anchor) {
+    case 0:
+        return BatchText::tr("top-left", "position");
+    case 1:
+        return BatchText::tr("top", "position");
+    case 2:
+        return BatchText::tr("top-right", "position");
+    case 3:
+        return BatchText::tr("left", "position");
+    case 4:
+        return BatchText::tr("center", "position");
+    case 5:
+        return BatchText::tr("right", "position");
+    case 6:
+        return BatchText::tr("bottom-left", "position");
+    case 7:
+        return BatchText::tr("bottom", "position");
+    case 8:
+        return BatchText::tr("bottom-right", "position");
+    }
+    return BatchText::tr("anchor %1").arg(anchor);
+}
+
 QString DescribePlacement(const TkxPlacement& p)
 {
     QString where;
     switch (p.modeValue()) {
     case kxPlacePosition: {
-        const int a = p.alignValue();
-        where =
-            QStringLiteral("at %1, offset %2, %3, angle %4")
-                .arg(a >= 0 && a < 9 ? QString::fromLatin1(kAnchorNames[a])
-                                     : QStringLiteral("anchor %1").arg(a),
-                     Length(p.OffsetX()), Length(p.OffsetY()), Number(p.angleValue()));
+        where = BatchText::tr("at %1, offset %2, %3, angle %4")
+                    .arg(AnchorCaption(p.alignValue()), Length(p.OffsetX()), Length(p.OffsetY()),
+                         Number(p.angleValue()));
         break;
     }
     case kxPlaceTile:
-        where = QStringLiteral("tiled, spacing %1 x %2").arg(Length(p.HSpace()), Length(p.VSpace()));
+        where = BatchText::tr("tiled, spacing %1 x %2").arg(Length(p.HSpace()), Length(p.VSpace()));
         break;
     case kxPlaceFit:
-        where = QStringLiteral("fitted to the area %1").arg(Number(p.areaValue()));
+        where = BatchText::tr("fitted to the area %1").arg(Number(p.areaValue()));
         break;
     default:
-        where = QStringLiteral("mode %1 (draws nothing)").arg(p.modeValue());
+        where = BatchText::tr("mode %1 (draws nothing)").arg(p.modeValue());
         break;
     }
-    return QStringLiteral("%1, opacity %2").arg(where, Number(p.opacityValue()));
+    return BatchText::tr("%1, opacity %2").arg(where, Number(p.opacityValue()));
 }
 
 QString DescribeWatermarkSettings(const TkxActionItem& item)
@@ -190,26 +219,25 @@ QString DescribeWatermarkSettings(const TkxActionItem& item)
     if (const auto* t = dynamic_cast<const TkxTextWatermark*>(&item)) {
         QString font = QStringLiteral("%1 %2").arg(t->fontValue(), Length(t->Size()));
         if (t->boldValue())
-            font += QStringLiteral(" bold");
+            font = BatchText::tr("%1 bold").arg(font);
         if (t->italicValue())
-            font += QStringLiteral(" italic");
+            font = BatchText::tr("%1 italic").arg(font);
         QString text = t->textValue();
         text.replace(u'\n', QStringLiteral("\\n"));
         const QString back = t->backVisibleValue()
-                                 ? QStringLiteral("background %1, margin %2, radius %3")
+                                 ? BatchText::tr("background %1, margin %2, radius %3")
                                        .arg(DescribeBrush(t->backValue()), Number(t->marginValue()),
                                             Number(t->radiusValue()))
-                                 : QStringLiteral("no background");
-        return QStringLiteral("\"%1\", %2, colour %3, %4; %5")
+                                 : BatchText::tr("no background");
+        return BatchText::tr("\"%1\", %2, colour %3, %4; %5")
             .arg(text, font, DescribeBrush(t->fillValue()), back, DescribePlacement(*t));
     }
     if (const auto* i = dynamic_cast<const TkxImageWatermark*>(&item)) {
         const TkxBitmap& picture = *i->pictureValue();
-        const QString size =
-            i->sizeUnit() == TkxPictureSizeUnit::Scale
-                ? QStringLiteral("scale %1").arg(Number(i->scaleValue()))
-                : QStringLiteral("long side %1").arg(Length(i->LongSide()));
-        return QStringLiteral("picture %1 x %2, %3; %4")
+        const QString size = i->sizeUnit() == TkxPictureSizeUnit::Scale
+                                 ? BatchText::tr("scale %1").arg(Number(i->scaleValue()))
+                                 : BatchText::tr("long side %1").arg(Length(i->LongSide()));
+        return BatchText::tr("picture %1 x %2, %3; %4")
             .arg(picture.Width())
             .arg(picture.Height())
             .arg(size, DescribePlacement(*i));
@@ -311,7 +339,7 @@ int IntegerOption(const QCommandLineParser& parser, const QString& name, int min
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
     if (!ok || value < min || value > max)
-        Usage(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+        Usage(BatchText::tr("--%1 takes a whole number from %2 to %3, not \"%4\"")
                   .arg(name)
                   .arg(min)
                   .arg(max)
@@ -328,7 +356,7 @@ TkxNaming NamingOption(const QString& text)
         return TkxNaming::ImageIndex;
     if (t == QStringLiteral("date"))
         return TkxNaming::Date;
-    Usage(QStringLiteral("--naming takes original, index or date, not \"%1\"").arg(text));
+    Usage(BatchText::tr("--naming takes original, index or date, not \"%1\"").arg(text));
 }
 
 TkxOutputFormat FormatOption(const QString& text)
@@ -348,7 +376,7 @@ TkxOutputFormat FormatOption(const QString& text)
         return TkxOutputFormat::Tiff;
     if (t == QStringLiteral("avif"))
         return TkxOutputFormat::Avif;
-    Usage(QStringLiteral("--format takes jpeg, png, bmp, gif, webp, tiff or avif, not \"%1\"")
+    Usage(BatchText::tr("--format takes jpeg, png, bmp, gif, webp, tiff or avif, not \"%1\"")
               .arg(text));
 }
 
@@ -365,8 +393,8 @@ TkxSizeOption SizeOption(const QCommandLineParser& parser, const QString& name, 
     size.Value = text.trimmed().toFloat(&ok);
     const float min = size.Percent ? pcMin : pxMin, max = size.Percent ? pcMax : pxMax;
     if (!ok || !(size.Value >= min && size.Value <= max))
-        Usage(QStringLiteral("--%1 takes pixels from %2 to %3 or a percentage of the short edge "
-                             "from %4% to %5%, not \"%6\"")
+        Usage(BatchText::tr("--%1 takes pixels from %2 to %3 or a percentage of the short edge "
+                            "from %4% to %5%, not \"%6\"")
                   .arg(name)
                   .arg(double(pxMin))
                   .arg(double(pxMax))
@@ -388,8 +416,8 @@ int AnchorOption(const QString& text)
         if (text.compare(QLatin1String(kAnchorNames[i]), Qt::CaseInsensitive) == 0)
             return i;
     }
-    Usage(QStringLiteral("--anchor takes top-left, top, top-right, left, center, right, "
-                         "bottom-left, bottom or bottom-right, not \"%1\"")
+    Usage(BatchText::tr("--anchor takes top-left, top, top-right, left, center, right, "
+                        "bottom-left, bottom or bottom-right, not \"%1\"")
               .arg(text));
 }
 
@@ -435,7 +463,7 @@ void EditLook(TkxLook& look, const TkxBatchRequest& request)
         const TkxStatus loaded = picture->LoadFromFile(file, 0);
         if (!loaded)
             Usage(loaded.Reason().isEmpty()
-                      ? QStringLiteral("%1: the picture cannot be read").arg(file)
+                      ? BatchText::tr("%1: the picture cannot be read").arg(file)
                       : loaded.Reason());
         auto watermark = std::make_unique<TkxImageWatermark>();
         watermark->SetPicture(std::move(picture));
@@ -456,14 +484,14 @@ QString DescribeLook(const TkxLook& look)
 {
     QString text;
     QTextStream out(&text);
-    out << "Styles:\n";
+    out << BatchText::tr("Styles:") << '\n';
     for (const auto& style : look.Styles()) {
         out << "  " << style->Caption().leftJustified(18) << ' '
             << OnOff(style->Active()).leftJustified(5) << DescribeStyleSettings(*style) << '\n';
     }
-    out << "Watermarks:";
+    out << BatchText::tr("Watermarks:");
     if (look.Watermarks().empty())
-        out << " none";
+        out << ' ' << BatchText::tr("none");
     out << '\n';
     int n = 0;
     for (const auto& watermark : look.Watermarks()) {
@@ -567,7 +595,7 @@ bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* er
                             : (in.setFileName(file), in.open(QIODevice::ReadOnly));
     if (!opened) {
         if (error)
-            *error = QStringLiteral("%1: cannot read the list (%2)").arg(file, in.errorString());
+            *error = BatchText::tr("%1: cannot read the list (%2)").arg(file, in.errorString());
         return false;
     }
     const QByteArray bytes = in.readAll();
@@ -596,97 +624,127 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Writes a processed copy of every picture: the styles and watermarks of a "
-                       "look file, saved under new names (never over an existing file) with the "
-                       "pictures' EXIF, IPTC and XMP metadata."));
+        BatchText::tr("Writes a processed copy of every picture: the styles and watermarks of a "
+                      "look file, saved under new names (never over an existing file) with the "
+                      "pictures' EXIF, IPTC and XMP metadata."));
     parser.addPositionalArgument(
-        QStringLiteral("INPUT"),
-        QStringLiteral("Picture files, or folders (their pictures, by name, not recursive)."),
-        QStringLiteral("INPUT..."));
-    const auto option = [&](QStringList names, const char* help, const char* value = nullptr) {
-        parser.addOption(
-            value ? QCommandLineOption(names, QString::fromUtf8(help), QString::fromUtf8(value))
-                  : QCommandLineOption(names, QString::fromUtf8(help)));
+        BatchText::tr("INPUT"),
+        BatchText::tr("Picture files, or folders (their pictures, by name, not recursive)."),
+        BatchText::tr("INPUT..."));
+    // The descriptions and value names are shown by --help only; the option names stay.
+    const auto option = [&](QStringList names, const QString& help,
+                            const QString& value = QString()) {
+        parser.addOption(value.isEmpty() ? QCommandLineOption(names, help)
+                                         : QCommandLineOption(names, help, value));
     };
-    option({"s", "settings"}, "Look file to apply (default: all styles off, no watermarks).",
-           "FILE");
-    option({"o", "output"}, "Destination folder, created with its parents.", "DIR");
-    option({"same-folder"}, "Write each output into its own source's folder.");
-    option({"prefix"}, "Text put before each output name.", "TEXT");
-    option({"suffix"}, "Text put after each output name.", "TEXT");
+    option({"s", "settings"},
+           BatchText::tr("Look file to apply (default: all styles off, no watermarks)."),
+           BatchText::tr("FILE"));
+    option({"o", "output"}, BatchText::tr("Destination folder, created with its parents."),
+           BatchText::tr("DIR"));
+    option({"same-folder"}, BatchText::tr("Write each output into its own source's folder."));
+    option({"prefix"}, BatchText::tr("Text put before each output name."),
+           BatchText::tr("TEXT"));
+    option({"suffix"}, BatchText::tr("Text put after each output name."),
+           BatchText::tr("TEXT"));
     option({"n", "naming"},
-           "original (the source's name), index (the position in the list, from 0) or date "
-           "(the file's modification time). Default: original.",
-           "NAMING");
-    option({"date-format"}, "Qt date-time pattern for date names (default: yyyy-MM-dd hh-mm-ss).",
-           "PATTERN");
+           BatchText::tr(
+               "original (the source's name), index (the position in the list, from 0) or date "
+               "(the file's modification time). Default: original."),
+           BatchText::tr("NAMING"));
+    option({"date-format"},
+           BatchText::tr("Qt date-time pattern for date names (default: yyyy-MM-dd hh-mm-ss)."),
+           BatchText::tr("PATTERN"));
     option({"name"},
-           "Name outputs from a template: {name}, {folder}, {n} or {n:3} (position, from 0), "
-           "{date:PATTERN} (file date), {exif:Tag} or {exif:Tag:PATTERN}, {width}, {height}.",
-           "TEMPLATE");
+           BatchText::tr(
+               "Name outputs from a template: {name}, {folder}, {n} or {n:3} (position, from 0), "
+               "{date:PATTERN} (file date), {exif:Tag} or {exif:Tag:PATTERN}, {width}, {height}."),
+           BatchText::tr("TEMPLATE"));
     option({"if-exists"},
-           "When an output's name is taken: rename (the next free name, the default), skip, "
-           "or overwrite (replaced atomically; a source picture never is).",
-           "POLICY");
+           BatchText::tr(
+               "When an output's name is taken: rename (the next free name, the default), skip, "
+               "or overwrite (replaced atomically; a source picture never is)."),
+           BatchText::tr("POLICY"));
     option({"r", "recursive"},
-           "Walk the subfolders of input folders; outputs keep the folder structure under "
-           "the destination.");
-    option({"files-from"}, "Read input paths from FILE, one per line (\"-\": standard input).",
-           "FILE");
-    option({"0", "null"}, "The --files-from list is separated by NUL characters.");
+           BatchText::tr(
+               "Walk the subfolders of input folders; outputs keep the folder structure under "
+               "the destination."));
+    option({"files-from"},
+           BatchText::tr("Read input paths from FILE, one per line (\"-\": standard input)."),
+           BatchText::tr("FILE"));
+    option({"0", "null"}, BatchText::tr("The --files-from list is separated by NUL characters."));
     option({"shard"},
-           "Process only the K-th of N shares of the inputs (1 <= K <= N); index names keep "
-           "their positions in the whole list.",
-           "K/N");
-    option({"dry-run"}, "Print each input and the output name it would get; write nothing.");
+           BatchText::tr(
+               "Process only the K-th of N shares of the inputs (1 <= K <= N); index names keep "
+               "their positions in the whole list."),
+           QStringLiteral("K/N"));
+    option({"dry-run"},
+           BatchText::tr("Print each input and the output name it would get; write nothing."));
     option({"report"},
-           "Write one JSON object per picture per line to FILE (\"-\": standard output).",
-           "FILE");
-    option({"f", "format"}, "jpeg, png, bmp, gif, webp, tiff or avif (default: jpeg).", "FORMAT");
-    option({"q", "quality"}, "JPEG, WebP and AVIF quality, 0 to 100 (default: 80).", "N");
-    option({"progressive"}, "Progressive JPEG.");
+           BatchText::tr(
+               "Write one JSON object per picture per line to FILE (\"-\": standard output)."),
+           BatchText::tr("FILE"));
+    option({"f", "format"},
+           BatchText::tr("jpeg, png, bmp, gif, webp, tiff or avif (default: jpeg)."),
+           BatchText::tr("FORMAT"));
+    option({"q", "quality"}, BatchText::tr("JPEG, WebP and AVIF quality, 0 to 100 (default: 80)."),
+           QStringLiteral("N"));
+    option({"progressive"}, BatchText::tr("Progressive JPEG."));
     option({"chroma"},
-           "JPEG colour resolution: 420 (halved, the default) or 444 (full: graphics, text).",
-           "420|444");
-    option({"lossless"}, "Lossless WebP.");
-    option({"no-metadata"}, "Do not copy EXIF, IPTC and XMP into the outputs.");
+           BatchText::tr(
+               "JPEG colour resolution: 420 (halved, the default) or 444 (full: graphics, text)."),
+           QStringLiteral("420|444"));
+    option({"lossless"}, BatchText::tr("Lossless WebP."));
+    option({"no-metadata"}, BatchText::tr("Do not copy EXIF, IPTC and XMP into the outputs."));
     option({"strip-gps"},
-           "Leave the location out of the metadata copied into JPEG outputs (the EXIF GPS tags "
-           "and the XMP GPS properties).");
-    option({"j", "jobs"}, "Pictures rendered in parallel (default: the number of processors).",
-           "N");
-    option({"save-settings"}, "Write the look (as loaded, or the untouched one) to FILE and exit.",
-           "FILE");
-    option({"describe"}, "Print the look in readable form and exit.");
-    option({"quiet"}, "No progress display.");
-    option({"max-megapixels"}, "Refuse pictures larger than N megapixels (default: 1000).", "N");
+           BatchText::tr(
+               "Leave the location out of the metadata copied into JPEG outputs (the EXIF GPS tags "
+               "and the XMP GPS properties)."));
+    option({"j", "jobs"},
+           BatchText::tr("Pictures rendered in parallel (default: the number of processors)."),
+           QStringLiteral("N"));
+    option({"save-settings"},
+           BatchText::tr("Write the look (as loaded, or the untouched one) to FILE and exit."),
+           BatchText::tr("FILE"));
+    option({"describe"}, BatchText::tr("Print the look in readable form and exit."));
+    option({"quiet"}, BatchText::tr("No progress display."));
+    option({"max-megapixels"},
+           BatchText::tr("Refuse pictures larger than N megapixels (default: 1000)."),
+           QStringLiteral("N"));
     // Building a look without the window: on top of the loaded one, for a run or for
     // --save-settings.
     option({"style"},
-           "Switch a style on with its settings (background, resize, mask, shape, bevel, "
-           "shadow, glow, reflection; repeat or separate by commas).",
-           "NAME");
-    option({"text"},
-           "Add a text watermark (macros such as %filename% or %EXIF_Model% expand per "
-           "picture; repeatable).",
-           "TEXT");
+           BatchText::tr(
+               "Switch a style on with its settings (background, resize, mask, shape, bevel, "
+               "shadow, glow, reflection; repeat or separate by commas)."),
+           BatchText::tr("NAME"));
+    option(
+        {"text"},
+        BatchText::tr("Add a text watermark (macros such as %filename% or %EXIF_Model% expand per "
+                      "picture; repeatable)."),
+        BatchText::tr("TEXT"));
     option({"resize"},
-           "Switch Resize on, keeping proportions: W or Wx (width), xH (height), WxH (fit "
-           "within), WxH^ (cover), N% (scale); a final > only shrinks, < only enlarges.",
-           "GEOMETRY");
+           BatchText::tr(
+               "Switch Resize on, keeping proportions: W or Wx (width), xH (height), WxH (fit "
+               "within), WxH^ (cover), N% (scale); a final > only shrinks, < only enlarges."),
+           BatchText::tr("GEOMETRY"));
     option({"text-size"},
-           "Size of the added text watermarks: pixels, 6 to 256, or N% of the picture's short "
-           "edge, 0.1% to 100%.",
-           "N|N%");
-    option({"logo"}, "Add a picture watermark (repeatable).", "FILE");
-    option({"logo-size"},
-           "Long side of the added picture watermarks: pixels, 1 to 10000, or N% of the "
-           "picture's short edge, 1% to 100% (default: the logo's own size, scaled).",
-           "N|N%");
+           BatchText::tr(
+               "Size of the added text watermarks: pixels, 6 to 256, or N% of the picture's short "
+               "edge, 0.1% to 100%."),
+           QStringLiteral("N|N%"));
+    option({"logo"}, BatchText::tr("Add a picture watermark (repeatable)."),
+           BatchText::tr("FILE"));
+    option(
+        {"logo-size"},
+        BatchText::tr("Long side of the added picture watermarks: pixels, 1 to 10000, or N% of the "
+                      "picture's short edge, 1% to 100% (default: the logo's own size, scaled)."),
+        QStringLiteral("N|N%"));
     option({"anchor"},
-           "Where the added watermarks go: top-left, top, top-right, left, center, right, "
-           "bottom-left, bottom or bottom-right.",
-           "POSITION");
+           BatchText::tr(
+               "Where the added watermarks go: top-left, top, top-right, left, center, right, "
+               "bottom-left, bottom or bottom-right."),
+           BatchText::tr("POSITION"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -695,14 +753,23 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     TkxBatchRequest request;
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         request.What = TkxBatchRequest::Action::Help;
-        // The program's name, not the path it was started by.
+        // The program's name, not the path it was started by. The usage line names the path as
+        // the parser does, in words that may be translated: the path is looked for, not the words.
         request.HelpText = parser.helpText();
-        const qsizetype usage = request.HelpText.indexOf(QLatin1String("Usage: "));
-        if (usage >= 0) {
-            const qsizetype from = usage + 7;
-            const qsizetype to = request.HelpText.indexOf(u' ', from);
-            if (to > from)
-                request.HelpText.replace(from, to - from, QString::fromLatin1(kProgram));
+        const QString path = QCoreApplication::instance() ? QCoreApplication::arguments().value(0)
+                                                          : QStringLiteral("<executable_name>");
+        // The path stands as a word of the first line.
+        QString& text = request.HelpText;
+        qsizetype usageEnd = text.indexOf(u'\n');
+        if (usageEnd < 0)
+            usageEnd = text.size();
+        for (qsizetype at = path.isEmpty() ? -1 : text.indexOf(path);
+             at >= 0 && at + path.size() <= usageEnd; at = text.indexOf(path, at + 1)) {
+            const qsizetype end = at + path.size();
+            if ((at == 0 || text[at - 1] == u' ') && (end == usageEnd || text[end] == u' ')) {
+                text.replace(at, path.size(), QString::fromLatin1(kProgram));
+                break;
+            }
         }
         return request;
     }
@@ -722,8 +789,8 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
                     return name.trimmed().compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
                 });
             if (at == std::end(kStyleNames))
-                Usage(QStringLiteral("--style takes background, resize, mask, shape, bevel, "
-                                     "shadow, glow or reflection, not \"%1\"")
+                Usage(BatchText::tr("--style takes background, resize, mask, shape, bevel, "
+                                    "shadow, glow or reflection, not \"%1\"")
                           .arg(name));
             request.Styles.push_back(int(at - std::begin(kStyleNames)));
         }
@@ -733,8 +800,8 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("resize"))) {
         request.Resize = ParseResizeGeometry(parser.value(QStringLiteral("resize")));
         if (!request.Resize)
-            Usage(QStringLiteral("--resize takes W, Wx, xH, WxH, WxH^ (sizes 1 to 5000) or N% "
-                                 "(1 to 1000), optionally followed by > or <, not \"%1\"")
+            Usage(BatchText::tr("--resize takes W, Wx, xH, WxH, WxH^ (sizes 1 to 5000) or N% "
+                                "(1 to 1000), optionally followed by > or <, not \"%1\"")
                       .arg(parser.value(QStringLiteral("resize"))));
     }
     if (parser.isSet(QStringLiteral("text-size")))
@@ -754,7 +821,7 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     const bool output = parser.isSet(QStringLiteral("output"));
     options.SameFolder = parser.isSet(QStringLiteral("same-folder"));
     if (output && options.SameFolder)
-        Usage(QStringLiteral("--output and --same-folder exclude each other"));
+        Usage(BatchText::tr("--output and --same-folder exclude each other"));
     options.DestFolder = parser.value(QStringLiteral("output"));
     options.Prefix = parser.value(QStringLiteral("prefix"));
     options.Suffix = parser.value(QStringLiteral("suffix"));
@@ -762,7 +829,7 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
         options.Naming = NamingOption(parser.value(QStringLiteral("naming")));
     if (parser.isSet(QStringLiteral("name"))) {
         if (parser.isSet(QStringLiteral("naming")))
-            Usage(QStringLiteral("--name and --naming exclude each other"));
+            Usage(BatchText::tr("--name and --naming exclude each other"));
         options.Naming = TkxNaming::Template;
         options.NameTemplate = parser.value(QStringLiteral("name"));
         const QString problem = CheckNameTemplate(options.NameTemplate);
@@ -778,18 +845,18 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
         else if (policy == QLatin1String("overwrite"))
             options.IfExists = TkxIfExists::Overwrite;
         else
-            Usage(QStringLiteral("--if-exists takes rename, skip or overwrite, not \"%1\"")
+            Usage(BatchText::tr("--if-exists takes rename, skip or overwrite, not \"%1\"")
                       .arg(parser.value(QStringLiteral("if-exists"))));
     }
     request.Recursive = parser.isSet(QStringLiteral("recursive"));
     request.FilesFrom = parser.value(QStringLiteral("files-from"));
     request.NulSeparated = parser.isSet(QStringLiteral("null"));
     if (request.NulSeparated && request.FilesFrom.isEmpty())
-        Usage(QStringLiteral("-0 goes with --files-from"));
+        Usage(BatchText::tr("-0 goes with --files-from"));
     if (parser.isSet(QStringLiteral("shard"))) {
         const auto share = ParseShare(parser.value(QStringLiteral("shard")));
         if (!share)
-            Usage(QStringLiteral("--shard takes K/N with 1 <= K <= N, not \"%1\"")
+            Usage(BatchText::tr("--shard takes K/N with 1 <= K <= N, not \"%1\"")
                       .arg(parser.value(QStringLiteral("shard"))));
         request.Share = share->first - 1;
         request.Shares = share->second;
@@ -807,7 +874,7 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("chroma"))) {
         const QString chroma = parser.value(QStringLiteral("chroma"));
         if (chroma != QLatin1String("420") && chroma != QLatin1String("444"))
-            Usage(QStringLiteral("--chroma takes 420 or 444, not \"%1\"").arg(chroma));
+            Usage(BatchText::tr("--chroma takes 420 or 444, not \"%1\"").arg(chroma));
         options.Chroma444 = chroma == QLatin1String("444");
     }
     options.SaveExif = !parser.isSet(QStringLiteral("no-metadata"));
@@ -818,7 +885,7 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     // What to read comes before where to write: the first thing missing is named first.
     request.Inputs = parser.positionalArguments();
     if (request.Inputs.isEmpty() && request.FilesFrom.isEmpty())
-        Usage(QStringLiteral("no input pictures"));
+        Usage(BatchText::tr("no input pictures"));
     const QString invalid = ValidateBatchOptions(options);
     if (!invalid.isEmpty())
         Usage(invalid);
@@ -865,9 +932,15 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
             }
             const auto on = std::count_if(look.Styles().begin(), look.Styles().end(),
                                           [](const auto& style) { return style->Active(); });
-            err << kProgram << ": wrote the look to " << request.SaveSettings << " ("
-                << on << (on == 1 ? " style" : " styles") << " on, " << look.Watermarks().size()
-                << (look.Watermarks().size() == 1 ? " watermark" : " watermarks") << ")\n";
+            const auto watermarks = look.Watermarks().size();
+            const QString styles = on == 1 ? BatchText::tr("%1 style on").arg(on)
+                                           : BatchText::tr("%1 styles on").arg(on);
+            const QString marks = watermarks == 1 ? BatchText::tr("%1 watermark").arg(watermarks)
+                                                  : BatchText::tr("%1 watermarks").arg(watermarks);
+            err << kProgram << ": "
+                << BatchText::tr("wrote the look to %1 (%2, %3)")
+                       .arg(request.SaveSettings, styles, marks)
+                << '\n';
         }
         return kBatchExitOk;
     }
@@ -887,7 +960,7 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         err << kProgram << ": " << problem << '\n';
     const QStringList& files = inputs.Files;
     if (files.isEmpty()) {
-        err << kProgram << ": the input folders hold no pictures\n";
+        err << kProgram << ": " << BatchText::tr("the input folders hold no pictures") << '\n';
         return kBatchExitFailures;
     }
     // Positions are those of the whole list, whichever share this run takes.
@@ -913,8 +986,10 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         } else {
             reportFile.setFileName(request.Report);
             if (!reportFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                err << kProgram << ": " << request.Report << ": cannot write the report ("
-                    << reportFile.errorString() << ")\n";
+                err << kProgram << ": "
+                    << BatchText::tr("%1: cannot write the report (%2)")
+                           .arg(request.Report, reportFile.errorString())
+                    << '\n';
                 return kBatchExitUsage;
             }
             reportStream.setDevice(&reportFile);
@@ -940,17 +1015,20 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
     if (request.DryRun) {
         int failed = 0;
         for (const TkxBatchResult& planned : generator.Plan(pictures)) {
+            // The status words are those of the report, which scripts read: not translated.
             QString line = QStringLiteral("%1 -> %2").arg(planned.Source, planned.Output);
             QString status = QStringLiteral("planned");
             if (planned.Result == TkxBatchResult::Status::Skipped) {
-                line += QStringLiteral(" (already there: skipped)");
+                line = BatchText::tr("%1 -> %2 (already there: skipped)")
+                           .arg(planned.Source, planned.Output);
                 status = QStringLiteral("skipped");
             } else if (planned.Result == TkxBatchResult::Status::Failed) {
                 line = planned.Message;
                 status = QStringLiteral("failed");
                 ++failed;
             } else if (planned.Replaces) {
-                line += QStringLiteral(" (replaces the file there)");
+                line = BatchText::tr("%1 -> %2 (replaces the file there)")
+                           .arg(planned.Source, planned.Output);
             }
             console.Out << line << '\n';
             writeReport(planned, status);
@@ -965,7 +1043,7 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         switch (result.Result) {
         case TkxBatchResult::Status::Written:
             if (!result.Message.isEmpty())
-                progress.Print(QStringLiteral("%1: warning: %2").arg(kProgram, result.Message));
+                progress.Print(BatchText::tr("%1: warning: %2").arg(kProgram, result.Message));
             break;
         case TkxBatchResult::Status::MetadataLost:
         case TkxBatchResult::Status::Failed:
@@ -997,7 +1075,8 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
     if (!request.Quiet || !complete) {
         QString summary = run.Summary();
         if (!inputs.Problems.isEmpty())
-            summary += QStringLiteral(", %1 not read").arg(inputs.Problems.size());
+            summary = BatchText::tr("%1, %2 not read")
+                          .arg(summary, QString::number(inputs.Problems.size()));
         err << kProgram << ": " << summary << '\n';
     }
     if (run.Cancelled > 0)
@@ -1012,12 +1091,14 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
         return RunBatchRequest(ParseBatchArguments(arguments), console);
     } catch (const UsageError& e) {
         err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n'
-            << "Try '" << kProgram << " --help' for more information.\n";
+            << BatchText::tr("Try '%1 --help' for more information.")
+                   .arg(QString::fromLatin1(kProgram))
+            << '\n';
         return kBatchExitUsage;
     } catch (const std::bad_alloc&) {
         // A picture that does not fit in memory fails alone; this is the command itself (a look,
         // the list of inputs) running out, which nothing can go on without.
-        err << kProgram << ": not enough memory to go on\n";
+        err << kProgram << ": " << BatchText::tr("not enough memory to go on") << '\n';
         return kBatchExitUsage;
     }
 }

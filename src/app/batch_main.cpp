@@ -3,6 +3,7 @@
 #include "batch_cli.h"
 #include "codec_console.h"
 #include "file_system.h"
+#include "translations.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("stampora-batch"));
+    // Before the first text is made: the help and the messages speak the user's language.
+    stampora::InstallTranslations(app);
     // The per-picture report already says which file is damaged and why; the image reader's own
     // complaints would only repeat it, out of order.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));

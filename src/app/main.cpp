@@ -5,9 +5,11 @@
 #include "main_window.h"
 #include "screenshot_tour.h"
 #include "theme.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Stampora"));
     QApplication::setApplicationVersion(QStringLiteral(STAMPORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("stampora"));
+    // Before the first text is made: every caption and message in the user's language.
+    stampora::InstallTranslations(app);
     // A damaged picture is reported in the window, by name and reason; the image reader's own
     // complaints on the terminal would only repeat it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
@@ -29,13 +33,14 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(StamporaIcon(QStringLiteral("app")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Batch image processor: styles and watermarks for many pictures."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine", "Batch image processor: styles and watermarks for many pictures."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("pictures"),
-                                 QStringLiteral("Pictures or folders to put in the list."),
-                                 QStringLiteral("[pictures...]"));
+    parser.addPositionalArgument(
+        QCoreApplication::translate("CommandLine", "pictures"),
+        QCoreApplication::translate("CommandLine", "Pictures or folders to put in the list."),
+        QCoreApplication::translate("CommandLine", "[pictures...]"));
     // For the documentation's screenshots (scripts/screenshots.sh).
     QCommandLineOption tour(QStringLiteral("screenshot-tour"),
                             QStringLiteral("Save screenshots of a typical use into <folder>."),

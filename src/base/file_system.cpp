@@ -1,5 +1,7 @@
 #include "file_system.h"
 
+#include <QCoreApplication>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +12,11 @@
 
 namespace stampora {
 namespace {
+
+// Context of this file's texts in the translations.
+struct FileSystemText {
+    Q_DECLARE_TR_FUNCTIONS(FileSystem)
+};
 
 constexpr char16_t kEscapeBase = 0xDC00;
 
@@ -115,12 +122,12 @@ QString SystemReason(int code)
 
 QString NotRegularReason(unsigned mode)
 {
-    const char* what = S_ISDIR(mode)                    ? "a folder"
-                       : S_ISFIFO(mode)                 ? "a FIFO"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                       : S_ISSOCK(mode)                 ? "a socket"
-                                                        : "a special file";
-    return QStringLiteral("not a regular file (%1)").arg(QLatin1String(what));
+    const QString what = S_ISDIR(mode)                    ? FileSystemText::tr("a folder")
+                         : S_ISFIFO(mode)                 ? FileSystemText::tr("a FIFO")
+                         : S_ISCHR(mode) || S_ISBLK(mode) ? FileSystemText::tr("a device")
+                         : S_ISSOCK(mode)                 ? FileSystemText::tr("a socket")
+                                                          : FileSystemText::tr("a special file");
+    return FileSystemText::tr("not a regular file (%1)").arg(what);
 }
 
 int OpenRegularFile(const QString& path, QString* reason, qint64* size, bool* notRegular)
@@ -171,7 +178,7 @@ bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
     const auto tooLarge = [&] {
         ::close(fd);
         if (reason)
-            *reason = QStringLiteral("the file is larger than %1 MB").arg(maxBytes >> 20);
+            *reason = FileSystemText::tr("the file is larger than %1 MB").arg(maxBytes >> 20);
         return false;
     };
     if (size > maxBytes)

@@ -40,6 +40,7 @@
 #include "kx_bitmap.h"
 #include "kx_color.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 
 #include <gif_lib.h>
@@ -57,6 +58,11 @@
 
 namespace stampora::gif {
 namespace {
+
+// Context of this file's texts in the translations.
+struct CodecText {
+    Q_DECLARE_TR_FUNCTIONS(Codec)
+};
 
 constexpr int MaxSide = 65535;           // the screen and image descriptors hold 16-bit sizes
 constexpr int PaletteSize = 256;         // the global colour map is always 8 bits
@@ -647,10 +653,15 @@ private:
         QString reason = QString::fromUtf8(GifErrorString(code));
         if (FSink.Failed) {
             const QString device = FSink.Device->errorString();
-            if (!device.isEmpty() && device != QLatin1String("Unknown error"))
+            // The device's words for "no error" say nothing, in English or in Qt's own
+            // translation of them (looked up through variables: they are Qt's text, not ours).
+            const char* const qtContext = "QIODevice";
+            const char* const unknown = "Unknown error";
+            if (!device.isEmpty() && device != QLatin1String(unknown) &&
+                device != QCoreApplication::translate(qtContext, unknown))
                 reason += QStringLiteral(": ") + device;
         }
-        error = QStringLiteral("GIF encoding failed (%1)").arg(reason);
+        error = CodecText::tr("GIF encoding failed (%1)").arg(reason);
         return false;
     }
 
@@ -668,7 +679,7 @@ bool Write(const TkxBitmap& bitmap, Palette& palette, QIODevice& device, QString
     const std::unique_ptr<ColorMapObject, MapDeleter> map(
         GifMakeMapObject(PaletteSize, palette.Colors.data()));
     if (!map) {
-        error = QStringLiteral("not enough memory to encode the GIF");
+        error = CodecText::tr("not enough memory to encode the GIF");
         return false;
     }
     GifFile file(device);
@@ -712,11 +723,11 @@ bool Write(const TkxBitmap& bitmap, Palette& palette, QIODevice& device, QString
 bool Encode(const TkxBitmap& bitmap, QIODevice& device, QString& error)
 {
     if (bitmap.Width() > MaxSide || bitmap.Height() > MaxSide) {
-        error = QStringLiteral("GIF cannot hold pictures wider or higher than 65535 pixels");
+        error = CodecText::tr("GIF cannot hold pictures wider or higher than 65535 pixels");
         return false;
     }
     if (!device.isWritable()) {
-        error = QStringLiteral("GIF encoding failed (the output is not open for writing)");
+        error = CodecText::tr("GIF encoding failed (the output is not open for writing)");
         return false;
     }
     try {
@@ -730,7 +741,7 @@ bool Encode(const TkxBitmap& bitmap, QIODevice& device, QString& error)
             palette.SetQuantized(bitmap, survey.HasTransparent);
         return Write(bitmap, palette, device, error);
     } catch (const std::bad_alloc&) {
-        error = QStringLiteral("not enough memory to encode the GIF");
+        error = CodecText::tr("not enough memory to encode the GIF");
         return false;
     }
 }

@@ -3,6 +3,8 @@
 #include "kx_bitmap.h"
 #include "kx_filter.h"
 
+#include <QCoreApplication>
+
 #include <avif/avif.h>
 #include <libheif/heif.h>
 
@@ -15,11 +17,20 @@ namespace stampora::heif {
 
 namespace {
 
-constexpr const char* kNotAPicture = "not a picture, or one that is damaged or of an unknown kind";
+// Context of this file's texts in the translations.
+struct CodecText {
+    Q_DECLARE_TR_FUNCTIONS(Codec)
+};
 
-QString NotAPicture(const char* why)
+QString NotAPicture(const QString& why)
 {
-    return QStringLiteral("%1 (%2)").arg(QLatin1String(kNotAPicture), QString::fromUtf8(why));
+    return QStringLiteral("%1 (%2)").arg(
+        CodecText::tr("not a picture, or one that is damaged or of an unknown kind"), why);
+}
+
+QString NotAPicture(const char* libraryWhy)
+{
+    return NotAPicture(QString::fromUtf8(libraryWhy));
 }
 
 struct HeifParts {
@@ -42,7 +53,7 @@ bool OpenHeif(const QByteArray& data, HeifParts& parts, QString& reason)
 {
     parts.Context = heif_context_alloc();
     if (!parts.Context) {
-        reason = QStringLiteral("not enough memory to read the file");
+        reason = CodecText::tr("not enough memory to read the file");
         return false;
     }
     heif_error error = heif_context_read_from_memory_without_copy(
@@ -66,7 +77,7 @@ AvifDecoderPtr ParseAvif(const QByteArray& data, QString& reason)
 {
     AvifDecoderPtr decoder(avifDecoderCreate());
     if (!decoder) {
-        reason = QStringLiteral("not enough memory to read the file");
+        reason = CodecText::tr("not enough memory to read the file");
         return nullptr;
     }
     decoder->maxThreads = 1; // the batch decodes one picture per worker already
@@ -86,7 +97,7 @@ AvifDecoderPtr ParseAvif(const QByteArray& data, QString& reason)
 bool CheckSize(long long width, long long height, QString& reason)
 {
     if (width <= 0 || height <= 0) {
-        reason = NotAPicture("no picture size");
+        reason = NotAPicture(CodecText::tr("no picture size"));
         return false;
     }
     if (width * height > MaxImagePixels()) {
@@ -152,13 +163,13 @@ bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason)
                                                         &stride);
     if (!rows || !CheckSize(width, height, reason)) {
         if (reason.isEmpty())
-            reason = NotAPicture("no picture data");
+            reason = NotAPicture(CodecText::tr("no picture data"));
         return false;
     }
     try {
         FromRgba(rows, stride, width, height, out);
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("not enough memory to read the file");
+        reason = CodecText::tr("not enough memory to read the file");
         return false;
     }
     return true;
@@ -180,7 +191,7 @@ bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason)
     try {
         out.SetSize(int(image->width), int(image->height));
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("not enough memory to read the file");
+        reason = CodecText::tr("not enough memory to read the file");
         return false;
     }
     // Straight into the bitmap: BGRA bytes are ARGB32 words on this little-endian machine.
@@ -210,7 +221,7 @@ bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
     std::unique_ptr<avifEncoder, void (*)(avifEncoder*)> encoder(avifEncoderCreate(),
                                                                  &avifEncoderDestroy);
     if (!image || !encoder) {
-        reason = QStringLiteral("not enough memory to encode the picture");
+        reason = CodecText::tr("not enough memory to encode the picture");
         return false;
     }
     image->yuvRange = AVIF_RANGE_FULL;
@@ -245,7 +256,7 @@ bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
         result = avifEncoderWrite(encoder.get(), image.get(), &output);
     if (result != AVIF_RESULT_OK) {
         avifRWDataFree(&output);
-        reason = QStringLiteral("cannot encode AVIF (%1)")
+        reason = CodecText::tr("cannot encode AVIF (%1)")
                      .arg(QString::fromUtf8(avifResultToString(result)));
         return false;
     }

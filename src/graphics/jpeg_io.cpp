@@ -5,6 +5,7 @@
 #include "kx_filter.h"
 #include "large_buffer.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 
 #include <turbojpeg.h>
@@ -19,6 +20,11 @@
 
 namespace stampora::jpeg {
 namespace {
+
+// Context of this file's texts in the translations.
+struct CodecText {
+    Q_DECLARE_TR_FUNCTIONS(Codec)
+};
 
 using stampora::LargeBuffer;
 
@@ -127,8 +133,8 @@ JpegLayout ReadLayout(const std::uint8_t* data, std::size_t size)
     const auto endsEarly = [&] {
         layout.NoImage =
             frame
-                ? QStringLiteral("the file holds no picture data (it ends before the picture data)")
-                : QStringLiteral(
+                ? CodecText::tr("the file holds no picture data (it ends before the picture data)")
+                : CodecText::tr(
                       "the file holds no picture data (it ends before the picture begins)");
         return layout;
     };
@@ -149,9 +155,9 @@ JpegLayout ReadLayout(const std::uint8_t* data, std::size_t size)
         }
         if (marker == kEoi) {
             if (!frame)
-                layout.NoImage = QStringLiteral("the file holds no picture data");
+                layout.NoImage = CodecText::tr("the file holds no picture data");
             else
-                layout.NoImage = QStringLiteral(
+                layout.NoImage = CodecText::tr(
                     "the file holds no picture data (it ends before the picture data)");
             return layout;
         }
@@ -183,18 +189,18 @@ bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QStrin
 {
     Handle h(tjInitDecompress());
     if (!h) {
-        error = QStringLiteral("the JPEG decoder could not start");
+        error = CodecText::tr("the JPEG decoder could not start");
         return false;
     }
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(h.get(), data, static_cast<unsigned long>(size), &width, &height,
                             &subsamp, &colorspace) != 0) {
-        error = QStringLiteral("damaged JPEG data (%1)").arg(ErrorText(h.get()));
+        error = CodecText::tr("damaged JPEG data (%1)").arg(ErrorText(h.get()));
         return false;
     }
     // A stream of tables alone passes the header read with no size: there is no picture in it.
     if (width <= 0 || height <= 0) {
-        error = QStringLiteral("the file holds no picture data");
+        error = CodecText::tr("the file holds no picture data");
         return false;
     }
     info.Width = width;
@@ -225,7 +231,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
 
     Handle h(tjInitDecompress());
     if (!h) {
-        error = QStringLiteral("the JPEG decoder could not start");
+        error = CodecText::tr("the JPEG decoder could not start");
         return false;
     }
     // Limit the scans of a progressive file: a crafted file with thousands of them would
@@ -238,7 +244,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
             warning = ErrorText(h.get());
             return true;
         }
-        error = QStringLiteral("damaged JPEG data (%1)").arg(ErrorText(h.get()));
+        error = CodecText::tr("damaged JPEG data (%1)").arg(ErrorText(h.get()));
         return false;
     };
 
@@ -273,7 +279,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
             cms::RgbToSrgb(info.Icc, out.Bits(), count);
         return true;
     } catch (const std::bad_alloc&) {
-        error = QStringLiteral("not enough memory for %1 × %2 pixels").arg(width).arg(height);
+        error = CodecText::tr("not enough memory for %1 × %2 pixels").arg(width).arg(height);
         return false;
     }
 }
@@ -302,7 +308,7 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
     const int flags = TJFLAG_NOREALLOC | (options.Progressive ? TJFLAG_PROGRESSIVE : 0);
     Handle h(tjInitCompress());
     if (!h) {
-        error = QStringLiteral("the JPEG encoder could not start");
+        error = CodecText::tr("the JPEG encoder could not start");
         return false;
     }
     try {
@@ -310,7 +316,7 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
         // touched; TurboJPEG must not swap it for one of its own.
         const unsigned long capacity = tjBufSize(bitmap.Width(), bitmap.Height(), subsampling);
         if (capacity == static_cast<unsigned long>(-1)) {
-            error = QStringLiteral("JPEG cannot hold a picture of %1 × %2 pixels")
+            error = CodecText::tr("JPEG cannot hold a picture of %1 × %2 pixels")
                         .arg(bitmap.Width())
                         .arg(bitmap.Height());
             return false;
@@ -321,7 +327,7 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
         if (tjCompress2(h.get(), reinterpret_cast<const unsigned char*>(bitmap.Bits()),
                         bitmap.Width(), 0, bitmap.Height(), TJPF_BGRA, &out, &size, subsampling,
                         quality, flags) != 0) {
-            error = QStringLiteral("JPEG encoding failed (%1)").arg(ErrorText(h.get()));
+            error = CodecText::tr("JPEG encoding failed (%1)").arg(ErrorText(h.get()));
             return false;
         }
         // The encoder writes a JFIF header that gives an aspect ratio only; the density asked
@@ -339,12 +345,12 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
             out[17] = std::uint8_t(y & 0xFF);
         }
         if (device.write(reinterpret_cast<const char*>(out), qint64(size)) != qint64(size)) {
-            error = QStringLiteral("cannot write the picture (%1)").arg(device.errorString());
+            error = CodecText::tr("cannot write the picture (%1)").arg(device.errorString());
             return false;
         }
         return true;
     } catch (const std::bad_alloc&) {
-        error = QStringLiteral("not enough memory to encode the picture");
+        error = CodecText::tr("not enough memory to encode the picture");
         return false;
     }
 }

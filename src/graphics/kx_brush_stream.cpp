@@ -4,6 +4,7 @@
 #include "kx_filter.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,11 @@
 #include <string_view>
 
 namespace {
+
+// Context of this file's texts in the translations.
+struct BrushText {
+    Q_DECLARE_TR_FUNCTIONS(Brush)
+};
 
 const QByteArray kSignature = QByteArrayLiteral("TPF0");
 const QByteArray kClassName = QByteArrayLiteral("TkxBrushObject");
@@ -53,7 +59,7 @@ void WriteEnum(TkxValueWriter& writer, const NamedValue<E> (&table)[N], E value)
     }
     // Only a value forced into the enumeration by a cast gets here; writing some other name
     // would store a different brush than the one we were given.
-    throw TkxStreamError(QString::fromLatin1(kxStreamMessage::InvalidValue), writer.Written());
+    throw TkxStreamError(kxStreamMessage::Text(kxStreamMessage::InvalidValue), writer.Written());
 }
 
 template <typename E, std::size_t N>
@@ -65,7 +71,7 @@ E ReadEnum(TkxValueReader& reader, const NamedValue<E> (&table)[N])
         if (std::string_view(name.constData(), std::size_t(name.size())) == entry.Name)
             return entry.Value;
     }
-    reader.Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), at);
+    reader.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue), at);
 }
 
 QString NumberText(float value)
@@ -101,7 +107,7 @@ TkxPoint ReadPoint(TkxValueReader& reader)
 
 [[noreturn]] void NoSuchProperty(const TkxValueReader& reader, const QByteArray& path, qsizetype at)
 {
-    reader.Fail(QStringLiteral("Property %1 does not exist").arg(QString::fromLatin1(path)), at);
+    reader.Fail(BrushText::tr("Property %1 does not exist").arg(QString::fromLatin1(path)), at);
 }
 
 void ReadBitmap(TkxValueReader& reader, TkxBrush& brush)
@@ -120,7 +126,7 @@ void ReadBitmap(TkxValueReader& reader, TkxBrush& brush)
         bitmap.reset();
     }
     if (!bitmap)
-        reader.Fail(QStringLiteral("Invalid brush bitmap (%1)").arg(error), at);
+        reader.Fail(BrushText::tr("Invalid brush bitmap (%1)").arg(error), at);
     brush.Bitmap.Bitmap = std::move(bitmap);
 }
 
@@ -212,9 +218,9 @@ const PropertyHandler kProperties[] = {
 void ReadEndMark(TkxValueReader& reader)
 {
     if (reader.AtEnd())
-        reader.Fail(QString::fromLatin1(kxStreamMessage::EndOfData));
+        reader.Fail(kxStreamMessage::Text(kxStreamMessage::EndOfData));
     if (!reader.NextIsEndOfList())
-        reader.Fail(QString::fromLatin1(kxStreamMessage::InvalidFormat));
+        reader.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidFormat));
     reader.ReadListEnd();
 }
 
@@ -268,7 +274,7 @@ QByteArray BrushToComponentStream(const TkxBrush& brush)
         const TkxStatus saved = b.Bitmap.Bitmap->SaveToStream(encodedBuffer);
         if (!saved) {
             throw TkxStreamError(
-                QStringLiteral("Cannot encode the brush bitmap (%1)").arg(saved.Reason()),
+                BrushText::tr("Cannot encode the brush bitmap (%1)").arg(saved.Reason()),
                 writer.Written());
         }
         WriteEntry(writer, "Brush.Bitmap.Bitmap.PNG");
@@ -335,14 +341,14 @@ void BrushFromComponentStream(const QByteArray& data, TkxBrush& brush)
 {
     TkxValueReader reader(data);
     if (!data.startsWith(kSignature))
-        reader.Fail(QString::fromLatin1(kxStreamMessage::InvalidFormat), 0);
+        reader.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidFormat), 0);
     reader.ReadBytes(kSignature.size());
 
     const qsizetype classAt = reader.Position();
     const QByteArray className = reader.ReadShortString();
     if (className != kClassName) {
         reader.Fail(
-            QStringLiteral("Class %1 is not a brush object").arg(QString::fromLatin1(className)),
+            BrushText::tr("Class %1 is not a brush object").arg(QString::fromLatin1(className)),
             classAt);
     }
     reader.ReadShortString(); // object name: a brush object read here is never looked up

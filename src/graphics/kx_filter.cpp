@@ -2,6 +2,7 @@
 
 #include "kx_filter_qt.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <atomic>
@@ -25,6 +26,11 @@ bool TkxFilter::Fail(const QString& reason)
 }
 
 namespace {
+
+// Context of this file's texts in the translations.
+struct CodecText {
+    Q_DECLARE_TR_FUNCTIONS(Codec)
+};
 
 std::unique_ptr<TkxFilter> CreateQtFilter()
 {
@@ -50,7 +56,7 @@ QString PictureFileFilter()
 {
     QString types = CreateDefaultFilter()->GetFileTypes();
     types.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return QStringLiteral("All Images (%1)").arg(types);
+    return CodecText::tr("All Images (%1)").arg(types);
 }
 
 long long MaxImagePixels()
@@ -65,7 +71,7 @@ void SetMaxImagePixels(long long pixels)
 
 QString TooLargeReason(long long width, long long height)
 {
-    return QStringLiteral("the picture is too large (%1 × %2 pixels; the limit is %3 megapixels)")
+    return CodecText::tr("the picture is too large (%1 × %2 pixels; the limit is %3 megapixels)")
         .arg(width)
         .arg(height)
         .arg(MaxImagePixels() / 1'000'000);
@@ -96,7 +102,7 @@ bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* erro
             if (!ok) {
                 if (error)
                     *error =
-                        QStringLiteral("\"%1\" is not a valid quality (a whole number is needed)")
+                        CodecText::tr("\"%1\" is not a valid quality (a whole number is needed)")
                             .arg(value);
                 return false;
             }
@@ -108,8 +114,8 @@ bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* erro
         } else if (key.compare(QLatin1String("subsampling"), Qt::CaseInsensitive) == 0) {
             if (value != QLatin1String("444") && value != QLatin1String("420")) {
                 if (error)
-                    *error = QStringLiteral("\"%1\" is not a chroma subsampling (444 or 420)")
-                                 .arg(value);
+                    *error =
+                        CodecText::tr("\"%1\" is not a chroma subsampling (444 or 420)").arg(value);
                 return false;
             }
             parsed->Chroma444 = value == QLatin1String("444");
@@ -129,8 +135,8 @@ bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* erro
             }
             if (!okX || !okY || !r.IsSet() || r.X > 1e6 || r.Y > 1e6) {
                 if (error)
-                    *error = QStringLiteral("\"%1\" is not a valid resolution (such as 300x300 "
-                                            "or 118x118cm)")
+                    *error = CodecText::tr("\"%1\" is not a valid resolution (such as 300x300 "
+                                           "or 118x118cm)")
                                  .arg(value);
                 return false;
             }

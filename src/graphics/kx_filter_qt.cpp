@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -32,6 +33,12 @@
 #include <new>
 
 namespace {
+
+// Context of this file's texts in the translations (TkxFilterQt's members name it in
+// QCoreApplication::translate: lupdate does not see the class they belong to).
+struct CodecText {
+    Q_DECLARE_TR_FUNCTIONS(Codec)
+};
 
 using stampora::PictureFile;
 using stampora::PictureKind;
@@ -60,8 +67,10 @@ const std::uint8_t* Bytes(const QByteArray& data)
     return reinterpret_cast<const std::uint8_t*>(data.constData());
 }
 
-const QString kNotAPicture =
-    QStringLiteral("not a picture, or one that is damaged or of an unknown kind");
+QString NotAPicture()
+{
+    return CodecText::tr("not a picture, or one that is damaged or of an unknown kind");
+}
 
 // The first bytes of a device, by which its format is recognised; the device is left at its
 // start.
@@ -106,7 +115,7 @@ bool ReadJpegFile(PictureFile& file, FileBytes& bytes, QString& reason)
     constexpr qint64 kBytesPerPixel = 8;
     const qint64 size = file.size();
     if (size <= 0) {
-        reason = QStringLiteral("the file is empty");
+        reason = CodecText::tr("the file is empty");
         return false;
     }
     try {
@@ -114,7 +123,7 @@ bool ReadJpegFile(PictureFile& file, FileBytes& bytes, QString& reason)
         stampora::LargeBuffer buffer{std::size_t(first)};
         qint64 got = ReadFully(file, 0, buffer.Data(), first);
         if (got < 0) {
-            reason = QStringLiteral("cannot read the file (%1)").arg(file.errorString());
+            reason = CodecText::tr("cannot read the file (%1)").arg(file.errorString());
             return false;
         }
         if (got == first && size > first) {
@@ -133,7 +142,7 @@ bool ReadJpegFile(PictureFile& file, FileBytes& bytes, QString& reason)
             }
         }
         if (got == 0) {
-            reason = QStringLiteral("the file is empty");
+            reason = CodecText::tr("the file is empty");
             return false;
         }
         bytes.Buffer = std::move(buffer);
@@ -141,7 +150,7 @@ bool ReadJpegFile(PictureFile& file, FileBytes& bytes, QString& reason)
                                              qsizetype(got));
         return true;
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("not enough memory to read the file");
+        reason = CodecText::tr("not enough memory to read the file");
         return false;
     }
 }
@@ -156,7 +165,7 @@ void PrepareReader(QImageReader& reader)
 
 QString CannotRead(const QImageReader& reader)
 {
-    return QStringLiteral("%1 (%2)").arg(kNotAPicture, reader.errorString());
+    return QStringLiteral("%1 (%2)").arg(NotAPicture(), reader.errorString());
 }
 
 // The stored size Qt's reader announces, or failing that the one the structure check read (Qt's
@@ -317,8 +326,8 @@ bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& 
         const bool marked = layout.Truncated && given && image.constBits() == given;
         if (!read && !marked) {
             reason = layout.Truncated
-                         ? QStringLiteral("the file is cut short, and no part of the picture "
-                                          "could be decoded (%1)")
+                         ? CodecText::tr("the file is cut short, and no part of the picture "
+                                         "could be decoded (%1)")
                                .arg(reader.errorString())
                          : CannotRead(reader);
             return false;
@@ -341,7 +350,7 @@ bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& 
                 decodedRows -= untouched[std::size_t(y)] ? 1 : 0;
             }
             if (decodedRows == 0) {
-                reason = QStringLiteral(
+                reason = CodecText::tr(
                     "the file is cut short, and no part of the picture could be decoded");
                 return false;
             }
@@ -356,14 +365,14 @@ bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& 
                 std::memset(out.ScanLine(int(y)), 0, std::size_t(out.Width()) * 4);
         }
         if (marked && decodedRows < image.height())
-            warning = QStringLiteral("the file is cut short; %1 of %2 rows were decoded")
+            warning = CodecText::tr("the file is cut short; %1 of %2 rows were decoded")
                           .arg(decodedRows)
                           .arg(image.height());
         else if (layout.Truncated)
-            warning = QStringLiteral("the file is cut short; the end of the picture is missing");
+            warning = CodecText::tr("the file is cut short; the end of the picture is missing");
         return true;
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("not enough memory for %1 × %2 pixels").arg(width).arg(height);
+        reason = CodecText::tr("not enough memory for %1 × %2 pixels").arg(width).arg(height);
         return false;
     }
 }
@@ -476,7 +485,7 @@ bool ScaleInto(TkxBitmap& src, QSize target, TkxBitmap& out, QString& reason)
                        target.height(), out);
         return true;
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("not enough memory for %1 × %2 pixels")
+        reason = CodecText::tr("not enough memory for %1 × %2 pixels")
                      .arg(target.width())
                      .arg(target.height());
         return false;
@@ -582,7 +591,7 @@ bool WriteWithQt(const QImage& image, const char* format, QIODevice& device, QSt
     if (qstrcmp(format, "tiff") == 0)
         writer.setCompression(1); // LZW: lossless and much smaller than raw samples
     if (!writer.write(image)) {
-        reason = QStringLiteral("cannot write the picture (%1)").arg(writer.errorString());
+        reason = CodecText::tr("cannot write the picture (%1)").arg(writer.errorString());
         return false;
     }
     return true;
@@ -632,7 +641,7 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
             if (!stampora::heif::EncodeAvif(bitmap, quality, {}, {}, bytes, reason))
                 return false;
             if (device.write(bytes) != bytes.size()) {
-                reason = QStringLiteral("cannot write the picture (%1)").arg(device.errorString());
+                reason = CodecText::tr("cannot write the picture (%1)").arg(device.errorString());
                 return false;
             }
             return true;
@@ -640,10 +649,10 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
         case OutFormat::None:
             break;
         }
-        reason = QStringLiteral("unsupported picture format");
+        reason = CodecText::tr("unsupported picture format");
         return false;
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("not enough memory to encode the picture");
+        reason = CodecText::tr("not enough memory to encode the picture");
         return false;
     }
 }
@@ -674,7 +683,7 @@ TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
         return {};
     }
     if (!size.isValid() || size.isEmpty()) {
-        Fail(Named(fileName, kNotAPicture));
+        Fail(Named(fileName, NotAPicture()));
         return {};
     }
     if (qint64(size.width()) * size.height() > MaxImagePixels()) {
@@ -696,7 +705,7 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
         if (!file.Open(fileName, reason))
             return Fail(Named(fileName, reason));
         if (file.size() == 0)
-            return Fail(Named(fileName, QStringLiteral("the file is empty")));
+            return Fail(Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
         const PictureKind kind = KindOfDevice(file);
         if (kind == PictureKind::Jpeg) {
             FileBytes bytes;
@@ -734,10 +743,13 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
             DrawRotated(decoded, angle, bitmap);
         }
     } catch (const std::bad_alloc&) {
-        return Fail(Named(fileName, QStringLiteral("not enough memory to turn the picture")));
+        return Fail(Named(fileName, QCoreApplication::translate(
+                                        "Codec", "not enough memory to turn the picture")));
     }
     if (!warning.isEmpty())
-        Warn(Named(fileName, QStringLiteral("the picture may be damaged (%1)").arg(warning)));
+        Warn(Named(
+            fileName,
+            QCoreApplication::translate("Codec", "the picture may be damaged (%1)").arg(warning)));
     return true;
 }
 
@@ -750,7 +762,7 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
     if (!file.Open(fileName, reason))
         return Fail(Named(fileName, reason));
     if (file.size() == 0)
-        return Fail(Named(fileName, QStringLiteral("the file is empty")));
+        return Fail(Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
     const PictureKind kind = KindOfDevice(file);
     const bool jpeg = kind == PictureKind::Jpeg;
     FileBytes bytes;
@@ -770,7 +782,7 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
     if (!tooLarge.isEmpty())
         return Fail(Named(fileName, tooLarge));
     if (!stored.isValid() || stored.isEmpty())
-        return Fail(Named(fileName, kNotAPicture));
+        return Fail(Named(fileName, NotAPicture()));
 
     const float w = float(stored.width()), h = float(stored.height());
     TkxRect r{0, 0, w, h};
@@ -815,7 +827,9 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
         return Fail(Named(fileName, reason));
     bitmap.Swap(result);
     if (!warning.isEmpty())
-        Warn(Named(fileName, QStringLiteral("the picture may be damaged (%1)").arg(warning)));
+        Warn(Named(
+            fileName,
+            QCoreApplication::translate("Codec", "the picture may be damaged (%1)").arg(warning)));
     return true;
 }
 
@@ -826,7 +840,8 @@ bool TkxFilterQt::SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
     const OutFormat format = FormatOfName(QFileInfo(fileName).suffix());
     if (format == OutFormat::None)
         return Fail(
-            Named(fileName, QStringLiteral("unknown picture file extension; nothing was written")));
+            Named(fileName, QCoreApplication::translate(
+                                "Codec", "unknown picture file extension; nothing was written")));
     TkxSaveParams parsed;
     QString reason;
     if (!ParseSaveParams(params, &parsed, &reason))
@@ -835,12 +850,14 @@ bool TkxFilterQt::SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(
-            Named(fileName, QStringLiteral("cannot create the file (%1)").arg(file.errorString())));
+            Named(fileName, QCoreApplication::translate("Codec", "cannot create the file (%1)")
+                                .arg(file.errorString())));
     if (!Encode(format, bitmap, parsed, file, reason))
         return Fail(Named(fileName, reason));
     if (!file.commit())
         return Fail(
-            Named(fileName, QStringLiteral("cannot write the file (%1)").arg(file.errorString())));
+            Named(fileName, QCoreApplication::translate("Codec", "cannot write the file (%1)")
+                                .arg(file.errorString())));
     return true;
 }
 
@@ -851,17 +868,18 @@ bool TkxFilterQt::LoadFromStream(QIODevice& stream, TkxBitmap& bitmap)
     try {
         data = stream.readAll();
     } catch (const std::bad_alloc&) {
-        return Fail(QStringLiteral("not enough memory to read the picture data"));
+        return Fail(
+            QCoreApplication::translate("Codec", "not enough memory to read the picture data"));
     }
     if (data.isEmpty())
-        return Fail(QStringLiteral("no picture data"));
+        return Fail(QCoreApplication::translate("Codec", "no picture data"));
     TkxBitmap decoded;
     QString reason, warning;
     if (!DecodeData(data, decoded, reason, warning))
         return Fail(reason);
     bitmap.Swap(decoded);
     if (!warning.isEmpty())
-        Warn(QStringLiteral("the picture may be damaged (%1)").arg(warning));
+        Warn(QCoreApplication::translate("Codec", "the picture may be damaged (%1)").arg(warning));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "kx_stream.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QStringDecoder>
@@ -9,21 +10,34 @@
 
 namespace {
 
+// Context of this file's texts in the translations.
+struct StreamText {
+    Q_DECLARE_TR_FUNCTIONS(Stream)
+};
+
 constexpr std::uint64_t kIntegerBit = 0x8000'0000'0000'0000ull;
 constexpr int kExtendedBias = 16383;
 constexpr int kSingleBias = 127;
 
 constexpr qint64 kMaxLength = 0xFFFF'FFFF; // what a 4-byte length or count can say
 
-std::string WhatText(const QString& message, qint64 offset)
+// (QCoreApplication::translate here: the digit separators above confuse lupdate's reading of
+// StreamText.)
+QString WhatText(const QString& message, qint64 offset)
 {
-    return QStringLiteral("%1 at byte %2").arg(message).arg(offset).toStdString();
+    return QCoreApplication::translate("Stream", "%1 at byte %2")
+        .arg(message, QString::number(offset));
 }
 
 } // namespace
 
+QString kxStreamMessage::Text(const char* message)
+{
+    return QCoreApplication::translate("Stream", message);
+}
+
 TkxStreamError::TkxStreamError(const QString& message, qint64 offset)
-    : std::runtime_error(WhatText(message, offset))
+    : std::runtime_error(WhatText(message, offset).toStdString())
     , FMessage(message)
     , FOffset(offset)
 {
@@ -134,7 +148,7 @@ void TkxValueWriter::Write(const void* data, qint64 count)
     const qint64 written = FDevice.write(static_cast<const char*>(data), count);
     if (written != count) {
         throw TkxStreamError(
-            QStringLiteral("Cannot write the stream: %1").arg(FDevice.errorString()),
+            StreamText::tr("Cannot write the stream: %1").arg(FDevice.errorString()),
             FWritten + (written > 0 ? written : 0));
     }
     FWritten += count;
@@ -144,7 +158,7 @@ void TkxValueWriter::CheckLength(qint64 length) const
 {
     // A cut length field would make the rest of the file unreadable; refuse before writing.
     if (length > kMaxLength)
-        throw TkxStreamError(QStringLiteral("Value too long"), FWritten);
+        throw TkxStreamError(StreamText::tr("Value too long"), FWritten);
 }
 
 void TkxValueWriter::WriteTag(TkxValueTag tag)
@@ -224,7 +238,7 @@ void TkxValueWriter::WriteWideString(const QString& value)
 void TkxValueWriter::WriteIdentifier(const QByteArray& value)
 {
     if (value.size() > 255)
-        throw TkxStreamError(QStringLiteral("Identifier too long"), FWritten);
+        throw TkxStreamError(StreamText::tr("Identifier too long"), FWritten);
     WriteTag(TkxValueTag::Identifier);
     WriteShortString(value);
 }
@@ -259,7 +273,7 @@ void TkxValueWriter::WriteListEnd()
 void TkxValueWriter::WriteShortString(const QByteArray& value)
 {
     if (value.size() > 255)
-        throw TkxStreamError(QStringLiteral("Short string too long"), FWritten);
+        throw TkxStreamError(StreamText::tr("Short string too long"), FWritten);
     const auto size = static_cast<unsigned char>(value.size());
     Write(&size, 1);
     Write(value.constData(), value.size());
@@ -273,7 +287,7 @@ void TkxValueWriter::WriteBytes(const QByteArray& value)
 void TkxValueWriter::Flush()
 {
     if (auto* file = qobject_cast<QFileDevice*>(&FDevice); file && !file->flush()) {
-        throw TkxStreamError(QStringLiteral("Cannot write the stream: %1").arg(file->errorString()),
+        throw TkxStreamError(StreamText::tr("Cannot write the stream: %1").arg(file->errorString()),
                              FWritten);
     }
 }
@@ -296,7 +310,7 @@ const char* TkxValueReader::Take(qsizetype& pos, std::uint64_t count) const
 {
     // Compare with what is left before touching anything: a length field is only a claim.
     if (count > std::uint64_t(FData.size() - pos))
-        Fail(QString::fromLatin1(kxStreamMessage::EndOfData), pos);
+        Fail(kxStreamMessage::Text(kxStreamMessage::EndOfData), pos);
     const char* p = FData.constData() + pos;
     pos += qsizetype(count);
     return p;
@@ -346,7 +360,7 @@ std::int32_t TkxValueReader::ReadInteger()
         value = static_cast<std::int32_t>(U32(pos));
         break;
     default:
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     }
     FPos = pos;
     return value;
@@ -359,7 +373,7 @@ float TkxValueReader::ReadFloat()
     switch (static_cast<TkxValueTag>(U8(pos))) {
     case TkxValueTag::Extended:
         if (!ExtendedToFloat(reinterpret_cast<const unsigned char*>(Take(pos, 10)), value))
-            Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+            Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
         break;
     case TkxValueTag::Int8:
     case TkxValueTag::Int16:
@@ -367,7 +381,7 @@ float TkxValueReader::ReadFloat()
         value = static_cast<float>(ReadInteger());
         return value;
     default:
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     }
     FPos = pos;
     return value;
@@ -383,7 +397,7 @@ bool TkxValueReader::ReadBoolean()
         ++FPos;
         return false;
     default:
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     }
 }
 
@@ -408,7 +422,7 @@ QString TkxValueReader::Utf8Payload(qsizetype& pos, qsizetype start) const
                                                        QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(QByteArrayView(p, qsizetype(count)));
     if (decoder.hasError())
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), start);
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue), start);
     return text;
 }
 
@@ -439,13 +453,13 @@ QByteArray TkxValueReader::ReadString()
         wide = Utf8Payload(pos, start);
         break;
     default:
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     }
     bytes.resize(wide.size());
     for (qsizetype i = 0; i < wide.size(); ++i) {
         const char16_t unit = wide[i].unicode();
         if (unit > 0xFF)
-            Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), start);
+            Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue), start);
         bytes[i] = static_cast<char>(unit);
     }
     FPos = pos;
@@ -470,7 +484,7 @@ QString TkxValueReader::ReadWideString()
         text = QString::fromLatin1(ReadString());
         return text;
     default:
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     }
     FPos = pos;
     return text;
@@ -488,7 +502,7 @@ QByteArray TkxValueReader::ReadShortString()
 QByteArray TkxValueReader::ReadIdentifier()
 {
     if (PeekTag() != TkxValueTag::Identifier)
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     qsizetype pos = FPos + 1;
     const std::uint8_t count = U8(pos);
     QByteArray bytes(Take(pos, count), count);
@@ -499,7 +513,7 @@ QByteArray TkxValueReader::ReadIdentifier()
 QByteArray TkxValueReader::ReadBinary()
 {
     if (PeekTag() != TkxValueTag::Binary)
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     qsizetype pos = FPos + 1;
     const std::uint32_t count = U32(pos);
     QByteArray bytes(Take(pos, count), qsizetype(count));
@@ -510,21 +524,21 @@ QByteArray TkxValueReader::ReadBinary()
 void TkxValueReader::ReadCollectionBegin()
 {
     if (PeekTag() != TkxValueTag::Collection)
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     ++FPos;
 }
 
 void TkxValueReader::ReadListBegin()
 {
     if (PeekTag() != TkxValueTag::ListBegin)
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     ++FPos;
 }
 
 void TkxValueReader::ReadListEnd()
 {
     if (PeekTag() != TkxValueTag::EndOfList)
-        Fail(QString::fromLatin1(kxStreamMessage::InvalidValue));
+        Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue));
     ++FPos;
 }
 

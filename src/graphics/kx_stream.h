@@ -54,11 +54,15 @@ private:
     qint64 FOffset;
 };
 
-// The messages the reader gives, so that callers and tests need not spell them.
+// The messages the reader gives, so that callers and tests need not spell them: the English
+// texts, which Text gives in the user's language.
 namespace kxStreamMessage {
-inline constexpr const char* InvalidFormat = "Invalid stream format";
-inline constexpr const char* InvalidValue = "Invalid value for property";
-inline constexpr const char* EndOfData = "Unexpected end of data";
+inline constexpr const char* InvalidFormat = QT_TRANSLATE_NOOP("Stream", "Invalid stream format");
+inline constexpr const char* InvalidValue =
+    QT_TRANSLATE_NOOP("Stream", "Invalid value for property");
+inline constexpr const char* EndOfData = QT_TRANSLATE_NOOP("Stream", "Unexpected end of data");
+// One of the messages above as a TkxStreamError carries it, translated.
+QString Text(const char* message);
 } // namespace kxStreamMessage
 
 // Writes tagged values at the device's position. Every write throws TkxStreamError when the

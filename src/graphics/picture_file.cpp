@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -16,6 +17,12 @@
 
 namespace stampora {
 namespace {
+
+// Context of this file's texts in the translations (PictureFile's members name it in
+// QCoreApplication::translate: lupdate does not see the class they belong to).
+struct CodecText {
+    Q_DECLARE_TR_FUNCTIONS(Codec)
+};
 
 // Reads exactly n bytes at pos; false when the device ends (or fails) before.
 bool ReadAt(QIODevice& device, qint64 pos, void* out, qint64 n)
@@ -42,8 +49,10 @@ std::uint32_t Le32(const unsigned char* p)
            p[0];
 }
 
-const QString kEndsBeforeData =
-    QStringLiteral("the file holds no picture data (it ends before the picture begins)");
+QString EndsBeforeData()
+{
+    return CodecText::tr("the file holds no picture data (it ends before the picture begins)");
+}
 
 // PNG: chunk by chunk by their lengths, to the end of the image data. Qt's reader gives up on a
 // file cut inside its data and keeps nothing, so the codec has to know beforehand.
@@ -59,7 +68,7 @@ PictureLayout CheckPng(QIODevice& device)
             if (data)
                 layout.Truncated = true;
             else
-                layout.NoImage = kEndsBeforeData;
+                layout.NoImage = EndsBeforeData();
             return layout;
         }
         const qint64 length = Be32(header);
@@ -69,14 +78,14 @@ PictureLayout CheckPng(QIODevice& device)
                 data = true;
         } else if (std::memcmp(header + 4, "IEND", 4) == 0) {
             if (!data)
-                layout.NoImage = QStringLiteral("the file holds no picture data");
+                layout.NoImage = CodecText::tr("the file holds no picture data");
             return layout;
         }
         if (end > size) {
             if (data)
                 layout.Truncated = true;
             else
-                layout.NoImage = kEndsBeforeData;
+                layout.NoImage = EndsBeforeData();
             return layout;
         }
         pos = end;
@@ -108,7 +117,7 @@ PictureLayout CheckGif(QIODevice& device)
     PictureLayout layout;
     unsigned char screen[13];
     if (!ReadAt(device, 0, screen, 13)) {
-        layout.NoImage = kEndsBeforeData;
+        layout.NoImage = EndsBeforeData();
         return layout;
     }
     qint64 pos = 13;
@@ -117,19 +126,19 @@ PictureLayout CheckGif(QIODevice& device)
     for (;;) {
         unsigned char block;
         if (!ReadAt(device, pos, &block, 1)) {
-            layout.NoImage = kEndsBeforeData;
+            layout.NoImage = EndsBeforeData();
             return layout;
         }
         if (block == 0x21) { // an extension: its label, then sub-blocks
             pos = SkipSubBlocks(device, pos + 2);
             if (pos < 0) {
-                layout.NoImage = kEndsBeforeData;
+                layout.NoImage = EndsBeforeData();
                 return layout;
             }
         } else if (block == 0x2C) {
             unsigned char descriptor[10];
             if (!ReadAt(device, pos, descriptor, 10)) {
-                layout.NoImage = kEndsBeforeData;
+                layout.NoImage = EndsBeforeData();
                 return layout;
             }
             pos += 10;
@@ -139,14 +148,14 @@ PictureLayout CheckGif(QIODevice& device)
             const qint64 end = SkipSubBlocks(device, pos + 1, &bytes);
             if (bytes == 0)
                 layout.NoImage =
-                    end < 0 ? kEndsBeforeData : QStringLiteral("the file holds no picture data");
+                    end < 0 ? EndsBeforeData() : CodecText::tr("the file holds no picture data");
             else if (end < 0)
                 layout.Truncated = true;
             return layout;
         } else {
             // The trailer, or something no reader would take for a picture: the decoder says.
             if (block == 0x3B)
-                layout.NoImage = QStringLiteral("the file holds no picture data");
+                layout.NoImage = CodecText::tr("the file holds no picture data");
             return layout;
         }
     }
@@ -173,7 +182,7 @@ PictureLayout CheckBmp(QIODevice& device)
     const qint64 stride = ((width * bits + 31) / 32) * 4;
     const qint64 needed = offset + stride * height;
     if (offset >= device.size())
-        layout.NoImage = kEndsBeforeData;
+        layout.NoImage = EndsBeforeData();
     else if (needed > device.size())
         layout.Truncated = true;
     return layout;
@@ -207,7 +216,7 @@ public:
         const qint64 entrySize = FBig ? 20 : 12;
         unsigned char countBytes[8];
         if (ifd <= 0 || !ReadAt(FDevice, ifd, countBytes, FBig ? 8 : 2)) {
-            layout.NoImage = kEndsBeforeData;
+            layout.NoImage = EndsBeforeData();
             return layout;
         }
         const std::uint64_t count = FBig ? U64(countBytes) : U16(countBytes);
@@ -216,7 +225,7 @@ public:
         for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, 4096); ++i) {
             unsigned char e[20];
             if (!ReadAt(FDevice, ifd + (FBig ? 8 : 2) + qint64(i) * entrySize, e, entrySize)) {
-                layout.NoImage = kEndsBeforeData;
+                layout.NoImage = EndsBeforeData();
                 return layout;
             }
             const Entry entry = ParseEntry(e);
@@ -260,7 +269,7 @@ public:
                 end = std::max(end, at + length);
             }
             if (!any)
-                layout.NoImage = kEndsBeforeData;
+                layout.NoImage = EndsBeforeData();
             else if (end > std::uint64_t(FDevice.size()))
                 layout.Truncated = true;
         }
@@ -359,7 +368,7 @@ bool PictureFile::Open(const QString& fileName, QString& reason)
     const int fd = OpenRegularFile(fileName, &reason, &size, &special);
     if (fd < 0) {
         if (!special)
-            reason = QStringLiteral("cannot open the file (%1)").arg(reason);
+            reason = QCoreApplication::translate("Codec", "cannot open the file (%1)").arg(reason);
         return false;
     }
     FFd = fd;

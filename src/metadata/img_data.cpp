@@ -7,6 +7,7 @@
 
 #include "file_system.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,11 @@
 #include <vector>
 
 namespace {
+
+// Context of this file's texts in the translations.
+struct MetadataText {
+    Q_DECLARE_TR_FUNCTIONS(Metadata)
+};
 
 // Binary values longer than this are summarised instead of printed: Exiv2 prints undefined
 // data as one decimal number per byte, and a maker note or an embedded profile would give the
@@ -70,7 +76,7 @@ QString ErrorText(const std::exception& e, const QString& exivName)
     const QString prefix = exivName + QStringLiteral(": ");
     if (!exivName.isEmpty() && what.startsWith(prefix))
         what.remove(0, prefix.size());
-    return what.isEmpty() ? QStringLiteral("unknown metadata library error") : what;
+    return what.isEmpty() ? MetadataText::tr("unknown metadata library error") : what;
 }
 
 // Runs body and converts whatever it throws into a message; true when body ran through.
@@ -84,11 +90,11 @@ bool Guarded(QString& error, const QString& context, Body&& body, const QString&
     } catch (const Exiv2::AnyError& e) {
         error = context + QStringLiteral(": ") + ErrorText(e, exivName);
     } catch (const std::bad_alloc&) {
-        error = context + QStringLiteral(": out of memory");
+        error = MetadataText::tr("%1: out of memory").arg(context);
     } catch (const std::exception& e) {
         error = context + QStringLiteral(": ") + ErrorText(e, exivName);
     } catch (...) {
-        error = context + QStringLiteral(": unknown error");
+        error = MetadataText::tr("%1: unknown error").arg(context);
     }
     return false;
 }
@@ -147,9 +153,9 @@ QString TrimTrailing(QString text)
     return text;
 }
 
-QString FileContext(const QString& path, const char* action)
+QString FileContext(const QString& path, const QString& action)
 {
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QLatin1String(action));
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), action);
 }
 
 bool IsMainGroup(const std::string& group)
@@ -318,20 +324,22 @@ std::vector<std::string> KeysToKeep(const Exiv2::ExifData& exif)
 // entry of an unknown type (with one byte per count) and writes it back, sorted by tag and so
 // often first in its IFD; a reader that meets it there takes the whole IFD for damaged and shows
 // none of it. The 64-bit types 16..18 are BigTIFF's: an EXIF block cannot hold them.
-std::string MalformedReason(const Exiv2::Exifdatum& datum)
+QString MalformedReason(const Exiv2::Exifdatum& datum)
 {
     const Exiv2::TypeId type = datum.typeId();
     const long typeSize = Exiv2::TypeInfo::typeSize(type);
     if (type < Exiv2::unsignedByte || type > Exiv2::tiffIfd || typeSize <= 0)
-        return "unknown type " + std::to_string(static_cast<int>(type));
+        return MetadataText::tr("unknown type %1").arg(static_cast<int>(type));
     // Exiv2 also reads an entry whose value lies outside the block as one without a value.
     if (datum.count() <= 0)
-        return "no value";
+        return MetadataText::tr("no value");
     // Values read from a file always agree (Exiv2 reads whole values of the type); a value made
     // in code as bytes under a numeric type would not, and would be written with a wrong count.
     if (datum.size() != typeSize * datum.count())
-        return std::to_string(datum.size()) + " bytes for " + std::to_string(datum.count()) +
-               " values of " + std::to_string(typeSize) + " bytes";
+        return MetadataText::tr("%1 bytes for %2 values of %3 bytes")
+            .arg(qlonglong(datum.size()))
+            .arg(qlonglong(datum.count()))
+            .arg(qlonglong(typeSize));
     return {};
 }
 
@@ -339,13 +347,12 @@ std::string MalformedReason(const Exiv2::Exifdatum& datum)
 void DropMalformed(Exiv2::ExifData& exif, QStringList& leftOut)
 {
     for (auto it = exif.begin(); it != exif.end();) {
-        const std::string reason = MalformedReason(*it);
-        if (reason.empty()) {
+        const QString reason = MalformedReason(*it);
+        if (reason.isEmpty()) {
             ++it;
             continue;
         }
-        leftOut.append(QStringLiteral("%1 (%2)").arg(QString::fromStdString(it->key()),
-                                                     QString::fromStdString(reason)));
+        leftOut.append(QStringLiteral("%1 (%2)").arg(QString::fromStdString(it->key()), reason));
         it = exif.erase(it);
     }
 }
@@ -413,7 +420,7 @@ QStringList LostInWriting(const Exiv2::ExifData& intended, const Exiv2::DataBuf&
     for (const std::string& key : lost)
         names << QString::fromStdString(key);
     if (wantThumbnail && Exiv2::ExifThumbC(back).copy().size_ == 0)
-        names << QStringLiteral("the new thumbnail");
+        names << MetadataText::tr("the new thumbnail");
     return names;
 }
 
@@ -470,9 +477,9 @@ struct TimgData::Impl {
         IptcParsed = false;
     }
 
-    QString Context(const char* action) const
+    QString Context(const QString& action) const
     {
-        return Path.isEmpty() ? QString::fromLatin1(action) : FileContext(Path, action);
+        return Path.isEmpty() ? action : FileContext(Path, action);
     }
 };
 
@@ -492,7 +499,7 @@ TimgData::~TimgData()
 
 TkxStatus TimgData::ReadFile(const QString& path)
 {
-    const QString context = FileContext(path, "cannot read metadata");
+    const QString context = FileContext(path, MetadataText::tr("cannot read metadata"));
     // An absolute path keeps Exiv2 from taking a name such as "http:x.jpg" for an address.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QByteArray bytes = stampora::EncodeFileName(absolute);
@@ -509,7 +516,7 @@ TkxStatus TimgData::ReadFile(const QString& path)
             if (::stat(bytes.constData(), &info) != 0)
                 throw std::runtime_error(stampora::SystemReason(errno).toStdString());
             if (!S_ISREG(info.st_mode))
-                throw std::runtime_error("not a regular file");
+                throw std::runtime_error(MetadataText::tr("not a regular file").toStdString());
             Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.toStdString(), false);
             if (image.get() == nullptr)
                 throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
@@ -731,18 +738,20 @@ TimgData::Tag TimgData::IptcTag(int index) const
 TkxStatus TimgData::SetExifText(const QString& name, const QString& text)
 {
     QString error;
-    const bool ok = Guarded(error, d->Context("cannot set EXIF tag ") + name, [&] {
-        const auto lock = ExivLock();
-        const auto it = FindMainTag(d->Exif, name.toStdString(), true);
-        if (it == d->Exif.end())
-            throw std::runtime_error("the picture has no such tag");
-        if (it->typeId() != Exiv2::asciiString)
-            throw std::runtime_error("not a text tag");
-        // A fresh value, not an edit of the old one: the new text may be longer than the old.
-        Exiv2::AsciiValue value;
-        value.read(text.toUtf8().toStdString());
-        it->setValue(&value);
-    });
+    const bool ok =
+        Guarded(error, d->Context(MetadataText::tr("cannot set EXIF tag %1").arg(name)), [&] {
+            const auto lock = ExivLock();
+            const auto it = FindMainTag(d->Exif, name.toStdString(), true);
+            if (it == d->Exif.end())
+                throw std::runtime_error(
+                    MetadataText::tr("the picture has no such tag").toStdString());
+            if (it->typeId() != Exiv2::asciiString)
+                throw std::runtime_error(MetadataText::tr("not a text tag").toStdString());
+            // A fresh value, not an edit of the old one: the new text may be longer than the old.
+            Exiv2::AsciiValue value;
+            value.read(text.toUtf8().toStdString());
+            it->setValue(&value);
+        });
     return ok ? TkxStatus::Done() : TkxStatus::Failed(error);
 }
 
@@ -757,8 +766,8 @@ TkxStatus TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, b
     // QSaveFile writes beside the target and renames, so a failure here leaves the old file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit()) {
-        const QString reason =
-            FileContext(path, "cannot write metadata") + QStringLiteral(": ") + file.errorString();
+        const QString reason = FileContext(path, MetadataText::tr("cannot write metadata")) +
+                               QStringLiteral(": ") + file.errorString();
         file.cancelWriting();
         return TkxStatus::Failed(reason);
     }
@@ -821,9 +830,9 @@ static void PrepareOutputMetadata(Exiv2::ExifData& exif, const Exiv2::XmpData& s
             QStringList malformed;
             DropMalformed(exif, malformed);
             if (!malformed.isEmpty())
-                leftOut.append(QStringLiteral("EXIF entries that other programs cannot read were "
-                                              "left out: ") +
-                               malformed.join(QStringLiteral(", ")));
+                leftOut.append(MetadataText::tr("EXIF entries that other programs cannot read "
+                                                "were left out: %1")
+                                   .arg(malformed.join(QStringLiteral(", "))));
         }
         if (!thumbnailJpeg.isEmpty()) {
             Exiv2::ExifThumb(exif).setJpegThumbnail(
@@ -857,15 +866,16 @@ static void PrepareOutputMetadata(Exiv2::ExifData& exif, const Exiv2::XmpData& s
                                                              Exiv2::XmpParser::omitAllFormatting);
             if (encoded != 0) {
                 packet.clear();
-                leftOut.append(QStringLiteral("the XMP cannot be written and was left out"));
+                leftOut.append(MetadataText::tr("the XMP cannot be written and was left out"));
             } else if (packet.size() > maxPacket) {
-                leftOut.append(QStringLiteral("the XMP (%1 bytes) does not fit in one JPEG "
-                                              "segment (64 KB) and was left out")
+                leftOut.append(MetadataText::tr("the XMP (%1 bytes) does not fit in one JPEG "
+                                                "segment (64 KB) and was left out")
                                    .arg(packet.size()));
                 packet.clear();
             }
         } else if (xmpUnreadable) {
-            leftOut.append(QStringLiteral("the XMP of the source cannot be read and was left out"));
+            leftOut.append(
+                MetadataText::tr("the XMP of the source cannot be read and was left out"));
         }
 
 }
@@ -874,14 +884,15 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
                                 bool adjustSize, int height, int width,
                                 const QByteArray& thumbnailJpeg, Gps gps)
 {
-    const QString context = FileContext(path, "cannot write metadata");
+    const QString context = FileContext(path, MetadataText::tr("cannot write metadata"));
     output.clear();
     QStringList leftOut; // what of the source does not come over, in the user's words
     QString error;
     const bool ok = Guarded(error, context, [&] {
         if (jpeg.size() < 4 || static_cast<unsigned char>(jpeg[0]) != 0xFF ||
             static_cast<unsigned char>(jpeg[1]) != 0xD8)
-            throw std::runtime_error("the encoded data is not a JPEG");
+            throw std::runtime_error(
+                MetadataText::tr("the encoded data is not a JPEG").toStdString());
         const auto lock = ExivLock();
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
@@ -921,16 +932,16 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
                 if (thumbnailWanted) {
                     Exiv2::ExifThumb(exif).erase();
                     thumbnailWanted = false;
-                    tooLarge << QStringLiteral("the new thumbnail");
+                    tooLarge << MetadataText::tr("the new thumbnail");
                     continue;
                 }
                 const auto largest =
                     std::max_element(exif.begin(), exif.end(), [](const auto& a, const auto& b) {
                         return a.size() < b.size();
                     });
-                tooLarge << QStringLiteral("%1 (%2 bytes)")
-                                .arg(QString::fromStdString(largest->key()))
-                                .arg(largest->size());
+                tooLarge << MetadataText::tr("%1 (%2 bytes)")
+                                .arg(QString::fromStdString(largest->key()),
+                                     QString::number(largest->size()));
                 exif.erase(largest);
                 continue;
             }
@@ -941,10 +952,9 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
             break;
         }
         if (!tooLarge.isEmpty())
-            leftOut.append(
-                QStringLiteral("EXIF entries that do not fit in one JPEG segment (64 KB) "
-                               "were left out: ") +
-                tooLarge.join(QStringLiteral(", ")));
+            leftOut.append(MetadataText::tr("EXIF entries that do not fit in one JPEG segment "
+                                            "(64 KB) were left out: %1")
+                               .arg(tooLarge.join(QStringLiteral(", "))));
     });
     if (!ok) {
         output.clear();
@@ -956,7 +966,7 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
 TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output,
                                    const QString& path, int height, int width, Gps gps)
 {
-    const QString context = FileContext(path, "cannot write metadata");
+    const QString context = FileContext(path, MetadataText::tr("cannot write metadata"));
     output.clear();
     QStringList leftOut;
     QString error;
@@ -966,7 +976,8 @@ TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output
             reinterpret_cast<const Exiv2::byte*>(picture.constData()), picture.size());
         if (image.get() == nullptr || (image->imageType() != Exiv2::ImageType::webp &&
                                        image->imageType() != Exiv2::ImageType::tiff))
-            throw std::runtime_error("the encoded data is neither WebP nor TIFF");
+            throw std::runtime_error(
+                MetadataText::tr("the encoded data is neither WebP nor TIFF").toStdString());
         Exiv2::ExifData exif = d->Exif;
         std::string packet;
         PrepareOutputMetadata(exif, d->Xmp, d->XmpUnreadable, true, height, width, {}, gps,
@@ -1015,7 +1026,7 @@ TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output
 TkxStatus TimgData::OutputBlocks(const QString& path, int height, int width, Gps gps,
                                  QByteArray& exifTiff, QByteArray& xmpPacket)
 {
-    const QString context = FileContext(path, "cannot write metadata");
+    const QString context = FileContext(path, MetadataText::tr("cannot write metadata"));
     exifTiff.clear();
     xmpPacket.clear();
     QStringList leftOut;

@@ -7,6 +7,7 @@
 #include "name_template.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +31,11 @@
 #include <unistd.h>
 
 namespace {
+
+// Context of this file's texts in the translations.
+struct BatchText {
+    Q_DECLARE_TR_FUNCTIONS(Batch)
+};
 
 // Far more alternatives than any folder holds; past this something is wrong (a file system
 // that reports every name as taken), and the picture fails instead of looping.
@@ -111,14 +117,14 @@ bool Unsupported(int code)
 QString ValidateBatchOptions(const TkxBatchOptions& options)
 {
     if (!options.SameFolder && options.DestFolder.isEmpty())
-        return QStringLiteral("Please select destination folder.");
+        return BatchText::tr("Please select destination folder.");
     // The outputs would take the sources' own names beside them: only the counter would keep
     // them apart, which is not what anyone asking for "the same folder" means.
     if (options.SameFolder && options.Prefix.isEmpty() && options.Suffix.isEmpty() &&
         options.Naming == TkxNaming::OriginalName)
-        return QStringLiteral("Please type prefix or suffix.");
+        return BatchText::tr("Please type prefix or suffix.");
     if (options.Format == TkxOutputFormat::None)
-        return QStringLiteral("Please select output format.");
+        return BatchText::tr("Please select output format.");
     if (options.Naming == TkxNaming::Template)
         return CheckNameTemplate(options.NameTemplate);
     return {};
@@ -313,12 +319,12 @@ QString TkxOutputNames::Claim(const QString& firstName, QString* error)
             } else if (errno != ENAMETOOLONG) {
                 // A folder that cannot be read or is not a folder: no name will do.
                 if (error)
-                    *error = Named(name, QStringLiteral("cannot use this name (%1)")
+                    *error = Named(name, BatchText::tr("cannot use this name (%1)")
                                              .arg(stampora::SystemReason(errno)));
                 return {};
             } else if (n == 1) {
                 if (error)
-                    *error = Named(name, QStringLiteral("cannot use this name (%1)")
+                    *error = Named(name, BatchText::tr("cannot use this name (%1)")
                                              .arg(stampora::SystemReason(ENAMETOOLONG)));
                 return {};
             }
@@ -326,16 +332,16 @@ QString TkxOutputNames::Claim(const QString& firstName, QString* error)
         name = NumberedOutputName(firstName, n);
     }
     if (error)
-        *error = Named(firstName, QStringLiteral("no free name is left for the output"));
+        *error = Named(firstName, BatchText::tr("no free name is left for the output"));
     return {};
 }
 
 namespace {
 
-// Why a temporary file could not be made: the words and the system's code; What is null when
+// Why a temporary file could not be made: the words and the system's code; What is empty when
 // it was made.
 struct TemporaryFault {
-    const char* What = nullptr;
+    QString What;
     int Code = 0;
 };
 
@@ -349,16 +355,16 @@ TemporaryFault WriteTemporary(const QByteArray& target, const QByteArray& bytes,
         temporary = TemporaryPath(target);
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return {"cannot create the file", errno};
+            return {BatchText::tr("cannot create the file"), errno};
     }
     if (fd < 0)
-        return {"cannot create a temporary file", EEXIST};
+        return {BatchText::tr("cannot create a temporary file"), EEXIST};
     const bool written = WriteAll(fd, bytes);
     const int writeCode = errno;
     if (::close(fd) != 0 || !written) {
         const int code = written ? errno : writeCode;
         ::unlink(temporary.constData());
-        return {"cannot write the file", code};
+        return {BatchText::tr("cannot write the file"), code};
     }
     return {};
 }
@@ -368,20 +374,20 @@ TemporaryFault WriteTemporary(const QByteArray& target, const QByteArray& bytes,
 TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QByteArray target = stampora::EncodeFileName(path);
-    const auto failed = [&](int code, const char* what) {
+    const auto failed = [&](int code, const QString& what) {
         if (error)
-            *error = Named(path, QStringLiteral("%1 (%2)").arg(QLatin1String(what),
-                                                               stampora::SystemReason(code)));
+            *error = Named(path, QStringLiteral("%1 (%2)").arg(what, stampora::SystemReason(code)));
         return TkxPublishResult::Failed;
     };
     QByteArray temporary;
-    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary); fault.What)
+    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary);
+        !fault.What.isEmpty())
         return failed(fault.Code, fault.What);
     // rename replaces in one step: the name holds the old file or the whole new one.
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int code = errno;
         ::unlink(temporary.constData());
-        return failed(code, "cannot replace the file");
+        return failed(code, BatchText::tr("cannot replace the file"));
     }
     return TkxPublishResult::Written;
 }
@@ -390,10 +396,9 @@ TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QStri
 {
     const QByteArray target = stampora::EncodeFileName(path);
     const QByteArray folder = stampora::EncodeFileName(QFileInfo(path).path());
-    const auto failed = [&](int code, const char* what) {
+    const auto failed = [&](int code, const QString& what) {
         if (error)
-            *error = Named(path, QStringLiteral("%1 (%2)").arg(QLatin1String(what),
-                                                               stampora::SystemReason(code)));
+            *error = Named(path, QStringLiteral("%1 (%2)").arg(what, stampora::SystemReason(code)));
         return TkxPublishResult::Failed;
     };
 
@@ -404,7 +409,7 @@ TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QStri
         if (!WriteAll(fd, bytes)) {
             const int code = errno;
             ::close(fd);
-            return failed(code, "cannot write the file");
+            return failed(code, BatchText::tr("cannot write the file"));
         }
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         // linkat fails rather than replaces when the name exists.
@@ -420,15 +425,16 @@ TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QStri
         if (code == EEXIST)
             return TkxPublishResult::NameTaken;
         if (!Unsupported(code) && code != ENOENT)
-            return failed(code, "cannot create the file");
+            return failed(code, BatchText::tr("cannot create the file"));
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return failed(errno, "cannot create the file");
+        return failed(errno, BatchText::tr("cannot create the file"));
     }
 
     // The file system has no unnamed files (or cannot link them): a hidden temporary file,
     // linked or renamed to the name without replacing anything.
     QByteArray temporary;
-    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary); fault.What)
+    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary);
+        !fault.What.isEmpty())
         return failed(fault.Code, fault.What);
     int rc = ::link(temporary.constData(), target.constData());
     if (rc != 0 && Unsupported(errno))
@@ -441,19 +447,19 @@ TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QStri
     if (code == EEXIST)
         return TkxPublishResult::NameTaken;
     if (!Unsupported(code))
-        return failed(code, "cannot create the file");
+        return failed(code, BatchText::tr("cannot create the file"));
 
     // Neither links nor renames that refuse to replace (some removable media): the name itself,
     // created exclusively, written in place; a failure removes what was begun.
     const int nfd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (nfd < 0)
         return errno == EEXIST ? TkxPublishResult::NameTaken
-                               : failed(errno, "cannot create the file");
+                               : failed(errno, BatchText::tr("cannot create the file"));
     const bool complete = WriteAll(nfd, bytes);
     const int lastCode = errno;
     if (::close(nfd) != 0 || !complete) {
         ::unlink(target.constData());
-        return failed(complete ? errno : lastCode, "cannot write the file");
+        return failed(complete ? errno : lastCode, BatchText::tr("cannot write the file"));
     }
     return TkxPublishResult::Written;
 }
@@ -530,8 +536,8 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
         }
         encoded.Bytes = buffer.data();
         outcome.Result = TkxSaveOutcome::Status::MetadataLost;
-        outcome.Message = embedded.Reason() +
-                          QStringLiteral(" (the picture was written without its metadata)");
+        outcome.Message = BatchText::tr("%1 (the picture was written without its metadata)")
+                              .arg(embedded.Reason());
         return encoded;
     }
 
@@ -558,8 +564,8 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     encoded.Bytes = jpeg;
     outcome.Result = TkxSaveOutcome::Status::MetadataLost;
     outcome.Message =
-        (reason.isEmpty() ? Named(name, QStringLiteral("cannot write metadata")) : reason) +
-        QStringLiteral(" (the picture was written without its metadata)");
+        BatchText::tr("%1 (the picture was written without its metadata)")
+            .arg(reason.isEmpty() ? Named(name, BatchText::tr("cannot write metadata")) : reason);
     return encoded;
 }
 
@@ -569,15 +575,15 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
 QString TkxBatchRun::Summary() const
 {
     QStringList parts;
-    parts << QStringLiteral("%1 written").arg(Written);
+    parts << BatchText::tr("%1 written").arg(Written);
     if (MetadataLost)
-        parts << QStringLiteral("%1 without metadata").arg(MetadataLost);
+        parts << BatchText::tr("%1 without metadata").arg(MetadataLost);
     if (Failed)
-        parts << QStringLiteral("%1 failed").arg(Failed);
+        parts << BatchText::tr("%1 failed").arg(Failed);
     if (Skipped)
-        parts << QStringLiteral("%1 skipped (already there)").arg(Skipped);
+        parts << BatchText::tr("%1 skipped (already there)").arg(Skipped);
     if (Cancelled)
-        parts << QStringLiteral("%1 cancelled").arg(Cancelled);
+        parts << BatchText::tr("%1 cancelled").arg(Cancelled);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -640,7 +646,7 @@ QString TkxBatchGenerator::Prepare()
     QString reason;
     if (!stampora::MakeFolders(FOptions.DestFolder, &reason))
         return Named(FOptions.DestFolder,
-                     QStringLiteral("cannot create the folder (%1)").arg(reason));
+                     BatchText::tr("cannot create the folder (%1)").arg(reason));
     FCreatedFrom = missing;
     return {};
 }
@@ -668,15 +674,15 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& p
         return true; // free (or a folder that is not there yet)
     if (FOptions.IfExists == TkxIfExists::Skip) {
         result.Result = TkxBatchResult::Status::Skipped;
-        result.Message = Named(result.Output, QStringLiteral("already there: left as it is"));
+        result.Message = Named(result.Output, BatchText::tr("already there: left as it is"));
         return false;
     }
     QString refusal;
     if (FSources.count({info.st_dev, info.st_ino}) != 0)
-        refusal = QStringLiteral("is a source picture of this run: never replaced");
+        refusal = BatchText::tr("is a source picture of this run: never replaced");
     else if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
-        refusal = QStringLiteral("cannot be replaced (%1)")
-                      .arg(stampora::NotRegularReason(info.st_mode));
+        refusal =
+            BatchText::tr("cannot be replaced (%1)").arg(stampora::NotRegularReason(info.st_mode));
     if (!refusal.isEmpty()) {
         result.Result = TkxBatchResult::Status::Failed;
         result.Message = Named(result.Output, refusal);
@@ -762,7 +768,7 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
         // place, and never one without the watermark that failed to draw.
         result.Result = TkxBatchResult::Status::Failed;
         result.Message = render.Error.isEmpty()
-                             ? Named(result.Source, QStringLiteral("the render failed"))
+                             ? Named(result.Source, BatchText::tr("the render failed"))
                              : render.Error;
         return;
     }
@@ -785,7 +791,7 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
         if (!stampora::MakeFolders(folder, &reason)) {
             result.Result = TkxBatchResult::Status::Failed;
             result.Message =
-                Named(folder, QStringLiteral("cannot create the folder (%1)").arg(reason));
+                Named(folder, BatchText::tr("cannot create the folder (%1)").arg(reason));
             return;
         }
     }
@@ -850,7 +856,7 @@ TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
         case TkxBatchResult::Status::Cancelled:
             ++run.Cancelled;
             if (result.Message.isEmpty())
-                result.Message = Named(result.Source, QStringLiteral("cancelled"));
+                result.Message = Named(result.Source, BatchText::tr("cancelled"));
             break;
         }
         // The name it was given stayed claimed until now, so that which names the others got
@@ -952,7 +958,7 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                     result.Milliseconds = clock.elapsed();
                 } catch (const std::bad_alloc&) {
                     result.Result = TkxBatchResult::Status::Failed;
-                    result.Message = Named(result.Source, QStringLiteral("not enough memory"));
+                    result.Message = Named(result.Source, BatchText::tr("not enough memory"));
                 } catch (const std::exception& e) {
                     result.Result = TkxBatchResult::Status::Failed;
                     result.Message = Named(result.Source, QString::fromUtf8(e.what()));

@@ -3,6 +3,7 @@
 #include "file_system.h"
 #include "kx_filter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <sys/stat.h>
@@ -18,6 +19,11 @@ using stampora::EncodeFileName;
 using stampora::SystemReason;
 
 namespace {
+
+// Context of this file's texts in the translations.
+struct FolderText {
+    Q_DECLARE_TR_FUNCTIONS(FolderListing)
+};
 
 QString Named(const QString& path, const QString& reason)
 {
@@ -74,7 +80,7 @@ void ListInto(TkxFolderPictures& listing, const QString& folder, const QString& 
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folderBytes.constData()), &::closedir);
     if (!dir) {
         const QString reason =
-            Named(folder, QStringLiteral("cannot read the folder (%1)").arg(SystemReason(errno)));
+            Named(folder, FolderText::tr("cannot read the folder (%1)").arg(SystemReason(errno)));
         // Below the top, one unreadable folder is a problem of the run, not its end.
         if (relative.isEmpty())
             listing.Error = reason;
@@ -91,7 +97,7 @@ void ListInto(TkxFolderPictures& listing, const QString& folder, const QString& 
         const dirent* entry = ::readdir(dir.get());
         if (!entry) {
             if (errno != 0)
-                listing.Problems << Named(folder, QStringLiteral("the folder could not be read "
+                listing.Problems << Named(folder, FolderText::tr("the folder could not be read "
                                                                  "to its end (%1)")
                                                       .arg(SystemReason(errno)));
             break;
@@ -125,7 +131,7 @@ void ListInto(TkxFolderPictures& listing, const QString& folder, const QString& 
             const int code = errno;
             struct stat link;
             const bool dangling = code == ENOENT && ::lstat(bytes.constData(), &link) == 0;
-            listing.Problems << Named(path, dangling ? QStringLiteral("a link that points nowhere")
+            listing.Problems << Named(path, dangling ? FolderText::tr("a link that points nowhere")
                                                      : SystemReason(code));
             continue;
         }

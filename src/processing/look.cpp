@@ -173,8 +173,7 @@ void TkxLook::Save(const QString& path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(
-            Named(path, QStringLiteral("cannot create the file (%1)").arg(file.errorString()))
-                .toStdString());
+            Named(path, tr("cannot create the file (%1)").arg(file.errorString())).toStdString());
     try {
         WriteLook(file, FStyles, FWatermarks);
     } catch (const TkxStreamError& e) {
@@ -183,8 +182,7 @@ void TkxLook::Save(const QString& path) const
     }
     if (!file.commit())
         throw std::runtime_error(
-            Named(path, QStringLiteral("cannot write the file (%1)").arg(file.errorString()))
-                .toStdString());
+            Named(path, tr("cannot write the file (%1)").arg(file.errorString())).toStdString());
 }
 
 TkxLookLoadResult TkxLook::Load(const QString& path)
@@ -196,7 +194,7 @@ TkxLookLoadResult TkxLook::Load(const QString& path)
     if (!stampora::ReadRegularFile(path, kMaxLookFileBytes, bytes, &reason)) {
         TkxLookLoadResult result;
         result.Complete = false;
-        result.Error = Named(path, QStringLiteral("cannot read the look file (%1)").arg(reason));
+        result.Error = Named(path, tr("cannot read the look file (%1)").arg(reason));
         return result;
     }
     return LoadBytes(bytes, path);
@@ -214,7 +212,7 @@ TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& nam
         // A record that failed part-way may have applied some of its values: the look has
         // changed as far as anyone showing it can tell.
         FLoadChanged = true;
-        result.Error = Named(name, QStringLiteral("%1 (at byte %2)").arg(reason).arg(offset));
+        result.Error = Named(name, tr("%1 (at byte %2)").arg(reason, QString::number(offset)));
     };
     try {
         // Every look starts with the number of its style records: a file that does not (a
@@ -227,11 +225,10 @@ TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& nam
             }
         }();
         if (styleCount < 0)
-            reader.Fail(QStringLiteral("not a look file"), 0);
+            reader.Fail(tr("not a look file"), 0);
         for (std::int32_t i = 0; i < styleCount; ++i) {
             if (std::size_t(i) >= FStyles.size())
-                reader.Fail(
-                    QStringLiteral("the file holds more style records than there are styles"));
+                reader.Fail(tr("the file holds more style records than there are styles"));
             FStyles[std::size_t(i)]->LoadFrom(reader);
             ++result.StylesLoaded;
         }
@@ -242,7 +239,7 @@ TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& nam
             std::unique_ptr<TkxActionItem> item = CreateItemOfClass(className);
             // Only watermark kinds (the items without an eye) belong in this section.
             if (!item || item->HasEye())
-                reader.Fail(QStringLiteral("\"%1\" is not a kind of watermark").arg(className), at);
+                reader.Fail(tr("\"%1\" is not a kind of watermark").arg(className), at);
             Connect(*item);
             FWatermarks.push_back(std::move(item));
             ++result.WatermarksLoaded;
@@ -279,8 +276,7 @@ TkxActionItem* TkxLook::ExtensionTarget(const QByteArray& key, std::size_t first
         bool ok = false;
         const int index = key.mid(dot + 1, second - dot - 1).toInt(&ok);
         if (!ok || index < 0 || index >= watermarksLoaded)
-            reader.Fail(QStringLiteral("the extension block names watermark %1, which the file "
-                                       "does not hold")
+            reader.Fail(tr("the extension block names watermark %1, which the file does not hold")
                             .arg(QString::fromLatin1(key.mid(dot + 1, second - dot - 1))),
                         at);
         field = key.mid(second + 1);
@@ -313,15 +309,14 @@ void TkxLook::LoadExtensions(TkxValueReader& reader, std::size_t firstWatermark,
     const std::int32_t version = reader.ReadInteger();
     // A later version may frame its records differently: guessing could misread them.
     if (version != kExtensionVersion)
-        reader.Fail(QStringLiteral("the extension block is of version %1; this program reads "
-                                   "version %2")
+        reader.Fail(tr("the extension block is of version %1; this program reads version %2")
                         .arg(version)
                         .arg(kExtensionVersion),
                     versionAt);
     const qsizetype countAt = reader.Position();
     const std::int32_t count = reader.ReadInteger();
     if (count < 0)
-        reader.Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), countAt);
+        reader.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue), countAt);
     for (std::int32_t i = 0; i < count; ++i) {
         const qsizetype keyAt = reader.Position();
         const QByteArray key = reader.ReadString();

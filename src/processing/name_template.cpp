@@ -1,5 +1,6 @@
 #include "name_template.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -8,6 +9,11 @@
 #include <optional>
 
 namespace {
+
+// Context of this file's texts in the translations.
+struct NameTemplateText {
+    Q_DECLARE_TR_FUNCTIONS(NameTemplate)
+};
 
 constexpr qsizetype kMaxValueLength = 64;
 
@@ -37,7 +43,7 @@ QString CheckField(const Field& f)
         f.HasArgument ? f.Kind + u':' + f.Argument : f.Kind);
     if (f.Kind == QLatin1String("name") || f.Kind == QLatin1String("folder") ||
         f.Kind == QLatin1String("width") || f.Kind == QLatin1String("height")) {
-        return f.HasArgument ? QStringLiteral("%1 takes no argument").arg(shown) : QString();
+        return f.HasArgument ? NameTemplateText::tr("%1 takes no argument").arg(shown) : QString();
     }
     if (f.Kind == QLatin1String("n")) {
         if (!f.HasArgument)
@@ -46,18 +52,18 @@ QString CheckField(const Field& f)
         const int width = f.Argument.toInt(&ok);
         return ok && width >= 1 && width <= 9
                    ? QString()
-                   : QStringLiteral("%1: the width is a number from 1 to 9").arg(shown);
+                   : NameTemplateText::tr("%1: the width is a number from 1 to 9").arg(shown);
     }
     if (f.Kind == QLatin1String("date"))
         return f.HasArgument && f.Argument.isEmpty()
-                   ? QStringLiteral("%1: the date pattern is empty").arg(shown)
+                   ? NameTemplateText::tr("%1: the date pattern is empty").arg(shown)
                    : QString();
     if (f.Kind == QLatin1String("exif")) {
         const QString tag = f.Argument.section(u':', 0, 0);
-        return tag.isEmpty() ? QStringLiteral("%1 names no tag").arg(shown) : QString();
+        return tag.isEmpty() ? NameTemplateText::tr("%1 names no tag").arg(shown) : QString();
     }
-    return QStringLiteral("unknown field %1 (known: {name}, {folder}, {n}, {date}, {exif:Tag}, "
-                          "{width}, {height})")
+    return NameTemplateText::tr("unknown field %1 (known: {name}, {folder}, {n}, {date}, "
+                                "{exif:Tag}, {width}, {height})")
         .arg(shown);
 }
 
@@ -116,22 +122,22 @@ QString SafeNameText(const QString& value)
 QString CheckNameTemplate(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return QStringLiteral("the name template is empty");
+        return NameTemplateText::tr("the name template is empty");
     if (text.contains(u'/'))
-        return QStringLiteral("a name template makes a file name: it cannot hold \"/\"");
+        return NameTemplateText::tr("a name template makes a file name: it cannot hold \"/\"");
     QString problem;
     const bool closed = Walk(
         text,
         [&](const QString& literal) {
             if (problem.isEmpty() && literal.contains(u'}'))
-                problem = QStringLiteral("a \"}\" without its \"{\"");
+                problem = NameTemplateText::tr("a \"}\" without its \"{\"");
         },
         [&](const Field& field) {
             if (problem.isEmpty())
                 problem = CheckField(field);
         });
     if (!closed && problem.isEmpty())
-        problem = QStringLiteral("a \"{\" is not closed");
+        problem = NameTemplateText::tr("a \"{\" is not closed");
     return problem;
 }
 

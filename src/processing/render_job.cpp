@@ -4,11 +4,18 @@
 #include "kx_filter.h"
 #include "render_stop.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 namespace {
+
+// Context of this file's texts in the translations.
+struct RenderJobText {
+    Q_DECLARE_TR_FUNCTIONS(RenderJob)
+};
 
 QString ItemFailure(const TkxActionItem& item, const QString& reason)
 {
@@ -117,10 +124,10 @@ TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
                 loaded->LoadFromFile(input.Entry.FileName, options, &loadScale);
             if (!status) {
                 out.Result = TkxRenderOutput::Status::Failed;
-                out.Error =
-                    status.Reason().isEmpty()
-                        ? QStringLiteral("%1: the picture cannot be read").arg(input.Entry.FileName)
-                        : status.Reason();
+                out.Error = status.Reason().isEmpty()
+                                ? RenderJobText::tr("%1: the picture cannot be read")
+                                      .arg(input.Entry.FileName)
+                                : status.Reason();
                 return out;
             }
             out.Warning = status.Warning();
@@ -201,8 +208,8 @@ TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
         out.Result = TkxRenderOutput::Status::Finished;
     } catch (const std::bad_alloc&) {
         out.Result = TkxRenderOutput::Status::Failed;
-        out.Error =
-            QStringLiteral("%1: not enough memory to render the picture").arg(input.Entry.FileName);
+        out.Error = RenderJobText::tr("%1: not enough memory to render the picture")
+                        .arg(input.Entry.FileName);
     } catch (const std::exception& e) {
         out.Result = TkxRenderOutput::Status::Failed;
         const QString reason = QString::fromUtf8(e.what());
@@ -210,7 +217,7 @@ TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
                                                  current ? ItemFailure(*current, reason) : reason);
     } catch (...) {
         out.Result = TkxRenderOutput::Status::Failed;
-        out.Error = QStringLiteral("%1: the render failed").arg(input.Entry.FileName);
+        out.Error = RenderJobText::tr("%1: the render failed").arg(input.Entry.FileName);
     }
     return out;
 }

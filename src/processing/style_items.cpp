@@ -26,6 +26,11 @@ TkxBrush SwatchBrush(TkxColor color)
 
 namespace {
 
+// Context of this file's texts in the translations (the captions in style_items.h too).
+struct StyleItemText {
+    Q_DECLARE_TR_FUNCTIONS(StyleItem)
+};
+
 float Trunc(float v)
 {
     return std::trunc(v);
@@ -237,8 +242,8 @@ void TkxResizeItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& cha
         const TkxPoint size = ResultSize({chainRect.Width(), chainRect.Height()});
         if (double(size.X) * double(size.Y) > double(MaxImagePixels()))
             throw std::runtime_error(
-                QStringLiteral("Resize: the result would be too large (%1 × %2 pixels; the "
-                               "limit is %3 megapixels)")
+                StyleItemText::tr("Resize: the result would be too large (%1 × %2 pixels; the "
+                                  "limit is %3 megapixels)")
                     .arg(double(size.X), 0, 'f', 0)
                     .arg(double(size.Y), 0, 'f', 0)
                     .arg(MaxImagePixels() / 1'000'000)
@@ -314,12 +319,12 @@ bool TkxResizeItem::LoadExtension(const QByteArray& key, TkxValueReader& payload
     if (key == "mode") {
         const std::int32_t mode = payload.ReadInteger();
         if (mode < 0 || mode >= kxResizeModeCount)
-            payload.Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), at);
+            payload.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue), at);
         changed = SetMode(TkxResizeMode(mode));
     } else if (key == "limit") {
         const std::int32_t limit = payload.ReadInteger();
         if (limit < 0 || limit >= kxResizeLimitCount)
-            payload.Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), at);
+            payload.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue), at);
         changed = SetLimit(TkxResizeLimit(limit));
     } else if (key == "percent") {
         changed = SetPercent(payload.ReadFloat());
@@ -371,16 +376,16 @@ void TkxMaskItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chain
         // A look made where more masks are installed: the picture goes out unmasked, and says so.
         ReportRenderWarning(
             FMaskFiles.isEmpty()
-                ? QStringLiteral("Mask: no mask pictures are installed; nothing was drawn")
-                : QStringLiteral("Mask: the look asks for mask %1, which is not installed; "
-                                 "nothing was drawn")
+                ? StyleItemText::tr("Mask: no mask pictures are installed; nothing was drawn")
+                : StyleItemText::tr("Mask: the look asks for mask %1, which is not installed; "
+                                    "nothing was drawn")
                       .arg(FIndex + 1));
         return;
     }
     TkxBitmap mask;
     const TkxStatus loaded = mask.LoadFromFile(FMaskFiles[FIndex], 0);
     if (!loaded)
-        throw std::runtime_error(QStringLiteral("the mask picture cannot be read: %1")
+        throw std::runtime_error(StyleItemText::tr("the mask picture cannot be read: %1")
                                      .arg(loaded.Reason())
                                      .toStdString());
 

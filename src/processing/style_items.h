@@ -11,6 +11,7 @@
 #include "kx_effects.h"
 #include "kx_path.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <functional>
@@ -23,7 +24,10 @@ class TkxBackgroundItem : public TkxActionItem {
 public:
     TkxBackgroundItem();
     QString ClassName() const override { return QStringLiteral("TkxBackgroundItem"); }
-    QString Caption() const override { return QStringLiteral("Background"); }
+    QString Caption() const override
+    {
+        return QCoreApplication::translate("StyleItem", "Background");
+    }
     std::unique_ptr<TkxActionItem> Clone() const override;
     // Fills the whole bitmap with the brush, over what is there (the job draws the styled
     // picture back on top).
@@ -64,7 +68,7 @@ inline constexpr int kxResizeLimitCount = 3;
 class TkxResizeItem : public TkxActionItem {
 public:
     QString ClassName() const override { return QStringLiteral("TkxResizeItem"); }
-    QString Caption() const override { return QStringLiteral("Resize"); }
+    QString Caption() const override { return QCoreApplication::translate("StyleItem", "Resize"); }
     std::unique_ptr<TkxActionItem> Clone() const override;
     // Canvas: fits the picture into widthValue × heightValue, letter-boxed (never enlarged),
     // or with Auto Fit filling the box and cropping the overflow symmetrically. The other
@@ -134,7 +138,7 @@ public:
     // order) and selects the first.
     explicit TkxMaskItem(const QString& folder = MaskFolder());
     QString ClassName() const override { return QStringLiteral("TkxMaskItem"); }
-    QString Caption() const override { return QStringLiteral("Mask"); }
+    QString Caption() const override { return QCoreApplication::translate("StyleItem", "Mask"); }
     std::unique_ptr<TkxActionItem> Clone() const override;
     // Lays the colour over the picture inside chainRect, its opacity from the selected mask
     // (dark covers, light shows through); nothing when no mask is selected. Throws when the
@@ -166,7 +170,7 @@ inline constexpr int kShapeCount = 9;
 class TkxShapeItem : public TkxActionItem {
 public:
     QString ClassName() const override { return QStringLiteral("TkxShapeItem"); }
-    QString Caption() const override { return QStringLiteral("Shape"); }
+    QString Caption() const override { return QCoreApplication::translate("StyleItem", "Shape"); }
     std::unique_ptr<TkxActionItem> Clone() const override;
     // Cuts the picture to the selected outline (stretched to chainRect), outlined with the
     // stroke colour when the width is above 0; everything outside becomes transparent.
@@ -196,7 +200,10 @@ TkxPoint EffectComposite(TkxBitmap& bitmap, TkxEffect& effect, bool redraw);
 class TkxBevelItem : public TkxActionItem {
 public:
     QString ClassName() const override { return QStringLiteral("TkxBevelItem"); }
-    QString Caption() const override { return QStringLiteral("Bevel Effect"); }
+    QString Caption() const override
+    {
+        return QCoreApplication::translate("StyleItem", "Bevel Effect");
+    }
     std::unique_ptr<TkxActionItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
     void SaveTo(TkxValueWriter& writer) const override;
@@ -215,7 +222,10 @@ private:
 class TkxShadowItem : public TkxActionItem {
 public:
     QString ClassName() const override { return QStringLiteral("TkxShadowItem"); }
-    QString Caption() const override { return QStringLiteral("Shadow Effect"); }
+    QString Caption() const override
+    {
+        return QCoreApplication::translate("StyleItem", "Shadow Effect");
+    }
     std::unique_ptr<TkxActionItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
     void SaveTo(TkxValueWriter& writer) const override;
@@ -243,7 +253,10 @@ private:
 class TkxGlowItem : public TkxActionItem {
 public:
     QString ClassName() const override { return QStringLiteral("TkxGlowItem"); }
-    QString Caption() const override { return QStringLiteral("Glow Effect"); }
+    QString Caption() const override
+    {
+        return QCoreApplication::translate("StyleItem", "Glow Effect");
+    }
     std::unique_ptr<TkxActionItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
     void SaveTo(TkxValueWriter& writer) const override;
@@ -265,7 +278,10 @@ private:
 class TkxReflectionItem : public TkxActionItem {
 public:
     QString ClassName() const override { return QStringLiteral("TkxReflectionItem"); }
-    QString Caption() const override { return QStringLiteral("Reflection Effect"); }
+    QString Caption() const override
+    {
+        return QCoreApplication::translate("StyleItem", "Reflection Effect");
+    }
     std::unique_ptr<TkxActionItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
     void SaveTo(TkxValueWriter& writer) const override;

@@ -15,6 +15,11 @@
 
 namespace {
 
+// Context of this file's texts in the translations (the captions in watermarks.h too).
+struct WatermarkText {
+    Q_DECLARE_TR_FUNCTIONS(Watermark)
+};
+
 void ChangedIf(TkxActionItem& item, bool changed)
 {
     if (changed)
@@ -120,7 +125,7 @@ void WritePictureString(TkxValueWriter& writer, const TkxBitmap& picture)
     const TkxStatus saved = picture.SaveToStream(buffer);
     if (!saved)
         throw TkxStreamError(
-            QStringLiteral("The watermark picture cannot be encoded (%1)").arg(saved.Reason()),
+            WatermarkText::tr("The watermark picture cannot be encoded (%1)").arg(saved.Reason()),
             writer.Written());
     writer.WriteWideString(PictureBytesToString(bytes));
 }
@@ -130,7 +135,7 @@ std::shared_ptr<const TkxBitmap> ReadPictureString(TkxValueReader& reader)
     const qsizetype at = reader.Position();
     const std::optional<QByteArray> bytes = PictureStringToBytes(reader.ReadWideString());
     if (!bytes)
-        reader.Fail(QString::fromLatin1(kxStreamMessage::InvalidValue), at);
+        reader.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue), at);
     QByteArray data = *bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -144,7 +149,7 @@ std::shared_ptr<const TkxBitmap> ReadPictureString(TkxValueReader& reader)
         picture.reset();
     }
     if (!picture || picture->Width() < 1 || picture->Height() < 1)
-        reader.Fail(QStringLiteral("Invalid watermark picture (%1)").arg(error), at);
+        reader.Fail(WatermarkText::tr("Invalid watermark picture (%1)").arg(error), at);
     return picture;
 }
 

@@ -14,6 +14,7 @@
 #include "placement.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
@@ -53,7 +54,10 @@ class TkxImageWatermark : public TkxWatermarkBase {
 public:
     TkxImageWatermark();
     QString ClassName() const override { return QStringLiteral("TkxImageWatermark"); }
-    QString Caption() const override { return QStringLiteral("Image Watermark"); }
+    QString Caption() const override
+    {
+        return QCoreApplication::translate("Watermark", "Image Watermark");
+    }
     std::unique_ptr<TkxActionItem> Clone() const override;
     // Draws the picture, scaled, at the placement's rectangle(s) with the opacity, smoothly.
     // The entry and chainRect are not used.
@@ -99,7 +103,10 @@ class TkxTextWatermark : public TkxWatermarkBase {
 public:
     TkxTextWatermark();
     QString ClassName() const override { return QStringLiteral("TkxTextWatermark"); }
-    QString Caption() const override { return QStringLiteral("Text Watermark"); }
+    QString Caption() const override
+    {
+        return QCoreApplication::translate("Watermark", "Text Watermark");
+    }
     std::unique_ptr<TkxActionItem> Clone() const override;
     // Draws the text, its macros expanded for the entry (as typed without one), on its rounded
     // background box at the placement's rectangle(s). An empty text draws nothing and leaves

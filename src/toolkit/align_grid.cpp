@@ -1,14 +1,23 @@
 #include "align_grid.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 
 namespace {
-const char* const kAnchorNames[9] = {"Top left",    "Top centre",    "Top right",
-                                     "Middle left", "Centre",        "Middle right",
-                                     "Bottom left", "Bottom centre", "Bottom right"};
+// The buttons' tooltips, translated where they are shown.
+const char* const kAnchorNames[9] = {
+    QT_TRANSLATE_NOOP("TkxAlignGrid", "Top left"),
+    QT_TRANSLATE_NOOP("TkxAlignGrid", "Top centre"),
+    QT_TRANSLATE_NOOP("TkxAlignGrid", "Top right"),
+    QT_TRANSLATE_NOOP("TkxAlignGrid", "Middle left"),
+    QT_TRANSLATE_NOOP("TkxAlignGrid", "Centre"),
+    QT_TRANSLATE_NOOP("TkxAlignGrid", "Middle right"),
+    QT_TRANSLATE_NOOP("TkxAlignGrid", "Bottom left"),
+    QT_TRANSLATE_NOOP("TkxAlignGrid", "Bottom centre"),
+    QT_TRANSLATE_NOOP("TkxAlignGrid", "Bottom right")};
 }
 
 TkxAlignGrid::TkxAlignGrid(QWidget* parent)
@@ -23,7 +32,7 @@ TkxAlignGrid::TkxAlignGrid(QWidget* parent)
         button->setIconSize(QSize(9, 9));
         button->setCheckable(true); // read out as "checked" for the chosen anchor
         button->setFocusPolicy(Qt::TabFocus);
-        button->setToolTip(QString::fromLatin1(kAnchorNames[i]));
+        button->setToolTip(QCoreApplication::translate("TkxAlignGrid", kAnchorNames[i]));
         button->setAccessibleName(button->toolTip());
         connect(button, &QToolButton::clicked, this, [this, i] {
             SetAlign(i);

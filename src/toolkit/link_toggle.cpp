@@ -9,7 +9,7 @@ TkxLinkToggle::TkxLinkToggle(QWidget* parent)
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Keep proportions"));
+    setToolTip(tr("Keep proportions"));
     setAccessibleName(toolTip());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }

@@ -126,7 +126,7 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("waterBitmapEditor"));
-    setWindowTitle(QStringLiteral("Bitmap Editor"));
+    setWindowTitle(tr("Bitmap Editor"));
     resize(600, 587);
     setMinimumSize(420, 400);
     ReportError = [this](const QString& message) {
@@ -134,20 +134,20 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
     };
 
     // Right column: the dialog's buttons, then the editing group.
-    FLoad = new QPushButton(QStringLiteral("Load..."), this);
-    FOk = new QPushButton(QStringLiteral("OK"), this);
+    FLoad = new QPushButton(tr("Load..."), this);
+    FOk = new QPushButton(tr("OK"), this);
     FOk->setObjectName(QStringLiteral("btnOk"));
     FOk->setEnabled(false);
     FOk->setDefault(true);
-    FCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    FCancel = new QPushButton(tr("Cancel"), this);
 
     FEditControl = new QWidget(this);
     FEditControl->setObjectName(QStringLiteral("editControl"));
     FEditControl->setEnabled(false);
-    FClear = new QPushButton(QStringLiteral("Clear"), FEditControl);
-    FCropButton = new QPushButton(CropIcon(), QStringLiteral("Crop"), FEditControl);
+    FClear = new QPushButton(tr("Clear"), FEditControl);
+    FCropButton = new QPushButton(CropIcon(), tr("Crop"), FEditControl);
     FCropButton->setObjectName(QStringLiteral("cropButton"));
-    FScaleLabel = new QLabel(QStringLiteral("Scale: 100%"), FEditControl);
+    FScaleLabel = new QLabel(tr("Scale: 100%"), FEditControl);
     FScaleLabel->setObjectName(QStringLiteral("labelScale"));
     FScaleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     FScaleTrack = new TkxTrackBar(FEditControl);
@@ -156,7 +156,8 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
     FScaleTrack->SetValue(1);
     FScaleTrack->setTracking(true); // the view follows the thumb while it is dragged
     FScaleTrack->installEventFilter(this);
-    FFit = new QPushButton(QStringLiteral("Fit"), FEditControl);
+    //: Scales the view so that the whole picture fits it.
+    FFit = new QPushButton(tr("Fit"), FEditControl);
     FFit->setObjectName(QStringLiteral("btnFit"));
     FOriginal = new QPushButton(QStringLiteral("1:1"), FEditControl);
     FOriginal->setObjectName(QStringLiteral("btnOriginal"));
@@ -302,13 +303,13 @@ bool TwaterBitmapEditor::LoadPictureFile(const QString& fileName)
     } else if (ReportError) {
         QString error = loaded.Reason();
         if (error.isEmpty())
-            error = QFileInfo::exists(fileName) ? QStringLiteral("the picture cannot be decoded")
-                                                : QStringLiteral("the file does not exist");
+            error = QFileInfo::exists(fileName) ? tr("the picture cannot be decoded")
+                                                : tr("the file does not exist");
         // The codec's reasons usually name the file already; say it once either way.
         const QString name = QDir::toNativeSeparators(fileName);
         ReportError(error.contains(name) || error.contains(QFileInfo(fileName).fileName())
-                        ? QStringLiteral("Cannot load the picture: %1").arg(error)
-                        : QStringLiteral("Cannot load the picture %1: %2").arg(name, error));
+                        ? tr("Cannot load the picture: %1").arg(error)
+                        : tr("Cannot load the picture %1: %2").arg(name, error));
     }
     EnableEditing();
     return loaded.Ok();
@@ -321,8 +322,8 @@ bool TwaterBitmapEditor::ChooseReadyMade(const QString& fileName)
 
 void TwaterBitmapEditor::LoadClick()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Load..."),
-                                                          FLastFolder, PictureFileFilter());
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, tr("Load..."), FLastFolder, PictureFileFilter());
     if (fileName.isEmpty())
         return;
     FLastFolder = QFileInfo(fileName).absolutePath();
@@ -353,7 +354,7 @@ void TwaterBitmapEditor::ScaleChanged()
         ShowCropSelection();
     }
     FPrevScale = s;
-    FScaleLabel->setText(QStringLiteral("Scale: %1%").arg(int(RoundHalfEven(100 * s))));
+    FScaleLabel->setText(tr("Scale: %1%").arg(int(RoundHalfEven(100 * s))));
 }
 
 void TwaterBitmapEditor::PictureChanged()
@@ -393,11 +394,12 @@ void TwaterBitmapEditor::CropClick()
         const float H = float(FEditBitmap.Height());
         FCrop = TkxSelection{std::trunc(0.1f * W * s), std::trunc(0.1f * H * s), 0.8f * W * s,
                              std::trunc(0.8f * H * s)};
-        FCropButton->setText(QStringLiteral("Full"));
+        //: The crop button in crop mode: back to the whole picture.
+        FCropButton->setText(tr("Full"));
         ShowCropSelection();
     } else {
         FCrop.reset();
-        FCropButton->setText(QStringLiteral("Crop"));
+        FCropButton->setText(tr("Crop"));
         ShowCropSelection();
         FPreview->update();
     }

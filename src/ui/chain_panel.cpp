@@ -3,6 +3,7 @@
 #include "watermarks.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -67,7 +68,7 @@ public:
             FClose = new QToolButton(this);
             FClose->setObjectName(QStringLiteral("btnClose"));
             FClose->setText(QString(QChar(0x00D7)));
-            FClose->setToolTip(QStringLiteral("Remove"));
+            FClose->setToolTip(QCoreApplication::translate("TChainPanel", "Remove"));
             FClose->setAccessibleName(FClose->toolTip());
             FClose->setAutoRaise(true);
             FClose->setFixedSize(18, 18);
@@ -291,7 +292,7 @@ TChainPanel::TChainPanel(TkxProcessor& processor, TkxPanelContext context, QWidg
     layout->addWidget(d->Tabs);
 
     d->StyleArea = MakeRowList(QStringLiteral("actionList"), d->Tabs, d->StyleRows);
-    d->Tabs->addTab(d->StyleArea, QStringLiteral("Styles"));
+    d->Tabs->addTab(d->StyleArea, tr("Styles"));
 
     auto* watermarkPage = new QWidget(d->Tabs);
     auto* page = new QVBoxLayout(watermarkPage);
@@ -299,9 +300,9 @@ TChainPanel::TChainPanel(TkxProcessor& processor, TkxPanelContext context, QWidg
     page->setSpacing(4);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 0, 4, 0);
-    auto* addText = new QPushButton(QStringLiteral("Add Text"), watermarkPage);
+    auto* addText = new QPushButton(tr("Add Text"), watermarkPage);
     addText->setObjectName(QStringLiteral("btnAddText"));
-    auto* addImage = new QPushButton(QStringLiteral("Add Image"), watermarkPage);
+    auto* addImage = new QPushButton(tr("Add Image"), watermarkPage);
     addImage->setObjectName(QStringLiteral("btnAddImage"));
     buttons->addWidget(addText);
     buttons->addWidget(addImage);
@@ -309,11 +310,11 @@ TChainPanel::TChainPanel(TkxProcessor& processor, TkxPanelContext context, QWidg
     d->WatermarkArea =
         MakeRowList(QStringLiteral("watermarksList"), watermarkPage, d->WatermarkRows);
     page->addWidget(d->WatermarkArea, 1);
-    d->Tabs->addTab(watermarkPage, QStringLiteral("Watermarks"));
+    d->Tabs->addTab(watermarkPage, tr("Watermarks"));
 
-    auto* clear = new QPushButton(QStringLiteral("Clear"), d->Tabs);
+    auto* clear = new QPushButton(tr("Clear"), d->Tabs);
     clear->setObjectName(QStringLiteral("btnClearStyle"));
-    clear->setToolTip(QStringLiteral("Switch every style off and remove every watermark"));
+    clear->setToolTip(tr("Switch every style off and remove every watermark"));
     clear->setFlat(true);
     d->Tabs->setCornerWidget(clear, Qt::TopRightCorner);
 

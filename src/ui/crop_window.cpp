@@ -254,7 +254,8 @@ void TfrmCrop::paintEvent(QPaintEvent*)
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(0xF0, 0xF0, 0xF0));
-    p.drawText(QRect(0, 0, width(), MarginTop), Qt::AlignCenter, QStringLiteral("Cropping"));
+    //: Title of the crop window.
+    p.drawText(QRect(0, 0, width(), MarginTop), Qt::AlignCenter, tr("Cropping"));
 }
 
 // The window has no frame of its own: it is moved by dragging its background.

@@ -56,9 +56,10 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     // Where the outputs go.
     auto* where = new QGroupBox(tr("Destination"), FBox);
     auto* whereLayout = new QGridLayout(where);
-    FSameFolder = new QRadioButton(QStringLiteral("Original destination."), where);
+    FSameFolder = new QRadioButton(tr("Original destination."), where);
     FSameFolder->setObjectName(QStringLiteral("checkSameFolder"));
-    FDestFolder = new QRadioButton(QStringLiteral("To The"), where);
+    //: Choice of destination, followed by the folder's text box: the outputs go to that folder.
+    FDestFolder = new QRadioButton(tr("To The"), where);
     FDestFolder->setObjectName(QStringLiteral("checkDestFolder"));
     FDestFolder->setChecked(true);
     FDestText = new QLineEdit(where);
@@ -87,15 +88,16 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     FPrefix->setObjectName(QStringLiteral("textPrefix"));
     FSuffix = new QLineEdit(naming);
     FSuffix->setObjectName(QStringLiteral("textSuffix"));
-    namingLayout->addWidget(new QLabel(QStringLiteral("Prefix:"), naming), 0, 0);
+    namingLayout->addWidget(new QLabel(tr("Prefix:"), naming), 0, 0);
     namingLayout->addWidget(FPrefix, 0, 1);
-    namingLayout->addWidget(new QLabel(QStringLiteral("Suffix:"), naming), 0, 2);
+    namingLayout->addWidget(new QLabel(tr("Suffix:"), naming), 0, 2);
     namingLayout->addWidget(FSuffix, 0, 3);
-    FByName = new QRadioButton(QStringLiteral("Original Name"), naming);
+    FByName = new QRadioButton(tr("Original Name"), naming);
     FByName->setObjectName(QStringLiteral("autoRenameOriginal"));
     FByName->setChecked(true);
-    FByIndex = new QRadioButton(QStringLiteral("Image Index"), naming);
+    FByIndex = new QRadioButton(tr("Image Index"), naming);
     FByIndex->setObjectName(QStringLiteral("autoRenameIndex"));
+    //: Naming scheme: the output is named after the file's date.
     FByDate = new QRadioButton(tr("Date"), naming);
     FByDate->setObjectName(QStringLiteral("autoRenameDate"));
     FByDate->setToolTip(tr("The file's date"));
@@ -114,6 +116,7 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     schemes->addWidget(FDateFormat, 1);
     namingLayout->addLayout(schemes, 1, 0, 1, 4);
     // A template of fields, and the name it gives the first picture as the user types.
+    //: Naming scheme: the output is named by a template of fields.
     FByTemplate = new QRadioButton(tr("Template"), naming);
     FByTemplate->setObjectName(QStringLiteral("autoRenameTemplate"));
     FTemplate = new QLineEdit(naming);
@@ -180,17 +183,17 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
         FQualityValue->fontMetrics().horizontalAdvance(QStringLiteral("100")) + 6);
     FQualityValue->setNum(FQuality->value());
     connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
-    FSaveExif = new QCheckBox(QStringLiteral("Save Exif, IPTC"), FJpegOptions);
+    FSaveExif = new QCheckBox(tr("Save Exif, IPTC"), FJpegOptions);
     FSaveExif->setObjectName(QStringLiteral("checkSaveExif"));
     FSaveExif->setChecked(true);
     // Only metadata that is kept can be kept without its location.
-    FRemoveGps = new QCheckBox(QStringLiteral("Remove location (GPS)"), FJpegOptions);
+    FRemoveGps = new QCheckBox(tr("Remove location (GPS)"), FJpegOptions);
     FRemoveGps->setObjectName(QStringLiteral("checkRemoveGps"));
     FRemoveGps->setToolTip(tr("Keep the credits and the camera, leave out where the picture "
                               "was taken"));
     FRemoveGps->setEnabled(FSaveExif->isChecked());
     connect(FSaveExif, &QCheckBox::toggled, FRemoveGps, &QWidget::setEnabled);
-    jpeg->addWidget(new QLabel(QStringLiteral("Quality (1..100):"), FJpegOptions), 0, 0);
+    jpeg->addWidget(new QLabel(tr("Quality (1..100):"), FJpegOptions), 0, 0);
     jpeg->addWidget(FQuality, 0, 1);
     jpeg->addWidget(FQualityValue, 0, 2);
     FProgressive = new QCheckBox(tr("Progressive"), FJpegOptions);
@@ -219,7 +222,7 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     auto* png = new QHBoxLayout(FPngOptions);
     png->setContentsMargins(0, 0, 0, 0);
     // Offered with the format; PNG outputs are written plainly either way.
-    auto* interlaced = new QCheckBox(QStringLiteral("Interlaced"), FPngOptions);
+    auto* interlaced = new QCheckBox(tr("Interlaced"), FPngOptions);
     interlaced->setObjectName(QStringLiteral("checkInterlaced"));
     png->addWidget(interlaced);
     png->addStretch();
@@ -248,10 +251,10 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     connect(plan, &QPushButton::clicked, this, &TGenerationPanel::PlanClicked);
     buttons->addWidget(plan);
     buttons->addStretch();
-    auto* start = new QPushButton(QStringLiteral("Start"), FBox);
+    auto* start = new QPushButton(tr("Start"), FBox);
     start->setObjectName(QStringLiteral("btnStart"));
     start->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), FBox);
+    auto* cancel = new QPushButton(tr("Cancel"), FBox);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(start);
     buttons->addWidget(cancel);

@@ -14,11 +14,11 @@ TfrmInfo::TfrmInfo(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmInfo"));
-    setWindowTitle(QStringLiteral("Information"));
+    setWindowTitle(tr("Information"));
     setMinimumSize(300, 200);
     resize(382, 431);
 
-    auto* title = new QLabel(QStringLiteral("Image Information"), this);
+    auto* title = new QLabel(tr("Image Information"), this);
     title->setObjectName(QStringLiteral("HudWindow1"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 11.0 / 9.0);
@@ -42,19 +42,19 @@ TfrmInfo::TfrmInfo(QWidget* parent)
     connect(FInfoList, &QTreeWidget::itemDoubleClicked, this, &TfrmInfo::InfoListDoubleClicked);
 
     // A picture without tags would otherwise show a blank white box that looks broken.
-    FEmpty = new QLabel(QStringLiteral("No EXIF or IPTC tags"), FInfoList->viewport());
+    FEmpty = new QLabel(tr("No EXIF or IPTC tags"), FInfoList->viewport());
     FEmpty->setAlignment(Qt::AlignCenter);
     FEmpty->setEnabled(false);
     auto* emptyLayout = new QVBoxLayout(FInfoList->viewport());
     emptyLayout->addWidget(FEmpty);
 
-    FSelect = new QPushButton(QStringLiteral("Select"), this);
+    FSelect = new QPushButton(tr("Select"), this);
     FSelect->setObjectName(QStringLiteral("btnSelect"));
     FSelect->setMinimumWidth(91);
     FSelect->setVisible(false);
     connect(FSelect, &QPushButton::clicked, this, &QDialog::accept); // btnSelectClick
 
-    FClose = new QPushButton(QStringLiteral("Close"), this);
+    FClose = new QPushButton(tr("Close"), this);
     FClose->setMinimumWidth(91);
     FClose->setAutoDefault(false);
     connect(FClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -102,7 +102,7 @@ void TfrmInfo::SetSelectMode(bool on)
 {
     FSelect->setVisible(on);
     FSelect->setDefault(on);
-    FClose->setText(on ? QStringLiteral("Cancel") : QStringLiteral("Close"));
+    FClose->setText(on ? tr("Cancel") : tr("Close"));
 }
 
 bool TfrmInfo::SelectMode() const

@@ -156,7 +156,7 @@ TkxNumberBox* TkxItemPanel::AddLength(QBoxLayout* row, const QString& name,
         name + QStringLiteral("Unit"), {QStringLiteral("px"), QStringLiteral("%")},
         [get] { return int(get().Unit); },
         [setUnit](int index) { return setUnit(TkxLengthUnit(index)); });
-    unit->setToolTip(QStringLiteral("Pixels, or percent of the picture's short edge"));
+    unit->setToolTip(tr("Pixels, or percent of the picture's short edge"));
     connect(unit, &QComboBox::activated, this, showRange);
     OnRefresh(showRange);
     row->addWidget(box);

@@ -51,7 +51,8 @@
 
 namespace {
 
-const QString kLookFilter = QStringLiteral("Tessivar Files (*.wmks)");
+// Shown in the look file dialog; translated where it is shown.
+constexpr const char* kLookFilter = QT_TRANSLATE_NOOP("TfrmWatermark", "Tessivar Files (*.wmks)");
 const QString kLookExtension = QStringLiteral("wmks");
 
 // The initial window, and the least that still shows the three areas usably.
@@ -237,9 +238,9 @@ QAction* TfrmWatermark::MakeAction(const QString& name, const QString& caption, 
     action->setIconText(caption); // a tool button would drop the "..." otherwise
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
-        action->setToolTip(
-            QStringLiteral("%1 (%2)").arg(QString(caption).remove(QStringLiteral("...")),
-                                          shortcut.toString(QKeySequence::NativeText)));
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(
+            QString(caption).remove(QStringLiteral("...")).remove(QChar(0x2026)), // "…"
+            shortcut.toString(QKeySequence::NativeText)));
     }
     connect(action, &QAction::triggered, this, handler);
     addAction(action); // shortcuts work wherever the focus is in the window
@@ -248,34 +249,30 @@ QAction* TfrmWatermark::MakeAction(const QString& name, const QString& caption, 
 
 QWidget* TfrmWatermark::BuildToolbar()
 {
-    FAddFolder = MakeAction(QStringLiteral("btnAddFolder"), QStringLiteral("Folder..."),
-                            QStringLiteral("folder"), QKeySequence(tr("Ctrl+Shift+O")),
-                            &TfrmWatermark::AddFolderClick);
-    FAddFile =
-        MakeAction(QStringLiteral("btnAddFile"), QStringLiteral("Files..."),
-                   QStringLiteral("files"), QKeySequence::Open, &TfrmWatermark::AddFileClick);
-    FRemove =
-        MakeAction(QStringLiteral("btnRemove"), QStringLiteral("Remove"), QStringLiteral("remove"),
-                   QKeySequence::Delete, &TfrmWatermark::RemoveClick);
-    FClear =
-        MakeAction(QStringLiteral("btnClear"), QStringLiteral("Clear"), QStringLiteral("clear"),
-                   QKeySequence(tr("Ctrl+Shift+Del")), &TfrmWatermark::ClearClick);
-    FGenerate = MakeAction(QStringLiteral("btnGenerate"), QStringLiteral("Generate"),
-                           QStringLiteral("generate"), QKeySequence(tr("Ctrl+G")),
-                           &TfrmWatermark::GenerateClick);
-    FLoad = MakeAction(QStringLiteral("btnLoad"), QStringLiteral("Load..."), QStringLiteral("load"),
-                       QKeySequence(tr("Ctrl+L")), &TfrmWatermark::LoadClick);
+    FAddFolder =
+        MakeAction(QStringLiteral("btnAddFolder"), tr("Folder..."), QStringLiteral("folder"),
+                   QKeySequence(QStringLiteral("Ctrl+Shift+O")), &TfrmWatermark::AddFolderClick);
+    FAddFile = MakeAction(QStringLiteral("btnAddFile"), tr("Files..."), QStringLiteral("files"),
+                          QKeySequence::Open, &TfrmWatermark::AddFileClick);
+    FRemove = MakeAction(QStringLiteral("btnRemove"), tr("Remove"), QStringLiteral("remove"),
+                         QKeySequence::Delete, &TfrmWatermark::RemoveClick);
+    FClear = MakeAction(QStringLiteral("btnClear"), tr("Clear"), QStringLiteral("clear"),
+                        QKeySequence(QStringLiteral("Ctrl+Shift+Del")), &TfrmWatermark::ClearClick);
+    FGenerate =
+        MakeAction(QStringLiteral("btnGenerate"), tr("Generate"), QStringLiteral("generate"),
+                   QKeySequence(QStringLiteral("Ctrl+G")), &TfrmWatermark::GenerateClick);
+    FLoad = MakeAction(QStringLiteral("btnLoad"), tr("Load..."), QStringLiteral("load"),
+                       QKeySequence(QStringLiteral("Ctrl+L")), &TfrmWatermark::LoadClick);
     FLoad->setToolTip(
         tr("Load Settings (%1)").arg(FLoad->shortcut().toString(QKeySequence::NativeText)));
-    FSave = MakeAction(QStringLiteral("btnSave"), QStringLiteral("Save..."), QStringLiteral("save"),
+    FSave = MakeAction(QStringLiteral("btnSave"), tr("Save..."), QStringLiteral("save"),
                        QKeySequence::Save, &TfrmWatermark::SaveClick);
     FSave->setToolTip(
         tr("Save Settings (%1)").arg(FSave->shortcut().toString(QKeySequence::NativeText)));
-    FHelp =
-        MakeAction(QStringLiteral("btnHelp"), QStringLiteral("Manual"), QStringLiteral("manual"),
-                   QKeySequence::HelpContents, &TfrmWatermark::HelpClick);
-    FAboutAction = MakeAction(QStringLiteral("btnAbout"), QStringLiteral("About..."),
-                              QStringLiteral("about"), QKeySequence(), &TfrmWatermark::AboutClick);
+    FHelp = MakeAction(QStringLiteral("btnHelp"), tr("Manual"), QStringLiteral("manual"),
+                       QKeySequence::HelpContents, &TfrmWatermark::HelpClick);
+    FAboutAction = MakeAction(QStringLiteral("btnAbout"), tr("About..."), QStringLiteral("about"),
+                              QKeySequence(), &TfrmWatermark::AboutClick);
     FAboutAction->setToolTip(tr("About Stampora"));
 
     // Commands without a button of their own.
@@ -289,17 +286,19 @@ QWidget* TfrmWatermark::BuildToolbar()
     addAction(fullScreen);
     auto* quit = new QAction(tr("Quit"), this);
     quit->setObjectName(QStringLiteral("actionQuit"));
-    quit->setShortcut(QKeySequence(tr("Ctrl+Q")));
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addAction(quit);
+    //: Zoom: the picture fits into the preview.
     auto* fit = new QAction(tr("Fit"), this);
     fit->setObjectName(QStringLiteral("actionFit"));
-    fit->setShortcut(QKeySequence(tr("Ctrl+0")));
+    fit->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
     connect(fit, &QAction::triggered, this, [this] { FPreview->Fit(); });
     addAction(fit);
+    //: Zoom: one picture pixel on one screen pixel.
     auto* original = new QAction(tr("1:1"), this);
     original->setObjectName(QStringLiteral("actionOriginalSize"));
-    original->setShortcut(QKeySequence(tr("Ctrl+1")));
+    original->setShortcut(QKeySequence(QStringLiteral("Ctrl+1")));
     connect(original, &QAction::triggered, this, [this] { FPreview->OriginalSize(); });
     addAction(original);
 
@@ -319,8 +318,7 @@ QWidget* TfrmWatermark::BuildToolbar()
             button->setIconSize(QSize(32, 32));
             button->setAutoRaise(true);
             button->setFocusPolicy(Qt::NoFocus);
-            button->setMinimumWidth(
-                button->fontMetrics().horizontalAdvance(QStringLiteral("Generate")) + 16);
+            button->setMinimumWidth(button->fontMetrics().horizontalAdvance(tr("Generate")) + 16);
             row->addWidget(button);
         }
         return row;
@@ -647,10 +645,10 @@ void TfrmWatermark::UpdateStatus()
         return;
     }
     const TkxBitmap& work = FProcessor->WorkBitmap();
+    // One arg() for all: a file name may hold "%1" itself.
     FStatusText->setText(tr("%1  ·  %2 × %3")
-                             .arg(QFileInfo(entry->FileName).fileName())
-                             .arg(work.Width())
-                             .arg(work.Height()));
+                             .arg(QFileInfo(entry->FileName).fileName(),
+                                  QString::number(work.Width()), QString::number(work.Height())));
 }
 
 // ---- Messages ----------------------------------------------------------------------------------
@@ -685,7 +683,7 @@ QString TfrmWatermark::AskLookPath(QFileDialog::AcceptMode mode)
     const bool saving = mode == QFileDialog::AcceptSave;
     const auto settings = OpenSettings();
     QFileDialog dialog(this, saving ? tr("Save Settings") : tr("Load Settings"),
-                       settings->value(QStringLiteral("paths/looks")).toString(), kLookFilter);
+                       settings->value(QStringLiteral("paths/looks")).toString(), tr(kLookFilter));
     dialog.setAcceptMode(mode);
     if (!saving)
         dialog.setFileMode(QFileDialog::ExistingFile);

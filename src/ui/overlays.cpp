@@ -88,8 +88,7 @@ void TDropTarget::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(Qt::black);
     const QRectF text(square.left() + 30, square.center().y() + 20, square.width() - 60, 50);
-    p.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-               QStringLiteral("Drop Images Here"));
+    p.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, tr("Drop Images Here"));
 }
 
 void TDropTarget::dragEnterEvent(QDragEnterEvent* event)

@@ -174,6 +174,8 @@ public:
     TPictureRowDelegate(TPictureList* list)
         : QStyledItemDelegate(list)
         , FList(list)
+        //: The button of a row that shows the picture's EXIF and IPTC tags.
+        , FInfoText(TPictureList::tr("Info"))
     {
     }
 
@@ -229,7 +231,7 @@ public:
             painter->setOpacity(0.5);
             QStyleOptionButton button;
             button.rect = g.Info;
-            button.text = QStringLiteral("Info");
+            button.text = FInfoText;
             button.state = QStyle::State_Enabled | QStyle::State_Raised;
             button.palette = option.palette;
             button.fontMetrics = metrics;
@@ -274,6 +276,7 @@ private:
     }
 
     TPictureList* FList;
+    QString FInfoText; // the "Info" button's caption
 };
 
 // ---- The list --------------------------------------------------------------------------------
@@ -357,12 +360,14 @@ void TPictureList::EntriesAdded(int first, int count)
 {
     std::vector<std::unique_ptr<TPictureRow>> rows;
     rows.reserve(std::size_t(std::max(0, count)));
+    //: The file type shown in a picture's row, e.g. "JPG File".
+    const QString typeText = tr("%1 File");
     for (int i = first; i < first + count; ++i) {
         auto row = std::make_unique<TPictureRow>();
         row->Entry = FPictures.At(i);
         const QFileInfo info(row->Entry->FileName);
         row->Name = info.fileName();
-        row->Type = info.suffix().toUpper() + QStringLiteral(" File");
+        row->Type = typeText.arg(info.suffix().toUpper());
         row->Size = QStringLiteral("%1x%2")
                         .arg(qint64(row->Entry->ImageSize.X))
                         .arg(qint64(row->Entry->ImageSize.Y));

@@ -99,16 +99,19 @@ TPreviewView::TPreviewView(TkxProcessor& processor, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMinimumSize(120, 80);
 
-    auto* crop = MakeButton(this, "btnCrop", QStringLiteral("Crop"));
+    auto* crop = MakeButton(this, "btnCrop", tr("Crop"));
     crop->setIcon(MakeSymbol(Symbol::Crop));
     crop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto* left = MakeButton(this, "btnRotateLeft", {}, QStringLiteral("Rotate Left"));
+    auto* left = MakeButton(this, "btnRotateLeft", {}, tr("Rotate Left"));
     left->setIcon(MakeSymbol(Symbol::RotateLeft));
-    auto* right = MakeButton(this, "btnRotateRight", {}, QStringLiteral("Rotate Right"));
+    auto* right = MakeButton(this, "btnRotateRight", {}, tr("Rotate Right"));
     right->setIcon(MakeSymbol(Symbol::RotateRight));
-    auto* fit = MakeButton(this, "btnFit", QStringLiteral("Fit"));
-    auto* origin = MakeButton(this, "btnOrigin", QStringLiteral("1:1"));
-    auto* center = MakeButton(this, "btnCenter", QStringLiteral("Center"));
+    //: Zoom: the picture fits into the preview.
+    auto* fit = MakeButton(this, "btnFit", tr("Fit"));
+    //: Zoom: one picture pixel on one screen pixel.
+    auto* origin = MakeButton(this, "btnOrigin", tr("1:1"));
+    //: Moves the picture back to the middle of the preview.
+    auto* center = MakeButton(this, "btnCenter", tr("Center"));
     for (QToolButton* b : {crop, left, right})
         b->setIconSize(QSize(20, 20));
 
@@ -412,7 +415,7 @@ void TPreviewView::DrawFailure(QPainter& painter)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     painter.setPen(QColor(0x40, 0x40, 0x40));
     painter.setFont(titleFont);
-    const QString title = QStringLiteral("Cannot show %1").arg(name);
+    const QString title = tr("Cannot show %1").arg(name);
     QRect used;
     painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title, &used);
     box.setTop(used.bottom() + 8);

@@ -63,7 +63,8 @@ bool ShootDialog(TfrmWatermark& window, QDialog& dialog, const QDir& folder, con
     return ok;
 }
 
-// Scrolls the chain to the panel of the style whose caption starts with caption.
+// Scrolls the chain to the panel of the style whose caption starts with caption (the style's
+// Caption(), as the chain shows it, in whatever language).
 void ShowStylePanel(TfrmWatermark& window, const QString& caption)
 {
     for (QCheckBox* eye : window.ChainPanel()->findChildren<QCheckBox*>()) {
@@ -108,7 +109,7 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
         resize->SetActive(true);
     }
     window.ChainPanel()->RefreshAll();
-    ShowStylePanel(window, QStringLiteral("Resize"));
+    ShowStylePanel(window, look.Styles()[1]->Caption());
     Settle(window, 800);
     ok &= Shoot(window, out, QStringLiteral("02-resize.png"));
     look.Styles()[1]->SetActive(false);
@@ -117,7 +118,8 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     if (look.Styles().size() > 5)
         look.Styles()[5]->SetActive(true);
     window.ChainPanel()->RefreshAll();
-    ShowStylePanel(window, QStringLiteral("Shadow"));
+    if (look.Styles().size() > 5)
+        ShowStylePanel(window, look.Styles()[5]->Caption());
     Settle(window, 800);
     ok &= Shoot(window, out, QStringLiteral("02-shadow.png"));
 

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +25,11 @@
 #include <algorithm>
 
 namespace {
+
+// Context of this file's texts in the translations.
+struct StyleText {
+    Q_DECLARE_TR_FUNCTIONS(StylePanel)
+};
 
 constexpr TkxBrushKinds kAllKinds = kxKindSolid | kxKindGradient | kxKindBitmap;
 
@@ -57,7 +63,7 @@ public:
         : TkxItemPanel(item, context, parent)
     {
         AddColorRow(
-            QStringLiteral("Color:"), QStringLiteral("btnColor"), kAllKinds,
+            StyleText::tr("Color:"), QStringLiteral("btnColor"), kAllKinds,
             [&item] { return item.colorValue(); },
             [&item](const TkxBrush& b) { item.SetColor(b); });
     }
@@ -69,16 +75,23 @@ public:
         : TkxItemPanel(item, context, parent)
         , FResize(item)
     {
-        const int captions =
-            std::max(70, fontMetrics().horizontalAdvance(QStringLiteral("Height:")) + 4);
+        // One caption column, as wide as its longest caption needs (in any language).
+        const QString widthCaption = StyleText::tr("Width:");
+        const QString heightCaption = StyleText::tr("Height:");
+        const QString percentCaption = StyleText::tr("Percent:");
+        const QString modeCaption = StyleText::tr("Mode:");
+        int captions = 70;
+        for (const QString& caption : {modeCaption, widthCaption, StyleText::tr("Edge:"),
+                                       heightCaption, percentCaption})
+            captions = std::max(captions, fontMetrics().horizontalAdvance(caption) + 4);
         // The mode first: it decides which of the controls below apply.
-        QHBoxLayout* modeRow = AddRow(QStringLiteral("Mode:"), captions);
+        QHBoxLayout* modeRow = AddRow(modeCaption, captions);
         QComboBox* mode = MakeChoice(
             QStringLiteral("comboMode"),
-            {QStringLiteral("Canvas W \u00D7 H"), QStringLiteral("Fit within W \u00D7 H"),
-             QStringLiteral("Cover W \u00D7 H"), QStringLiteral("Width"),
-             QStringLiteral("Height"), QStringLiteral("Long edge"), QStringLiteral("Short edge"),
-             QStringLiteral("Percentage")},
+            {StyleText::tr("Canvas W × H"), StyleText::tr("Fit within W × H"),
+             StyleText::tr("Cover W × H"), StyleText::tr("Width"), StyleText::tr("Height"),
+             StyleText::tr("Long edge"), StyleText::tr("Short edge"),
+             StyleText::tr("Percentage")},
             [&item] { return int(item.modeValue()); },
             [&item](int m) { return item.SetMode(TkxResizeMode(m)); });
         modeRow->addWidget(mode, 1);
@@ -99,9 +112,9 @@ public:
         // The link sets the other box from code: both show the item again after every edit.
         connect(FWidth, &TkxNumberBox::ValueEdited, this, [this] { ShowSize(); });
         connect(FHeight, &TkxNumberBox::ValueEdited, this, [this] { ShowSize(); });
-        FWidthCaption = MakeCaption(QStringLiteral("Width:"), this, captions);
-        FHeightCaption = MakeCaption(QStringLiteral("Height:"), this, captions);
-        FPercentCaption = MakeCaption(QStringLiteral("Percent:"), this, captions);
+        FWidthCaption = MakeCaption(widthCaption, this, captions);
+        FHeightCaption = MakeCaption(heightCaption, this, captions);
+        FPercentCaption = MakeCaption(percentCaption, this, captions);
         grid->addWidget(FWidthCaption, 0, 0);
         grid->addWidget(FWidth, 0, 1);
         grid->addWidget(FHeightCaption, 1, 0);
@@ -123,17 +136,17 @@ public:
         QHBoxLayout* row = AddRow(QString());
         row->addSpacing(captions + row->spacing());
         FSmart = MakeCheck(
-            QStringLiteral("checkSmart"), QStringLiteral("Auto Fit"),
+            QStringLiteral("checkSmart"), StyleText::tr("Auto Fit"),
             [&item] { return item.smartValue(); }, [&item](bool on) { return item.SetSmart(on); });
         row->addWidget(FSmart);
         FLimit = MakeChoice(
             QStringLiteral("comboLimit"),
-            {QStringLiteral("Shrink or enlarge"), QStringLiteral("Only shrink"),
-             QStringLiteral("Only enlarge")},
+            {StyleText::tr("Shrink or enlarge"), StyleText::tr("Only shrink"),
+             StyleText::tr("Only enlarge")},
             [&item] { return int(item.limitValue()); },
             [&item](int l) { return item.SetLimit(TkxResizeLimit(l)); });
-        FLimit->setToolTip(QStringLiteral("Pictures that would change the other way keep their "
-                                          "size"));
+        FLimit->setToolTip(
+            StyleText::tr("Pictures that would change the other way keep their size"));
         row->addWidget(FLimit);
         row->addStretch(1);
 
@@ -180,7 +193,7 @@ private:
         const bool edge = m == TkxResizeMode::LongEdge || m == TkxResizeMode::ShortEdge;
         const bool width = box || edge || m == TkxResizeMode::Width;
         const bool height = box || m == TkxResizeMode::Height;
-        FWidthCaption->setText(edge ? QStringLiteral("Edge:") : QStringLiteral("Width:"));
+        FWidthCaption->setText(edge ? StyleText::tr("Edge:") : StyleText::tr("Width:"));
         FWidthCaption->setVisible(width);
         FWidth->setVisible(width);
         FHeightCaption->setVisible(height);
@@ -244,7 +257,7 @@ public:
         : TkxItemPanel(item, context, parent)
     {
         AddColorRow(
-            QStringLiteral("Color:"), QStringLiteral("btnColor"), kxKindSolid,
+            StyleText::tr("Color:"), QStringLiteral("btnColor"), kxKindSolid,
             [&item] { return item.colorValue(); },
             [&item](const TkxBrush& b) { item.SetColor(b); });
         auto* list = new THorzList(this);
@@ -290,7 +303,7 @@ public:
     TShapePanel(TkxShapeItem& item, const TkxPanelContext& context, QWidget* parent)
         : TkxItemPanel(item, context, parent)
     {
-        QHBoxLayout* row = AddRow(QStringLiteral("Stroke Width:"), 80);
+        QHBoxLayout* row = AddRow(StyleText::tr("Stroke Width:"), 80);
         TkxTrackBar* width = MakeTrack(
             QStringLiteral("trackStrokeWidth"), 0, 12, 4, [&item] { return item.widthValue(); },
             [&item](float v) { return item.SetWidth(v); });
@@ -298,7 +311,7 @@ public:
         width->SetValue(item.widthValue());
         row->addWidget(width, 1);
         AddColorRow(
-            QStringLiteral("Stroke Color:"), QStringLiteral("btnColor"), kxKindSolid,
+            StyleText::tr("Stroke Color:"), QStringLiteral("btnColor"), kxKindSolid,
             [&item] { return item.colorValue(); }, [&item](const TkxBrush& b) { item.SetColor(b); },
             80);
 
@@ -325,11 +338,11 @@ public:
         : TkxItemPanel(item, context, parent)
     {
         AddTrackRow(
-            QStringLiteral("Direction:"), QStringLiteral("trackDirection"), 0, 360, 80,
+            StyleText::tr("Direction:"), QStringLiteral("trackDirection"), 0, 360, 80,
             [&item] { return item.Direction(); },
             [&item](float v) { return item.SetDirection(v); });
         AddTrackRow(
-            QStringLiteral("Size:"), QStringLiteral("trackSize"), 1, 20, 5,
+            StyleText::tr("Size:"), QStringLiteral("trackSize"), 1, 20, 5,
             [&item] { return item.Size(); }, [&item](float v) { return item.SetSize(v); });
     }
 };
@@ -340,19 +353,19 @@ public:
         : TkxItemPanel(item, context, parent)
     {
         AddTrackRow(
-            QStringLiteral("Direction:"), QStringLiteral("trackDirection"), 0, 360, 80,
+            StyleText::tr("Direction:"), QStringLiteral("trackDirection"), 0, 360, 80,
             [&item] { return item.dirValue(); }, [&item](float v) { return item.SetDirection(v); });
         AddTrackRow(
-            QStringLiteral("Distance:"), QStringLiteral("trackDistance"), 0, 20, 5,
+            StyleText::tr("Distance:"), QStringLiteral("trackDistance"), 0, 20, 5,
             [&item] { return item.distValue(); }, [&item](float v) { return item.SetDistance(v); });
         AddTrackRow(
-            QStringLiteral("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
+            StyleText::tr("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
             [&item] { return item.opacValue(); }, [&item](float v) { return item.SetOpacity(v); });
         AddTrackRow(
-            QStringLiteral("Softness:"), QStringLiteral("trackSoftness"), 0, 1, 0.1f,
+            StyleText::tr("Softness:"), QStringLiteral("trackSoftness"), 0, 1, 0.1f,
             [&item] { return item.softValue(); }, [&item](float v) { return item.SetSoftness(v); });
         AddColorRow(
-            QStringLiteral("Color:"), QStringLiteral("btnColor"), kxKindSolid,
+            StyleText::tr("Color:"), QStringLiteral("btnColor"), kxKindSolid,
             [&item] { return item.colorValue(); },
             [&item](const TkxBrush& b) { item.SetColor(b); });
     }
@@ -364,13 +377,13 @@ public:
         : TkxItemPanel(item, context, parent)
     {
         AddTrackRow(
-            QStringLiteral("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
+            StyleText::tr("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
             [&item] { return item.Opacity(); }, [&item](float v) { return item.SetOpacity(v); });
         AddTrackRow(
-            QStringLiteral("Softness:"), QStringLiteral("trackSoftness"), 0, 1, 0.1f,
+            StyleText::tr("Softness:"), QStringLiteral("trackSoftness"), 0, 1, 0.1f,
             [&item] { return item.Softness(); }, [&item](float v) { return item.SetSoftness(v); });
         AddColorRow(
-            QStringLiteral("Color:"), QStringLiteral("btnColor"), kxKindSolid,
+            StyleText::tr("Color:"), QStringLiteral("btnColor"), kxKindSolid,
             [&item] { return item.colorValue(); },
             [&item](const TkxBrush& b) { item.SetColor(b); });
     }
@@ -382,10 +395,10 @@ public:
         : TkxItemPanel(item, context, parent)
     {
         AddTrackRow(
-            QStringLiteral("Offset:"), QStringLiteral("trackOffset"), -180, 180, 0,
+            StyleText::tr("Offset:"), QStringLiteral("trackOffset"), -180, 180, 0,
             [&item] { return item.Offset(); }, [&item](float v) { return item.SetOffset(v); });
         AddTrackRow(
-            QStringLiteral("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
+            StyleText::tr("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
             [&item] { return item.Opacity(); }, [&item](float v) { return item.SetOpacity(v); });
     }
 };

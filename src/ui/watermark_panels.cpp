@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -32,7 +33,32 @@
 
 namespace {
 
+// Context of this file's texts in the translations.
+struct WatermarkText {
+    Q_DECLARE_TR_FUNCTIONS(WatermarkPanel)
+};
+
 constexpr TkxBrushKinds kAllKinds = kxKindSolid | kxKindGradient | kxKindBitmap;
+
+// What an entry of the macro picker shows: its name in the user's language; the signs (and
+// an entry this table does not know) as they are.
+QString MacroEntryCaption(const QString& entry)
+{
+    static const char* const captions[] = {
+        QT_TRANSLATE_NOOP("WatermarkPanel", "File Name"),
+        QT_TRANSLATE_NOOP("WatermarkPanel", "Short Date"),
+        QT_TRANSLATE_NOOP("WatermarkPanel", "Long Date"),
+        QT_TRANSLATE_NOOP("WatermarkPanel", "Image Size"),
+        QT_TRANSLATE_NOOP("WatermarkPanel", "Image Width"),
+        QT_TRANSLATE_NOOP("WatermarkPanel", "Image Height"),
+        QT_TRANSLATE_NOOP("WatermarkPanel", "EXIF,IPTC Tag"),
+    };
+    for (const char* caption : captions) {
+        if (entry == QLatin1String(caption))
+            return WatermarkText::tr(caption);
+    }
+    return entry;
+}
 
 // The placement tabs. The wheel over the tab bar is left to the panel around it: scrolling
 // the chain must not switch a watermark's mode on the way.
@@ -88,7 +114,7 @@ protected:
         pos->setSpacing(8);
         auto* alignColumn = new QVBoxLayout;
         alignColumn->setSpacing(2);
-        alignColumn->addWidget(new QLabel(QStringLiteral("Align:"), position));
+        alignColumn->addWidget(new QLabel(WatermarkText::tr("Align:"), position));
         auto* grid = new TkxAlignGrid(position);
         grid->setObjectName(QStringLiteral("gridAlign"));
         grid->SetAlign(item.alignValue());
@@ -114,9 +140,9 @@ protected:
             QStringLiteral("boxOffsetY"), [&item]() -> const TkxLengthValue& { return item.OffsetY(); },
             [&item](float v) { return item.SetOffsetY(v); },
             [&item](TkxLengthUnit u) { return item.SetOffsetYUnit(u); });
-        offsets->addWidget(MakeCaption(QStringLiteral("Offset x:"), position, 52), 0, 0);
+        offsets->addWidget(MakeCaption(WatermarkText::tr("Offset x:"), position, 52), 0, 0);
         offsets->addLayout(xRow, 0, 1);
-        offsets->addWidget(MakeCaption(QStringLiteral("y:"), position, 52), 1, 0);
+        offsets->addWidget(MakeCaption(WatermarkText::tr("y:"), position, 52), 1, 0);
         offsets->addLayout(yRow, 1, 1);
         offsets->setRowStretch(2, 1);
         pos->addLayout(offsets);
@@ -134,20 +160,22 @@ protected:
         OnRefresh([this, dial] { dial->SetValue(FMark.angleValue()); });
         pos->addWidget(dial, 0, Qt::AlignTop);
         pos->addStretch(1);
-        tabs->addTab(position, QStringLiteral("Position"));
+        tabs->addTab(position, WatermarkText::tr("Position"));
 
         // Tile: the spaces between the copies.
         auto* tile = new QWidget(tabs);
         auto* tileLayout = new QGridLayout(tile);
         tileLayout->setContentsMargins(6, 6, 6, 6);
         tileLayout->setVerticalSpacing(4);
-        tileLayout->addWidget(MakeCaption(QStringLiteral("Horizontal Space:"), tile, 110), 0, 0);
+        tileLayout->addWidget(MakeCaption(WatermarkText::tr("Horizontal Space:"), tile, 110), 0,
+                              0);
         QHBoxLayout* hRow = LengthRow(
             QStringLiteral("boxHSpace"), [&item]() -> const TkxLengthValue& { return item.HSpace(); },
             [&item](float v) { return item.SetHSpace(v); },
             [&item](TkxLengthUnit u) { return item.SetHSpaceUnit(u); });
         tileLayout->addLayout(hRow, 0, 1);
-        tileLayout->addWidget(MakeCaption(QStringLiteral("Vertical Space:"), tile, 110), 1, 0);
+        tileLayout->addWidget(MakeCaption(WatermarkText::tr("Vertical Space:"), tile, 110), 1,
+                              0);
         QHBoxLayout* vRow = LengthRow(
             QStringLiteral("boxVSpace"), [&item]() -> const TkxLengthValue& { return item.VSpace(); },
             [&item](float v) { return item.SetVSpace(v); },
@@ -155,14 +183,15 @@ protected:
         tileLayout->addLayout(vRow, 1, 1);
         tileLayout->setColumnStretch(2, 1);
         tileLayout->setRowStretch(2, 1);
-        tabs->addTab(tile, QStringLiteral("Tile"));
+        //: Placement tab: the watermark is repeated over the whole picture.
+        tabs->addTab(tile, WatermarkText::tr("Tile"));
 
         // Fit: how much of the picture the copy may cover.
         auto* fit = new QWidget(tabs);
         auto* fitLayout = new QVBoxLayout(fit);
         fitLayout->setContentsMargins(6, 6, 6, 6);
         auto* areaRow = new QHBoxLayout;
-        areaRow->addWidget(MakeCaption(QStringLiteral("Area Size:"), fit));
+        areaRow->addWidget(MakeCaption(WatermarkText::tr("Area Size:"), fit));
         TkxTrackBar* area = MakeTrack(
             QStringLiteral("trackArea"), 0.1f, 1.0f, 0.4f, [&item] { return item.areaValue(); },
             [&item](float v) { return item.SetArea(v); });
@@ -175,18 +204,19 @@ protected:
         areaText->setWordWrap(true);
         const auto showArea = [&item, areaText] {
             const double share = 2.0 * double(item.areaValue()) - 1.0;
-            areaText->setText(share > 0.005 ? tr("The watermark fits the middle %1 % of the "
-                                                 "picture.")
-                                                  .arg(qRound(share * 100))
-                                            : tr("Nothing is drawn: the area is empty at 0.5 "
-                                                 "and below."));
+            areaText->setText(
+                share > 0.005
+                    ? WatermarkText::tr("The watermark fits the middle %1 % of the picture.")
+                          .arg(qRound(share * 100))
+                    : WatermarkText::tr("Nothing is drawn: the area is empty at 0.5 and below."));
         };
         showArea();
         connect(area, &TkxTrackBar::ValueCommitted, areaText, showArea);
         OnRefresh(showArea);
         fitLayout->addWidget(areaText);
         fitLayout->addStretch(1);
-        tabs->addTab(fit, QStringLiteral("Fit"));
+        //: Placement tab: the watermark is scaled to fit an area of the picture.
+        tabs->addTab(fit, WatermarkText::tr("Fit"));
 
         const auto showMode = [this, tabs] {
             const int mode = FMark.modeValue();
@@ -204,7 +234,7 @@ protected:
     {
         TkxWatermarkBase& item = FMark;
         AddTrackRow(
-            QStringLiteral("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
+            WatermarkText::tr("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
             [&item] { return item.opacityValue(); },
             [&item](float v) { return item.SetOpacity(v); });
     }
@@ -223,7 +253,7 @@ public:
         setFixedHeight(110);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFocusPolicy(Qt::StrongFocus);
-        setToolTip(QStringLiteral("Select Image..."));
+        setToolTip(WatermarkText::tr("Select Image..."));
         setAccessibleName(toolTip());
     }
 
@@ -297,7 +327,7 @@ public:
         auto* box = new TPictureBox(this);
         box->setObjectName(QStringLiteral("boxPicture"));
         auto* inside = new QVBoxLayout(box);
-        auto* hint = new QLabel(QStringLiteral("Select Image..."), box);
+        auto* hint = new QLabel(WatermarkText::tr("Select Image..."), box);
         hint->setObjectName(QStringLiteral("labelSelectImage"));
         hint->setWordWrap(false);
         hint->setAlignment(Qt::AlignCenter);
@@ -325,7 +355,7 @@ public:
         // The size: a scale of the picture's own, or its long side in pixels or in percent of
         // the short edge of the picture it goes on.
         QHBoxLayout* sizeRow = AddRow(QString());
-        QLabel* sizeCaption = MakeCaption(QStringLiteral("Scale:"), this);
+        QLabel* sizeCaption = MakeCaption(WatermarkText::tr("Scale:"), this);
         sizeRow->addWidget(sizeCaption);
         TkxTrackBar* scale = MakeTrack(
             QStringLiteral("trackScale"), 0.1f, 1.0f, 0.1f, [&item] { return item.scaleValue(); },
@@ -338,15 +368,16 @@ public:
         sizeRow->addWidget(longSide);
         QComboBox* unit = MakeChoice(
             QStringLiteral("boxLongSideUnit"),
-            {QStringLiteral("\u00D7 own size"), QStringLiteral("px"), QStringLiteral("%")},
+            {WatermarkText::tr("× own size"), QStringLiteral("px"), QStringLiteral("%")},
             [&item] { return int(item.sizeUnit()); },
             [&item](int u) { return item.SetSizeUnit(TkxPictureSizeUnit(u)); });
-        unit->setToolTip(QStringLiteral("A scale of the picture's own size, or its long side in "
-                                        "pixels or in percent of the picture's short edge"));
+        unit->setToolTip(WatermarkText::tr("A scale of the picture's own size, or its long side "
+                                           "in pixels or in percent of the picture's short edge"));
         sizeRow->addWidget(unit);
         const auto showUnit = [&item, sizeCaption, scale, longSide] {
             const bool byScale = item.sizeUnit() == TkxPictureSizeUnit::Scale;
-            sizeCaption->setText(byScale ? QStringLiteral("Scale:") : QStringLiteral("Long side:"));
+            sizeCaption->setText(byScale ? WatermarkText::tr("Scale:")
+                                         : WatermarkText::tr("Long side:"));
             scale->setVisible(byScale);
             longSide->setVisible(!byScale);
             longSide->SetRange(item.LongSide().Box().Min, item.LongSide().Box().Max);
@@ -384,7 +415,7 @@ public:
         : TWatermarkPanel(item, context, parent)
         , FText(item)
     {
-        auto* label = new QLabel(QStringLiteral("Text:"), this);
+        auto* label = new QLabel(WatermarkText::tr("Text:"), this);
         Layout()->addWidget(label);
         FMemo = new TMemo(this);
         FMemo->setObjectName(QStringLiteral("memoText"));
@@ -402,17 +433,20 @@ public:
 
         // The macro picker.
         QHBoxLayout* macroRow = AddRow(QString());
-        macroRow->addWidget(new QLabel(tr("Macro:"), this));
+        macroRow->addWidget(new QLabel(WatermarkText::tr("Macro:"), this));
         FMacros = new QComboBox(this);
-        FMacros->setToolTip(tr("A symbol or a value of the picture, put into the text at the "
-                               "caret by \"Insert\""));
+        FMacros->setToolTip(WatermarkText::tr("A symbol or a value of the picture, put into the "
+                                              "text at the caret by \"Insert\""));
         // Narrow panels shorten the list's face rather than pushing "Insert" out of sight.
         FMacros->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         FMacros->setMinimumContentsLength(4);
         FMacros->setObjectName(QStringLiteral("listMacro"));
-        FMacros->addItems(MacroPickerEntries());
+        // Each entry shows in the user's language and keeps its English name (what
+        // MacroForPickerEntry knows) as its data.
+        for (const QString& entry : MacroPickerEntries())
+            FMacros->addItem(MacroEntryCaption(entry), entry);
         FMacros->setCurrentIndex(0);
-        auto* insert = new QPushButton(QStringLiteral("Insert"), this);
+        auto* insert = new QPushButton(WatermarkText::tr("Insert"), this);
         insert->setObjectName(QStringLiteral("btnInsert"));
         connect(insert, &QPushButton::clicked, this, [this] { InsertMacro(); });
         macroRow->addWidget(FMacros, 1);
@@ -420,9 +454,13 @@ public:
 
         // The font: family (the button), size, style.
         // One caption column for the rows below, as wide as its longest caption needs.
-        const int captions =
-            std::max(70, fontMetrics().horizontalAdvance(QStringLiteral("Background:")) + 4);
-        QHBoxLayout* fontRow = AddRow(QStringLiteral("Font:"), captions);
+        const QString fontCaption = WatermarkText::tr("Font:");
+        const QString backCaption = WatermarkText::tr("Background:");
+        const QString marginsCaption = WatermarkText::tr("Margins:");
+        int captions = 70;
+        for (const QString& caption : {fontCaption, backCaption, marginsCaption})
+            captions = std::max(captions, fontMetrics().horizontalAdvance(caption) + 4);
+        QHBoxLayout* fontRow = AddRow(fontCaption, captions);
         auto* font = new QPushButton(this);
         font->setObjectName(QStringLiteral("btnFont"));
         // The family the text is drawn in: the one asked for, or the system's stand-in for it
@@ -432,9 +470,10 @@ public:
             const QString drawn = QFontInfo(QFont(asked)).family();
             const bool standIn = drawn.compare(asked, Qt::CaseInsensitive) != 0;
             font->setText(standIn ? drawn : asked);
-            font->setToolTip(standIn ? tr("%1 is not installed: the text is drawn in %2")
-                                           .arg(asked, drawn)
-                                     : QString());
+            font->setToolTip(
+                standIn ? WatermarkText::tr("%1 is not installed: the text is drawn in %2")
+                              .arg(asked, drawn)
+                        : QString());
         };
         showFont();
         OnRefresh(showFont);
@@ -450,39 +489,39 @@ public:
         QHBoxLayout* styleRow = AddRow(QString());
         styleRow->addSpacing(captions + styleRow->spacing());
         styleRow->addWidget(MakeCheck(
-            QStringLiteral("checkBold"), QStringLiteral("Bold"),
+            QStringLiteral("checkBold"), WatermarkText::tr("Bold"),
             [&item] { return item.boldValue(); }, [&item](bool on) { return item.SetBold(on); }));
         styleRow->addWidget(MakeCheck(
-            QStringLiteral("checkItalic"), QStringLiteral("Italic"),
+            QStringLiteral("checkItalic"), WatermarkText::tr("Italic"),
             [&item] { return item.italicValue(); },
             [&item](bool on) { return item.SetItalic(on); }));
         styleRow->addStretch(1);
         TkxColorButton* fill = MakeColor(
             QStringLiteral("btnFill"), kxKindSolid, [&item] { return item.fillValue(); },
             [&item](const TkxBrush& b) { item.SetFill(b); });
-        fill->setToolTip(QStringLiteral("Text Color"));
+        fill->setToolTip(WatermarkText::tr("Text Color"));
         fill->setAccessibleName(fill->toolTip());
         // Narrower than the other colour buttons: the row also holds Bold and Italic.
         fill->setFixedWidth(44);
-        styleRow->addWidget(new QLabel(tr("Color:"), this));
+        styleRow->addWidget(new QLabel(WatermarkText::tr("Color:"), this));
         styleRow->addWidget(fill);
 
         // The box behind the text.
-        QHBoxLayout* backRow = AddRow(QStringLiteral("Background:"), captions);
+        QHBoxLayout* backRow = AddRow(backCaption, captions);
         backRow->addWidget(MakeColor(
             QStringLiteral("btnBack"), kAllKinds, [&item] { return item.backValue(); },
             [&item](const TkxBrush& b) { item.SetBack(b); }));
         backRow->addWidget(MakeCheck(
-            QStringLiteral("checkVisible"), QStringLiteral("Visible"),
+            QStringLiteral("checkVisible"), WatermarkText::tr("Visible"),
             [&item] { return item.backVisibleValue(); },
             [&item](bool on) { return item.SetBackVisible(on); }));
         backRow->addStretch(1);
 
-        QHBoxLayout* boxRow = AddRow(QStringLiteral("Margins:"), captions);
+        QHBoxLayout* boxRow = AddRow(marginsCaption, captions);
         boxRow->addWidget(MakeNumber(
             QStringLiteral("boxMargin"), 0, 100, 1, [&item] { return item.marginValue(); },
             [&item](float v) { return item.SetMargin(v); }));
-        boxRow->addWidget(MakeCaption(QStringLiteral("Radius:"), this, 50));
+        boxRow->addWidget(MakeCaption(WatermarkText::tr("Radius:"), this, 50));
         boxRow->addWidget(MakeNumber(
             QStringLiteral("boxRadius"), 0, 100, 1, [&item] { return item.radiusValue(); },
             [&item](float v) { return item.SetRadius(v); }));
@@ -497,7 +536,7 @@ private:
     // it; the memo's change then tells the item.
     void InsertMacro()
     {
-        const QString entry = FMacros->currentText();
+        const QString entry = FMacros->currentData().toString();
         QString text;
         if (entry == QLatin1String("EXIF,IPTC Tag")) {
             if (FContext.PickTag) {

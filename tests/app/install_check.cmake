@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks what the desktop and the shell expect there:
-# the programs, the man pages, the completions, the AppStream metainfo and the desktop file.
+# the programs, the man pages, the completions, the AppStream metainfo, the desktop file, the
+# manual and the translations.
 file(REMOVE_RECURSE "${WORK}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK}"
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
@@ -16,7 +17,8 @@ foreach(path
     share/applications/stampora.desktop
     share/stampora/masks
     share/stampora/doc/manual.html
-    share/stampora/doc/screenshots/04-generate.png)
+    share/stampora/doc/screenshots/04-generate.png
+    share/stampora/translations/stampora_de.qm)
   if(NOT EXISTS "${WORK}/${path}")
     list(APPEND missing "${path}")
   endif()

@@ -8,6 +8,10 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tests compare the English texts, and the programs they start inherit this: English
+    // whatever the developer's language (the translation tests choose their locale).
+    qputenv("LC_ALL", "C.UTF-8");
+    qunsetenv("LANGUAGE");
     TTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

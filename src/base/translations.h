@@ -1,0 +1,26 @@
+// The translations of the user's language: the program's own texts (stampora_<lang>.qm, built
+// from translations/*.ts) and, when those exist, Qt's texts for the same language (standard
+// buttons, the file dialog), so that a window never mixes two languages.
+//
+// Thread affinity: the thread that owns the application, before any text is made.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class QCoreApplication;
+
+namespace stampora {
+
+// Where the program's .qm files are looked for, first found first: beside the program (the
+// build tree) and <prefix>/share/stampora/translations (an installed program).
+QStringList TranslationFolders();
+
+// Installs the translators for the locale's languages (its ui languages in order, so LANGUAGE
+// is honoured). Returns the language loaded ("de"), or an empty string when the program has no
+// translation for them: it then speaks its own English and Qt's texts are left English too.
+QString InstallTranslations(QCoreApplication& app, const QLocale& locale = QLocale::system(),
+                            const QStringList& folders = TranslationFolders());
+
+} // namespace stampora

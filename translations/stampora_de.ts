@@ -1,0 +1,2135 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>Batch</name>
+    <message>
+        <source>Please select destination folder.</source>
+        <translation>Bitte wählen Sie einen Zielordner.</translation>
+    </message>
+    <message>
+        <source>Please type prefix or suffix.</source>
+        <translation>Bitte geben Sie ein Präfix oder Suffix ein.</translation>
+    </message>
+    <message>
+        <source>Please select output format.</source>
+        <translation>Bitte wählen Sie ein Ausgabeformat.</translation>
+    </message>
+    <message>
+        <source>cannot use this name (%1)</source>
+        <translation>dieser Name kann nicht verwendet werden (%1)</translation>
+    </message>
+    <message>
+        <source>no free name is left for the output</source>
+        <translation>für die Ausgabe ist kein freier Name mehr übrig</translation>
+    </message>
+    <message>
+        <source>cannot create the file</source>
+        <translation>die Datei kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>cannot create a temporary file</source>
+        <translation>eine temporäre Datei kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>cannot write the file</source>
+        <translation>die Datei kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>cannot replace the file</source>
+        <translation>die Datei kann nicht ersetzt werden</translation>
+    </message>
+    <message>
+        <source>%1 (the picture was written without its metadata)</source>
+        <translation>%1 (das Bild wurde ohne seine Metadaten geschrieben)</translation>
+    </message>
+    <message>
+        <source>cannot write metadata</source>
+        <translation>Metadaten können nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 written</source>
+        <translation>%1 geschrieben</translation>
+    </message>
+    <message>
+        <source>%1 without metadata</source>
+        <translation>%1 ohne Metadaten</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 skipped (already there)</source>
+        <translation>%1 übersprungen (bereits vorhanden)</translation>
+    </message>
+    <message>
+        <source>%1 cancelled</source>
+        <translation>%1 abgebrochen</translation>
+    </message>
+    <message>
+        <source>cannot create the folder (%1)</source>
+        <translation>der Ordner kann nicht erstellt werden (%1)</translation>
+    </message>
+    <message>
+        <source>already there: left as it is</source>
+        <translation>bereits vorhanden: unverändert gelassen</translation>
+    </message>
+    <message>
+        <source>is a source picture of this run: never replaced</source>
+        <translation>ist ein Quellbild dieses Laufs: wird nie ersetzt</translation>
+    </message>
+    <message>
+        <source>cannot be replaced (%1)</source>
+        <translation>kann nicht ersetzt werden (%1)</translation>
+    </message>
+    <message>
+        <source>the render failed</source>
+        <translation>das Rendern ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>nicht genügend Arbeitsspeicher</translation>
+    </message>
+</context>
+<context>
+    <name>BatchCommand</name>
+    <message>
+        <source>on</source>
+        <comment>switched on</comment>
+        <translation>an</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <comment>switched off</comment>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 bei %2</translation>
+    </message>
+    <message>
+        <source>radial gradient</source>
+        <translation>radialer Verlauf</translation>
+    </message>
+    <message>
+        <source>linear gradient</source>
+        <translation>linearer Verlauf</translation>
+    </message>
+    <message>
+        <source>stretched</source>
+        <translation>gestreckt</translation>
+    </message>
+    <message>
+        <source>tiled, mirrored</source>
+        <translation>gekachelt, gespiegelt</translation>
+    </message>
+    <message>
+        <source>tiled</source>
+        <translation>gekachelt</translation>
+    </message>
+    <message>
+        <source>picture %1 x %2, %3</source>
+        <translation>Bild %1 x %2, %3</translation>
+    </message>
+    <message>
+        <source>brush &quot;%1&quot;</source>
+        <translation>Füllung „%1“</translation>
+    </message>
+    <message>
+        <source>visual</source>
+        <translation>visuell</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 x %2, Auto Fit %3</source>
+        <translation>%1 x %2, Automatisch einpassen: %3</translation>
+    </message>
+    <message>
+        <source>fit within %1 x %2</source>
+        <translation>einpassen in %1 x %2</translation>
+    </message>
+    <message>
+        <source>cover %1 x %2</source>
+        <translation>ausfüllen %1 x %2</translation>
+    </message>
+    <message>
+        <source>width %1</source>
+        <translation>Breite %1</translation>
+    </message>
+    <message>
+        <source>height %1</source>
+        <translation>Höhe %1</translation>
+    </message>
+    <message>
+        <source>long edge %1</source>
+        <translation>lange Kante %1</translation>
+    </message>
+    <message>
+        <source>short edge %1</source>
+        <translation>kurze Kante %1</translation>
+    </message>
+    <message>
+        <source>%1, only shrink</source>
+        <translation>%1, nur verkleinern</translation>
+    </message>
+    <message>
+        <source>%1, only enlarge</source>
+        <translation>%1, nur vergrößern</translation>
+    </message>
+    <message>
+        <source>colour %1</source>
+        <translation>Farbe %1</translation>
+    </message>
+    <message>
+        <source>colour %1, mask %2 (index %3)</source>
+        <translation>Farbe %1, Maske %2 (Index %3)</translation>
+    </message>
+    <message>
+        <source>outline %1, stroke %2 width %3</source>
+        <translation>Umriss %1, Kontur %2 Breite %3</translation>
+    </message>
+    <message>
+        <source>direction %1, size %2</source>
+        <translation>Richtung %1, Größe %2</translation>
+    </message>
+    <message>
+        <source>colour %1, direction %2, distance %3, opacity %4, softness %5</source>
+        <translation>Farbe %1, Richtung %2, Abstand %3, Deckkraft %4, Weichheit %5</translation>
+    </message>
+    <message>
+        <source>colour %1, opacity %2, softness %3</source>
+        <translation>Farbe %1, Deckkraft %2, Weichheit %3</translation>
+    </message>
+    <message>
+        <source>offset %1, opacity %2</source>
+        <translation>Versatz %1, Deckkraft %2</translation>
+    </message>
+    <message>
+        <source>top-left</source>
+        <comment>position</comment>
+        <translation>oben links</translation>
+    </message>
+    <message>
+        <source>top</source>
+        <comment>position</comment>
+        <translation>oben</translation>
+    </message>
+    <message>
+        <source>top-right</source>
+        <comment>position</comment>
+        <translation>oben rechts</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <comment>position</comment>
+        <translation>links</translation>
+    </message>
+    <message>
+        <source>center</source>
+        <comment>position</comment>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <comment>position</comment>
+        <translation>rechts</translation>
+    </message>
+    <message>
+        <source>bottom-left</source>
+        <comment>position</comment>
+        <translation>unten links</translation>
+    </message>
+    <message>
+        <source>bottom</source>
+        <comment>position</comment>
+        <translation>unten</translation>
+    </message>
+    <message>
+        <source>bottom-right</source>
+        <comment>position</comment>
+        <translation>unten rechts</translation>
+    </message>
+    <message>
+        <source>anchor %1</source>
+        <translation>Ausrichtung %1</translation>
+    </message>
+    <message>
+        <source>at %1, offset %2, %3, angle %4</source>
+        <translation>Position %1, Versatz %2, %3, Winkel %4</translation>
+    </message>
+    <message>
+        <source>tiled, spacing %1 x %2</source>
+        <translation>gekachelt, Abstand %1 x %2</translation>
+    </message>
+    <message>
+        <source>fitted to the area %1</source>
+        <translation>in die Fläche %1 eingepasst</translation>
+    </message>
+    <message>
+        <source>mode %1 (draws nothing)</source>
+        <translation>Modus %1 (zeichnet nichts)</translation>
+    </message>
+    <message>
+        <source>%1, opacity %2</source>
+        <translation>%1, Deckkraft %2</translation>
+    </message>
+    <message>
+        <source>%1 bold</source>
+        <translation>%1 fett</translation>
+    </message>
+    <message>
+        <source>%1 italic</source>
+        <translation>%1 kursiv</translation>
+    </message>
+    <message>
+        <source>background %1, margin %2, radius %3</source>
+        <translation>Hintergrund %1, Rand %2, Radius %3</translation>
+    </message>
+    <message>
+        <source>no background</source>
+        <translation>kein Hintergrund</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;, %2, colour %3, %4; %5</source>
+        <translation>„%1“, %2, Farbe %3, %4; %5</translation>
+    </message>
+    <message>
+        <source>scale %1</source>
+        <translation>Skalierung %1</translation>
+    </message>
+    <message>
+        <source>long side %1</source>
+        <translation>lange Seite %1</translation>
+    </message>
+    <message>
+        <source>picture %1 x %2, %3; %4</source>
+        <translation>Bild %1 x %2, %3; %4</translation>
+    </message>
+    <message>
+        <source>--%1 takes a whole number from %2 to %3, not &quot;%4&quot;</source>
+        <translation>--%1 erwartet eine ganze Zahl von %2 bis %3, nicht „%4“</translation>
+    </message>
+    <message>
+        <source>--naming takes original, index or date, not &quot;%1&quot;</source>
+        <translation>--naming erwartet original, index oder date, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--format takes jpeg, png, bmp, gif, webp, tiff or avif, not &quot;%1&quot;</source>
+        <translation>--format erwartet jpeg, png, bmp, gif, webp, tiff oder avif, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--%1 takes pixels from %2 to %3 or a percentage of the short edge from %4% to %5%, not &quot;%6&quot;</source>
+        <translation>--%1 erwartet Pixel von %2 bis %3 oder einen Prozentsatz der kurzen Kante von %4% bis %5%, nicht „%6“</translation>
+    </message>
+    <message>
+        <source>--anchor takes top-left, top, top-right, left, center, right, bottom-left, bottom or bottom-right, not &quot;%1&quot;</source>
+        <translation>--anchor erwartet top-left, top, top-right, left, center, right, bottom-left, bottom oder bottom-right, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>%1: the picture cannot be read</source>
+        <translation>%1: Das Bild kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Styles:</source>
+        <translation>Stile:</translation>
+    </message>
+    <message>
+        <source>Watermarks:</source>
+        <translation>Wasserzeichen:</translation>
+    </message>
+    <message>
+        <source>%1: cannot read the list (%2)</source>
+        <translation>%1: Die Liste kann nicht gelesen werden (%2)</translation>
+    </message>
+    <message>
+        <source>Writes a processed copy of every picture: the styles and watermarks of a look file, saved under new names (never over an existing file) with the pictures&apos; EXIF, IPTC and XMP metadata.</source>
+        <translation>Schreibt von jedem Bild eine bearbeitete Kopie: mit den Stilen und Wasserzeichen einer Look-Datei, unter neuen Namen gespeichert (nie über eine vorhandene Datei) und mit den EXIF-, IPTC- und XMP-Metadaten der Bilder.</translation>
+    </message>
+    <message>
+        <source>INPUT</source>
+        <translation>EINGABE</translation>
+    </message>
+    <message>
+        <source>Picture files, or folders (their pictures, by name, not recursive).</source>
+        <translation>Bilddateien oder Ordner (deren Bilder, nach Namen sortiert, ohne Unterordner).</translation>
+    </message>
+    <message>
+        <source>INPUT...</source>
+        <translation>EINGABE...</translation>
+    </message>
+    <message>
+        <source>Look file to apply (default: all styles off, no watermarks).</source>
+        <translation>Anzuwendende Look-Datei (Standard: alle Stile aus, keine Wasserzeichen).</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>DATEI</translation>
+    </message>
+    <message>
+        <source>Destination folder, created with its parents.</source>
+        <translation>Zielordner, wird samt übergeordneten Ordnern angelegt.</translation>
+    </message>
+    <message>
+        <source>DIR</source>
+        <translation>ORDNER</translation>
+    </message>
+    <message>
+        <source>Write each output into its own source&apos;s folder.</source>
+        <translation>Jede Ausgabe in den Ordner ihrer Quelle schreiben.</translation>
+    </message>
+    <message>
+        <source>Text put before each output name.</source>
+        <translation>Text vor jedem Ausgabenamen.</translation>
+    </message>
+    <message>
+        <source>TEXT</source>
+        <translation>TEXT</translation>
+    </message>
+    <message>
+        <source>Text put after each output name.</source>
+        <translation>Text nach jedem Ausgabenamen.</translation>
+    </message>
+    <message>
+        <source>original (the source&apos;s name), index (the position in the list, from 0) or date (the file&apos;s modification time). Default: original.</source>
+        <translation>original (der Name der Quelle), index (die Position in der Liste, ab 0) oder date (die Änderungszeit der Datei). Standard: original.</translation>
+    </message>
+    <message>
+        <source>NAMING</source>
+        <translation>BENENNUNG</translation>
+    </message>
+    <message>
+        <source>Qt date-time pattern for date names (default: yyyy-MM-dd hh-mm-ss).</source>
+        <translation>Qt-Datums-/Zeitmuster für Datumsnamen (Standard: yyyy-MM-dd hh-mm-ss).</translation>
+    </message>
+    <message>
+        <source>PATTERN</source>
+        <translation>MUSTER</translation>
+    </message>
+    <message>
+        <source>Name outputs from a template: {name}, {folder}, {n} or {n:3} (position, from 0), {date:PATTERN} (file date), {exif:Tag} or {exif:Tag:PATTERN}, {width}, {height}.</source>
+        <translation>Ausgaben nach einer Vorlage benennen: {name}, {folder}, {n} oder {n:3} (Position, ab 0), {date:MUSTER} (Dateidatum), {exif:Tag} oder {exif:Tag:MUSTER}, {width}, {height}.</translation>
+    </message>
+    <message>
+        <source>TEMPLATE</source>
+        <translation>VORLAGE</translation>
+    </message>
+    <message>
+        <source>When an output&apos;s name is taken: rename (the next free name, the default), skip, or overwrite (replaced atomically; a source picture never is).</source>
+        <translation>Wenn der Name einer Ausgabe schon vergeben ist: rename (umbenennen: der nächste freie Name, der Standard), skip (überspringen) oder overwrite (überschreiben: atomar ersetzt; ein Quellbild nie).</translation>
+    </message>
+    <message>
+        <source>POLICY</source>
+        <translation>REGEL</translation>
+    </message>
+    <message>
+        <source>Walk the subfolders of input folders; outputs keep the folder structure under the destination.</source>
+        <translation>Auch die Unterordner der Eingabeordner durchsuchen; die Ausgaben behalten die Ordnerstruktur unter dem Ziel bei.</translation>
+    </message>
+    <message>
+        <source>Read input paths from FILE, one per line (&quot;-&quot;: standard input).</source>
+        <translation>Eingabepfade aus DATEI lesen, einen pro Zeile („-“: Standardeingabe).</translation>
+    </message>
+    <message>
+        <source>The --files-from list is separated by NUL characters.</source>
+        <translation>Die Liste von --files-from ist durch NUL-Zeichen getrennt.</translation>
+    </message>
+    <message>
+        <source>Process only the K-th of N shares of the inputs (1 &lt;= K &lt;= N); index names keep their positions in the whole list.</source>
+        <translation>Nur den K-ten von N Teilen der Eingaben verarbeiten (1 &lt;= K &lt;= N); Index-Namen behalten ihre Positionen in der ganzen Liste.</translation>
+    </message>
+    <message>
+        <source>Print each input and the output name it would get; write nothing.</source>
+        <translation>Jede Eingabe mit dem Ausgabenamen ausgeben, den sie erhielte; nichts schreiben.</translation>
+    </message>
+    <message>
+        <source>Write one JSON object per picture per line to FILE (&quot;-&quot;: standard output).</source>
+        <translation>Ein JSON-Objekt pro Bild und Zeile in DATEI schreiben („-“: Standardausgabe).</translation>
+    </message>
+    <message>
+        <source>jpeg, png, bmp, gif, webp, tiff or avif (default: jpeg).</source>
+        <translation>jpeg, png, bmp, gif, webp, tiff oder avif (Standard: jpeg).</translation>
+    </message>
+    <message>
+        <source>FORMAT</source>
+        <translation>FORMAT</translation>
+    </message>
+    <message>
+        <source>JPEG, WebP and AVIF quality, 0 to 100 (default: 80).</source>
+        <translation>Qualität für JPEG, WebP und AVIF, 0 bis 100 (Standard: 80).</translation>
+    </message>
+    <message>
+        <source>Progressive JPEG.</source>
+        <translation>Progressives JPEG.</translation>
+    </message>
+    <message>
+        <source>JPEG colour resolution: 420 (halved, the default) or 444 (full: graphics, text).</source>
+        <translation>JPEG-Farbauflösung: 420 (halbiert, der Standard) oder 444 (voll: Grafiken, Text).</translation>
+    </message>
+    <message>
+        <source>Lossless WebP.</source>
+        <translation>Verlustfreies WebP.</translation>
+    </message>
+    <message>
+        <source>Do not copy EXIF, IPTC and XMP into the outputs.</source>
+        <translation>EXIF, IPTC und XMP nicht in die Ausgaben kopieren.</translation>
+    </message>
+    <message>
+        <source>Leave the location out of the metadata copied into JPEG outputs (the EXIF GPS tags and the XMP GPS properties).</source>
+        <translation>Den Aufnahmeort aus den in JPEG-Ausgaben kopierten Metadaten weglassen (die EXIF-GPS-Tags und die XMP-GPS-Eigenschaften).</translation>
+    </message>
+    <message>
+        <source>Pictures rendered in parallel (default: the number of processors).</source>
+        <translation>Parallel berechnete Bilder (Standard: die Anzahl der Prozessoren).</translation>
+    </message>
+    <message>
+        <source>Write the look (as loaded, or the untouched one) to FILE and exit.</source>
+        <translation>Den Look (wie geladen oder den unveränderten) in DATEI schreiben und beenden.</translation>
+    </message>
+    <message>
+        <source>Print the look in readable form and exit.</source>
+        <translation>Den Look in lesbarer Form ausgeben und beenden.</translation>
+    </message>
+    <message>
+        <source>No progress display.</source>
+        <translation>Keine Fortschrittsanzeige.</translation>
+    </message>
+    <message>
+        <source>Refuse pictures larger than N megapixels (default: 1000).</source>
+        <translation>Bilder mit mehr als N Megapixeln ablehnen (Standard: 1000).</translation>
+    </message>
+    <message>
+        <source>Switch a style on with its settings (background, resize, mask, shape, bevel, shadow, glow, reflection; repeat or separate by commas).</source>
+        <translation>Einen Stil mit seinen Einstellungen einschalten (background, resize, mask, shape, bevel, shadow, glow, reflection; wiederholbar oder durch Kommas getrennt).</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>NAME</translation>
+    </message>
+    <message>
+        <source>Add a text watermark (macros such as %filename% or %EXIF_Model% expand per picture; repeatable).</source>
+        <translation>Ein Text-Wasserzeichen hinzufügen (Makros wie %filename% oder %EXIF_Model% werden pro Bild ersetzt; wiederholbar).</translation>
+    </message>
+    <message>
+        <source>Switch Resize on, keeping proportions: W or Wx (width), xH (height), WxH (fit within), WxH^ (cover), N% (scale); a final &gt; only shrinks, &lt; only enlarges.</source>
+        <translation>„Größe ändern“ einschalten, mit festem Seitenverhältnis: W oder Wx (Breite), xH (Höhe), WxH (einpassen), WxH^ (ausfüllen), N% (skalieren); ein abschließendes &gt; verkleinert nur, &lt; vergrößert nur.</translation>
+    </message>
+    <message>
+        <source>GEOMETRY</source>
+        <translation>GEOMETRIE</translation>
+    </message>
+    <message>
+        <source>Size of the added text watermarks: pixels, 6 to 256, or N% of the picture&apos;s short edge, 0.1% to 100%.</source>
+        <translation>Größe der hinzugefügten Text-Wasserzeichen: Pixel, 6 bis 256, oder N% der kurzen Bildkante, 0.1% bis 100%.</translation>
+    </message>
+    <message>
+        <source>Add a picture watermark (repeatable).</source>
+        <translation>Ein Bild-Wasserzeichen hinzufügen (wiederholbar).</translation>
+    </message>
+    <message>
+        <source>Long side of the added picture watermarks: pixels, 1 to 10000, or N% of the picture&apos;s short edge, 1% to 100% (default: the logo&apos;s own size, scaled).</source>
+        <translation>Lange Seite der hinzugefügten Bild-Wasserzeichen: Pixel, 1 bis 10000, oder N% der kurzen Bildkante, 1% bis 100% (Standard: die eigene Größe des Logos, skaliert).</translation>
+    </message>
+    <message>
+        <source>Where the added watermarks go: top-left, top, top-right, left, center, right, bottom-left, bottom or bottom-right.</source>
+        <translation>Wohin die hinzugefügten Wasserzeichen kommen: top-left, top, top-right, left, center, right, bottom-left, bottom oder bottom-right.</translation>
+    </message>
+    <message>
+        <source>POSITION</source>
+        <translation>POSITION</translation>
+    </message>
+    <message>
+        <source>--style takes background, resize, mask, shape, bevel, shadow, glow or reflection, not &quot;%1&quot;</source>
+        <translation>--style erwartet background, resize, mask, shape, bevel, shadow, glow oder reflection, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--resize takes W, Wx, xH, WxH, WxH^ (sizes 1 to 5000) or N% (1 to 1000), optionally followed by &gt; or &lt;, not &quot;%1&quot;</source>
+        <translation>--resize erwartet W, Wx, xH, WxH, WxH^ (Größen 1 bis 5000) oder N% (1 bis 1000), optional gefolgt von &gt; oder &lt;, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--output and --same-folder exclude each other</source>
+        <translation>--output und --same-folder schließen einander aus</translation>
+    </message>
+    <message>
+        <source>--name and --naming exclude each other</source>
+        <translation>--name und --naming schließen einander aus</translation>
+    </message>
+    <message>
+        <source>--if-exists takes rename, skip or overwrite, not &quot;%1&quot;</source>
+        <translation>--if-exists erwartet rename, skip oder overwrite, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>-0 goes with --files-from</source>
+        <translation>-0 ist nur zusammen mit --files-from möglich</translation>
+    </message>
+    <message>
+        <source>--shard takes K/N with 1 &lt;= K &lt;= N, not &quot;%1&quot;</source>
+        <translation>--shard erwartet K/N mit 1 &lt;= K &lt;= N, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--chroma takes 420 or 444, not &quot;%1&quot;</source>
+        <translation>--chroma erwartet 420 oder 444, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>no input pictures</source>
+        <translation>keine Eingabebilder</translation>
+    </message>
+    <message>
+        <source>%1 style on</source>
+        <translation>%1 Stil aktiv</translation>
+    </message>
+    <message>
+        <source>%1 styles on</source>
+        <translation>%1 Stile aktiv</translation>
+    </message>
+    <message>
+        <source>%1 watermark</source>
+        <translation>%1 Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>%1 watermarks</source>
+        <translation>%1 Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>wrote the look to %1 (%2, %3)</source>
+        <translation>Look in %1 geschrieben (%2, %3)</translation>
+    </message>
+    <message>
+        <source>the input folders hold no pictures</source>
+        <translation>die Eingabeordner enthalten keine Bilder</translation>
+    </message>
+    <message>
+        <source>%1: cannot write the report (%2)</source>
+        <translation>%1: Der Bericht kann nicht geschrieben werden (%2)</translation>
+    </message>
+    <message>
+        <source>%1 -&gt; %2 (already there: skipped)</source>
+        <translation>%1 -&gt; %2 (bereits vorhanden: übersprungen)</translation>
+    </message>
+    <message>
+        <source>%1 -&gt; %2 (replaces the file there)</source>
+        <translation>%1 -&gt; %2 (ersetzt die vorhandene Datei)</translation>
+    </message>
+    <message>
+        <source>%1: warning: %2</source>
+        <translation>%1: Warnung: %2</translation>
+    </message>
+    <message>
+        <source>%1, %2 not read</source>
+        <translation>%1, %2 nicht gelesen</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>„%1 --help“ liefert weitere Informationen.</translation>
+    </message>
+    <message>
+        <source>not enough memory to go on</source>
+        <translation>nicht genug Speicher, um fortzufahren</translation>
+    </message>
+</context>
+<context>
+    <name>Brush</name>
+    <message>
+        <source>Property %1 does not exist</source>
+        <translation>Eigenschaft %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>Invalid brush bitmap (%1)</source>
+        <translation>Ungültiges Bild der Füllung (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot encode the brush bitmap (%1)</source>
+        <translation>Das Bild der Füllung kann nicht kodiert werden (%1)</translation>
+    </message>
+    <message>
+        <source>Class %1 is not a brush object</source>
+        <translation>Klasse %1 ist kein Füllungsobjekt</translation>
+    </message>
+</context>
+<context>
+    <name>Codec</name>
+    <message>
+        <source>GIF encoding failed (%1)</source>
+        <translation>GIF-Kodierung fehlgeschlagen (%1)</translation>
+    </message>
+    <message>
+        <source>not enough memory to encode the GIF</source>
+        <translation>nicht genügend Arbeitsspeicher, um das GIF zu kodieren</translation>
+    </message>
+    <message>
+        <source>GIF cannot hold pictures wider or higher than 65535 pixels</source>
+        <translation>GIF kann keine Bilder aufnehmen, die breiter oder höher als 65535 Pixel sind</translation>
+    </message>
+    <message>
+        <source>GIF encoding failed (the output is not open for writing)</source>
+        <translation>GIF-Kodierung fehlgeschlagen (die Ausgabe ist nicht zum Schreiben geöffnet)</translation>
+    </message>
+    <message>
+        <source>not a picture, or one that is damaged or of an unknown kind</source>
+        <translation>kein Bild, oder ein beschädigtes Bild oder eines unbekannten Typs</translation>
+    </message>
+    <message>
+        <source>not enough memory to read the file</source>
+        <translation>nicht genügend Arbeitsspeicher, um die Datei zu lesen</translation>
+    </message>
+    <message>
+        <source>no picture size</source>
+        <translation>keine Bildgröße</translation>
+    </message>
+    <message>
+        <source>no picture data</source>
+        <translation>keine Bilddaten</translation>
+    </message>
+    <message>
+        <source>not enough memory to encode the picture</source>
+        <translation>nicht genügend Arbeitsspeicher, um das Bild zu kodieren</translation>
+    </message>
+    <message>
+        <source>cannot encode AVIF (%1)</source>
+        <translation>AVIF kann nicht kodiert werden (%1)</translation>
+    </message>
+    <message>
+        <source>the file holds no picture data (it ends before the picture data)</source>
+        <translation>die Datei enthält keine Bilddaten (sie endet vor den Bilddaten)</translation>
+    </message>
+    <message>
+        <source>the file holds no picture data (it ends before the picture begins)</source>
+        <translation>die Datei enthält keine Bilddaten (sie endet, bevor das Bild beginnt)</translation>
+    </message>
+    <message>
+        <source>the file holds no picture data</source>
+        <translation>die Datei enthält keine Bilddaten</translation>
+    </message>
+    <message>
+        <source>the JPEG decoder could not start</source>
+        <translation>der JPEG-Decoder konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>damaged JPEG data (%1)</source>
+        <translation>beschädigte JPEG-Daten (%1)</translation>
+    </message>
+    <message>
+        <source>not enough memory for %1 × %2 pixels</source>
+        <translation>nicht genügend Arbeitsspeicher für %1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>the JPEG encoder could not start</source>
+        <translation>der JPEG-Encoder konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>JPEG cannot hold a picture of %1 × %2 pixels</source>
+        <translation>JPEG kann kein Bild mit %1 × %2 Pixeln aufnehmen</translation>
+    </message>
+    <message>
+        <source>JPEG encoding failed (%1)</source>
+        <translation>JPEG-Kodierung fehlgeschlagen (%1)</translation>
+    </message>
+    <message>
+        <source>cannot write the picture (%1)</source>
+        <translation>das Bild kann nicht geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>All Images (%1)</source>
+        <translation>Alle Bilder (%1)</translation>
+    </message>
+    <message>
+        <source>the picture is too large (%1 × %2 pixels; the limit is %3 megapixels)</source>
+        <translation>das Bild ist zu groß (%1 × %2 Pixel; die Grenze liegt bei %3 Megapixeln)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a valid quality (a whole number is needed)</source>
+        <translation>„%1“ ist keine gültige Qualität (eine ganze Zahl ist erforderlich)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a chroma subsampling (444 or 420)</source>
+        <translation>„%1“ ist keine Farbunterabtastung (444 oder 420)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a valid resolution (such as 300x300 or 118x118cm)</source>
+        <translation>„%1“ ist keine gültige Auflösung (etwa 300x300 oder 118x118cm)</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>cannot read the file (%1)</source>
+        <translation>die Datei kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>the file is cut short, and no part of the picture could be decoded (%1)</source>
+        <translation>die Datei ist abgeschnitten, und kein Teil des Bildes konnte dekodiert werden (%1)</translation>
+    </message>
+    <message>
+        <source>the file is cut short, and no part of the picture could be decoded</source>
+        <translation>die Datei ist abgeschnitten, und kein Teil des Bildes konnte dekodiert werden</translation>
+    </message>
+    <message>
+        <source>the file is cut short; %1 of %2 rows were decoded</source>
+        <translation>die Datei ist abgeschnitten; %1 von %2 Zeilen wurden dekodiert</translation>
+    </message>
+    <message>
+        <source>the file is cut short; the end of the picture is missing</source>
+        <translation>die Datei ist abgeschnitten; das Ende des Bildes fehlt</translation>
+    </message>
+    <message>
+        <source>unsupported picture format</source>
+        <translation>nicht unterstütztes Bildformat</translation>
+    </message>
+    <message>
+        <source>not enough memory to turn the picture</source>
+        <translation>nicht genügend Arbeitsspeicher, um das Bild zu drehen</translation>
+    </message>
+    <message>
+        <source>the picture may be damaged (%1)</source>
+        <translation>das Bild ist möglicherweise beschädigt (%1)</translation>
+    </message>
+    <message>
+        <source>unknown picture file extension; nothing was written</source>
+        <translation>unbekannte Bilddateiendung; es wurde nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>cannot create the file (%1)</source>
+        <translation>die Datei kann nicht erstellt werden (%1)</translation>
+    </message>
+    <message>
+        <source>cannot write the file (%1)</source>
+        <translation>die Datei kann nicht geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>not enough memory to read the picture data</source>
+        <translation>nicht genügend Arbeitsspeicher, um die Bilddaten zu lesen</translation>
+    </message>
+    <message>
+        <source>cannot open the file (%1)</source>
+        <translation>die Datei kann nicht geöffnet werden (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Batch image processor: styles and watermarks for many pictures.</source>
+        <translation>Stapelverarbeitung für Bilder: Stile und Wasserzeichen für viele Bilder auf einmal.</translation>
+    </message>
+    <message>
+        <source>pictures</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>Pictures or folders to put in the list.</source>
+        <translation>Bilder oder Ordner, die in die Bilderliste aufgenommen werden.</translation>
+    </message>
+    <message>
+        <source>[pictures...]</source>
+        <translation>[Bilder...]</translation>
+    </message>
+</context>
+<context>
+    <name>FileSystem</name>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <translation>ein FIFO</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <translation>eine Spezialdatei</translation>
+    </message>
+    <message>
+        <source>not a regular file (%1)</source>
+        <translation>keine reguläre Datei (%1)</translation>
+    </message>
+    <message>
+        <source>the file is larger than %1 MB</source>
+        <translation>die Datei ist größer als %1 MB</translation>
+    </message>
+</context>
+<context>
+    <name>FolderListing</name>
+    <message>
+        <source>cannot read the folder (%1)</source>
+        <translation>der Ordner kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>the folder could not be read to its end (%1)</source>
+        <translation>der Ordner konnte nicht bis zum Ende gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>a link that points nowhere</source>
+        <translation>ein Verweis, der ins Leere zeigt</translation>
+    </message>
+</context>
+<context>
+    <name>Metadata</name>
+    <message>
+        <source>unknown metadata library error</source>
+        <translation>unbekannter Fehler der Metadaten-Bibliothek</translation>
+    </message>
+    <message>
+        <source>%1: out of memory</source>
+        <translation>%1: nicht genügend Arbeitsspeicher</translation>
+    </message>
+    <message>
+        <source>%1: unknown error</source>
+        <translation>%1: unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>unknown type %1</source>
+        <translation>unbekannter Typ %1</translation>
+    </message>
+    <message>
+        <source>no value</source>
+        <translation>kein Wert</translation>
+    </message>
+    <message>
+        <source>%1 bytes for %2 values of %3 bytes</source>
+        <translation>%1 Bytes für %2 Werte zu je %3 Bytes</translation>
+    </message>
+    <message>
+        <source>the new thumbnail</source>
+        <translation>das neue Miniaturbild</translation>
+    </message>
+    <message>
+        <source>cannot read metadata</source>
+        <translation>Metadaten können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>cannot set EXIF tag %1</source>
+        <translation>EXIF-Tag %1 kann nicht gesetzt werden</translation>
+    </message>
+    <message>
+        <source>the picture has no such tag</source>
+        <translation>das Bild hat kein solches Tag</translation>
+    </message>
+    <message>
+        <source>not a text tag</source>
+        <translation>kein Text-Tag</translation>
+    </message>
+    <message>
+        <source>cannot write metadata</source>
+        <translation>Metadaten können nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>EXIF entries that other programs cannot read were left out: %1</source>
+        <translation>EXIF-Einträge, die andere Programme nicht lesen können, wurden weggelassen: %1</translation>
+    </message>
+    <message>
+        <source>the XMP cannot be written and was left out</source>
+        <translation>die XMP-Daten können nicht geschrieben werden und wurden weggelassen</translation>
+    </message>
+    <message>
+        <source>the XMP (%1 bytes) does not fit in one JPEG segment (64 KB) and was left out</source>
+        <translation>die XMP-Daten (%1 Bytes) passen nicht in ein JPEG-Segment (64 KB) und wurden weggelassen</translation>
+    </message>
+    <message>
+        <source>the XMP of the source cannot be read and was left out</source>
+        <translation>die XMP-Daten der Quelle können nicht gelesen werden und wurden weggelassen</translation>
+    </message>
+    <message>
+        <source>the encoded data is not a JPEG</source>
+        <translation>die kodierten Daten sind kein JPEG</translation>
+    </message>
+    <message>
+        <source>%1 (%2 bytes)</source>
+        <translation>%1 (%2 Bytes)</translation>
+    </message>
+    <message>
+        <source>EXIF entries that do not fit in one JPEG segment (64 KB) were left out: %1</source>
+        <translation>EXIF-Einträge, die nicht in ein JPEG-Segment (64 KB) passen, wurden weggelassen: %1</translation>
+    </message>
+    <message>
+        <source>the encoded data is neither WebP nor TIFF</source>
+        <translation>die kodierten Daten sind weder WebP noch TIFF</translation>
+    </message>
+</context>
+<context>
+    <name>NameTemplate</name>
+    <message>
+        <source>%1 takes no argument</source>
+        <translation>%1 nimmt kein Argument an</translation>
+    </message>
+    <message>
+        <source>%1: the width is a number from 1 to 9</source>
+        <translation>%1: die Breite ist eine Zahl von 1 bis 9</translation>
+    </message>
+    <message>
+        <source>%1: the date pattern is empty</source>
+        <translation>%1: das Datumsmuster ist leer</translation>
+    </message>
+    <message>
+        <source>%1 names no tag</source>
+        <translation>%1 nennt kein Tag</translation>
+    </message>
+    <message>
+        <source>unknown field %1 (known: {name}, {folder}, {n}, {date}, {exif:Tag}, {width}, {height})</source>
+        <translation>unbekanntes Feld %1 (bekannt: {name}, {folder}, {n}, {date}, {exif:Tag}, {width}, {height})</translation>
+    </message>
+    <message>
+        <source>the name template is empty</source>
+        <translation>die Namensvorlage ist leer</translation>
+    </message>
+    <message>
+        <source>a name template makes a file name: it cannot hold &quot;/&quot;</source>
+        <translation>eine Namensvorlage ergibt einen Dateinamen: sie darf kein „/“ enthalten</translation>
+    </message>
+    <message>
+        <source>a &quot;}&quot; without its &quot;{&quot;</source>
+        <translation>ein „}“ ohne zugehöriges „{“</translation>
+    </message>
+    <message>
+        <source>a &quot;{&quot; is not closed</source>
+        <translation>ein „{“ ist nicht geschlossen</translation>
+    </message>
+</context>
+<context>
+    <name>RenderJob</name>
+    <message>
+        <source>%1: the picture cannot be read</source>
+        <translation>%1: das Bild kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1: not enough memory to render the picture</source>
+        <translation>%1: nicht genügend Arbeitsspeicher, um das Bild zu rendern</translation>
+    </message>
+    <message>
+        <source>%1: the render failed</source>
+        <translation>%1: das Rendern ist fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>Stream</name>
+    <message>
+        <source>%1 at byte %2</source>
+        <translation>%1 bei Byte %2</translation>
+    </message>
+    <message>
+        <source>Cannot write the stream: %1</source>
+        <translation>Der Datenstrom kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Value too long</source>
+        <translation>Wert zu lang</translation>
+    </message>
+    <message>
+        <source>Identifier too long</source>
+        <translation>Bezeichner zu lang</translation>
+    </message>
+    <message>
+        <source>Short string too long</source>
+        <translation>Kurze Zeichenkette zu lang</translation>
+    </message>
+    <message>
+        <source>Invalid stream format</source>
+        <translation>Ungültiges Datenstromformat</translation>
+    </message>
+    <message>
+        <source>Invalid value for property</source>
+        <translation>Ungültiger Wert für Eigenschaft</translation>
+    </message>
+    <message>
+        <source>Unexpected end of data</source>
+        <translation>Unerwartetes Datenende</translation>
+    </message>
+</context>
+<context>
+    <name>StyleItem</name>
+    <message>
+        <source>Resize: the result would be too large (%1 × %2 pixels; the limit is %3 megapixels)</source>
+        <translation>Größe ändern: das Ergebnis wäre zu groß (%1 × %2 Pixel; die Grenze liegt bei %3 Megapixeln)</translation>
+    </message>
+    <message>
+        <source>Mask: no mask pictures are installed; nothing was drawn</source>
+        <translation>Maske: es sind keine Maskenbilder installiert; es wurde nichts gezeichnet</translation>
+    </message>
+    <message>
+        <source>Mask: the look asks for mask %1, which is not installed; nothing was drawn</source>
+        <translation>Maske: der Look verlangt Maske %1, die nicht installiert ist; es wurde nichts gezeichnet</translation>
+    </message>
+    <message>
+        <source>the mask picture cannot be read: %1</source>
+        <translation>das Maskenbild kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation>Hintergrund</translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <translation>Größe ändern</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Maske</translation>
+    </message>
+    <message>
+        <source>Shape</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Bevel Effect</source>
+        <translation>Relief-Effekt</translation>
+    </message>
+    <message>
+        <source>Shadow Effect</source>
+        <translation>Schatteneffekt</translation>
+    </message>
+    <message>
+        <source>Glow Effect</source>
+        <translation>Leuchteffekt</translation>
+    </message>
+    <message>
+        <source>Reflection Effect</source>
+        <translation>Spiegelungseffekt</translation>
+    </message>
+</context>
+<context>
+    <name>StylePanel</name>
+    <message>
+        <source>Color:</source>
+        <translation>Farbe:</translation>
+    </message>
+    <message>
+        <source>Width:</source>
+        <translation>Breite:</translation>
+    </message>
+    <message>
+        <source>Height:</source>
+        <translation>Höhe:</translation>
+    </message>
+    <message>
+        <source>Percent:</source>
+        <translation>Prozent:</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>Edge:</source>
+        <translation>Kante:</translation>
+    </message>
+    <message>
+        <source>Canvas W × H</source>
+        <translation>Leinwand B × H</translation>
+    </message>
+    <message>
+        <source>Fit within W × H</source>
+        <translation>Einpassen in B × H</translation>
+    </message>
+    <message>
+        <source>Cover W × H</source>
+        <translation>Ausfüllen B × H</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Long edge</source>
+        <translation>Lange Kante</translation>
+    </message>
+    <message>
+        <source>Short edge</source>
+        <translation>Kurze Kante</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Prozentual</translation>
+    </message>
+    <message>
+        <source>Auto Fit</source>
+        <translation>Automatisch einpassen</translation>
+    </message>
+    <message>
+        <source>Shrink or enlarge</source>
+        <translation>Verkleinern oder vergrößern</translation>
+    </message>
+    <message>
+        <source>Only shrink</source>
+        <translation>Nur verkleinern</translation>
+    </message>
+    <message>
+        <source>Only enlarge</source>
+        <translation>Nur vergrößern</translation>
+    </message>
+    <message>
+        <source>Pictures that would change the other way keep their size</source>
+        <translation>Bilder, die sich in die andere Richtung ändern würden, behalten ihre Größe</translation>
+    </message>
+    <message>
+        <source>Stroke Width:</source>
+        <translation>Konturbreite:</translation>
+    </message>
+    <message>
+        <source>Stroke Color:</source>
+        <translation>Konturfarbe:</translation>
+    </message>
+    <message>
+        <source>Direction:</source>
+        <translation>Richtung:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Größe:</translation>
+    </message>
+    <message>
+        <source>Distance:</source>
+        <translation>Abstand:</translation>
+    </message>
+    <message>
+        <source>Opacity:</source>
+        <translation>Deckkraft:</translation>
+    </message>
+    <message>
+        <source>Softness:</source>
+        <translation>Weichheit:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Versatz:</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutOverlay</name>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TChainPanel</name>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Styles</source>
+        <translation>Stile</translation>
+    </message>
+    <message>
+        <source>Add Text</source>
+        <translation>Text hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Image</source>
+        <translation>Bild hinzufügen</translation>
+    </message>
+    <message>
+        <source>Watermarks</source>
+        <translation>Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Switch every style off and remove every watermark</source>
+        <translation>Alle Stile ausschalten und alle Wasserzeichen entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>TDropTarget</name>
+    <message>
+        <source>Drop Images Here</source>
+        <translation>Bilder hier ablegen</translation>
+    </message>
+</context>
+<context>
+    <name>TGenerationPanel</name>
+    <message>
+        <source>Generation Options</source>
+        <translation>Erzeugungsoptionen</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Original destination.</source>
+        <translation>Am ursprünglichen Ort.</translation>
+    </message>
+    <message>
+        <source>To The</source>
+        <extracomment>Choice of destination, followed by the folder&apos;s text box: the outputs go to that folder.</extracomment>
+        <translation>In den</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Choose the destination folder</source>
+        <translation>Zielordner wählen</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Prefix:</source>
+        <translation>Präfix:</translation>
+    </message>
+    <message>
+        <source>Suffix:</source>
+        <translation>Suffix:</translation>
+    </message>
+    <message>
+        <source>Original Name</source>
+        <translation>Originalname</translation>
+    </message>
+    <message>
+        <source>Image Index</source>
+        <translation>Bildnummer</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <extracomment>Naming scheme: the output is named after the file&apos;s date.</extracomment>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>The file&apos;s date</source>
+        <translation>Das Datum der Datei</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <extracomment>Naming scheme: the output is named by a template of fields.</extracomment>
+        <translation>Vorlage</translation>
+    </message>
+    <message>
+        <source>Fields: {name}, {folder}, {n} or {n:3}, {date:yyyy-MM-dd}, {exif:Model}, {exif:DateTimeOriginal:yyyy-MM-dd}, {width}, {height}</source>
+        <translation>Felder: {name}, {folder}, {n} oder {n:3}, {date:yyyy-MM-dd}, {exif:Model}, {exif:DateTimeOriginal:yyyy-MM-dd}, {width}, {height}</translation>
+    </message>
+    <message>
+        <source>Add a number (never replace)</source>
+        <translation>Nummer anhängen (nie ersetzen)</translation>
+    </message>
+    <message>
+        <source>Skip the picture</source>
+        <translation>Bild überspringen</translation>
+    </message>
+    <message>
+        <source>Replace the file</source>
+        <translation>Datei ersetzen</translation>
+    </message>
+    <message>
+        <source>If the name is taken:</source>
+        <translation>Wenn der Name vergeben ist:</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Save Exif, IPTC</source>
+        <translation>Exif, IPTC speichern</translation>
+    </message>
+    <message>
+        <source>Remove location (GPS)</source>
+        <translation>Standort entfernen (GPS)</translation>
+    </message>
+    <message>
+        <source>Keep the credits and the camera, leave out where the picture was taken</source>
+        <translation>Urheberangaben und Kamera behalten, den Aufnahmeort weglassen</translation>
+    </message>
+    <message>
+        <source>Quality (1..100):</source>
+        <translation>Qualität (1..100):</translation>
+    </message>
+    <message>
+        <source>Progressive</source>
+        <translation>Progressiv</translation>
+    </message>
+    <message>
+        <source>Full colour detail (4:4:4)</source>
+        <translation>Volle Farbauflösung (4:4:4)</translation>
+    </message>
+    <message>
+        <source>For graphics and text: colour edges stay sharp; files are larger</source>
+        <translation>Für Grafiken und Text: Farbkanten bleiben scharf; die Dateien werden größer</translation>
+    </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Verlustfrei</translation>
+    </message>
+    <message>
+        <source>Interlaced</source>
+        <translation>Interlaced</translation>
+    </message>
+    <message>
+        <source>Names...</source>
+        <translation>Namen...</translation>
+    </message>
+    <message>
+        <source>Every picture and the name it will be written under; nothing is written</source>
+        <translation>Jedes Bild und der Name, unter dem es geschrieben wird; es wird nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The first picture&apos;s name shows here.</source>
+        <translation>Hier erscheint der Name des ersten Bildes.</translation>
+    </message>
+    <message>
+        <source>First picture: %1</source>
+        <translation>Erstes Bild: %1</translation>
+    </message>
+    <message>
+        <source>Destination Folder</source>
+        <translation>Zielordner</translation>
+    </message>
+</context>
+<context>
+    <name>TPictureList</name>
+    <message>
+        <source>Info</source>
+        <extracomment>The button of a row that shows the picture&apos;s EXIF and IPTC tags.</extracomment>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <extracomment>The file type shown in a picture&apos;s row, e.g. &quot;JPG File&quot;.</extracomment>
+        <translation>%1-Datei</translation>
+    </message>
+</context>
+<context>
+    <name>TPreviewView</name>
+    <message>
+        <source>Crop</source>
+        <translation>Zuschneiden</translation>
+    </message>
+    <message>
+        <source>Rotate Left</source>
+        <translation>Nach links drehen</translation>
+    </message>
+    <message>
+        <source>Rotate Right</source>
+        <translation>Nach rechts drehen</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <extracomment>Zoom: the picture fits into the preview.</extracomment>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <extracomment>Zoom: one picture pixel on one screen pixel.</extracomment>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <extracomment>Moves the picture back to the middle of the preview.</extracomment>
+        <translation>Zentrieren</translation>
+    </message>
+    <message>
+        <source>Cannot show %1</source>
+        <translation>%1 kann nicht angezeigt werden</translation>
+    </message>
+</context>
+<context>
+    <name>TProgressOverlay</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Wird abgebrochen...</translation>
+    </message>
+    <message>
+        <source>%v of %m</source>
+        <translation>%v von %m</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmCrop</name>
+    <message>
+        <source>Cropping</source>
+        <extracomment>Title of the crop window.</extracomment>
+        <translation>Zuschneiden</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmInfo</name>
+    <message>
+        <source>Information</source>
+        <translation>Informationen</translation>
+    </message>
+    <message>
+        <source>Image Information</source>
+        <translation>Bildinformationen</translation>
+    </message>
+    <message>
+        <source>No EXIF or IPTC tags</source>
+        <translation>Keine EXIF- oder IPTC-Tags</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmWatermark</name>
+    <message>
+        <source>Tessivar Files (*.wmks)</source>
+        <translation>Tessivar-Dateien (*.wmks)</translation>
+    </message>
+    <message>
+        <source>Rendering the preview</source>
+        <translation>Vorschau wird berechnet</translation>
+    </message>
+    <message>
+        <source>Folder...</source>
+        <translation>Ordner...</translation>
+    </message>
+    <message>
+        <source>Files...</source>
+        <translation>Dateien...</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Erzeugen</translation>
+    </message>
+    <message>
+        <source>Load...</source>
+        <translation>Laden...</translation>
+    </message>
+    <message>
+        <source>Load Settings (%1)</source>
+        <translation>Einstellungen laden (%1)</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Speichern...</translation>
+    </message>
+    <message>
+        <source>Save Settings (%1)</source>
+        <translation>Einstellungen speichern (%1)</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Handbuch</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>About Stampora</source>
+        <translation>Über Stampora</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <extracomment>Zoom: the picture fits into the preview.</extracomment>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <extracomment>Zoom: one picture pixel on one screen pixel.</extracomment>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>%1 holds other folders.</source>
+        <translation>%1 enthält weitere Ordner.</translation>
+    </message>
+    <message>
+        <source>Include subfolders</source>
+        <translation>Unterordner einbeziehen</translation>
+    </message>
+    <message>
+        <source>This folder only</source>
+        <translation>Nur diesen Ordner</translation>
+    </message>
+    <message>
+        <source>The outputs keep the folders&apos; structure.</source>
+        <translation>Die Ausgaben behalten die Ordnerstruktur bei.</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>%1  ·  %2 × %3</source>
+        <translation>%1  ·  %2 × %3</translation>
+    </message>
+    <message>
+        <source>Save Settings</source>
+        <translation>Einstellungen speichern</translation>
+    </message>
+    <message>
+        <source>Load Settings</source>
+        <translation>Einstellungen laden</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved.
+
+%1</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Settings saved to %1</source>
+        <translation>Einstellungen in %1 gespeichert</translation>
+    </message>
+    <message>
+        <source>The settings could not be loaded.
+
+%1</source>
+        <translation>Die Einstellungen konnten nicht geladen werden.
+
+%1</translation>
+    </message>
+    <message>
+        <source>The settings were loaded only in part: what was read before the fault stays applied.
+
+%1</source>
+        <translation>Die Einstellungen wurden nur teilweise geladen: Was vor dem Fehler gelesen wurde, bleibt angewendet.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Settings loaded from %1</source>
+        <translation>Einstellungen aus %1 geladen</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be created (%2).</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden (%2).</translation>
+    </message>
+    <message>
+        <source>Files that have the outputs&apos; names will be replaced. Source pictures never are. Go on?</source>
+        <translation>Dateien, die die Namen der Ausgaben tragen, werden ersetzt. Quellbilder werden nie ersetzt. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>Generating file %1...</source>
+        <translation>Datei %1 wird erzeugt...</translation>
+    </message>
+    <message>
+        <source>generate...</source>
+        <translation>Wird erzeugt...</translation>
+    </message>
+    <message>
+        <source>%1 → %2 (already there: skipped)</source>
+        <translation>%1 → %2 (bereits vorhanden: übersprungen)</translation>
+    </message>
+    <message>
+        <source>%1 → %2 (replaces the file there)</source>
+        <translation>%1 → %2 (ersetzt die vorhandene Datei)</translation>
+    </message>
+    <message>
+        <source>%1 → %2</source>
+        <translation>%1 → %2</translation>
+    </message>
+    <message>
+        <source>Output Names</source>
+        <translation>Ausgabenamen</translation>
+    </message>
+    <message>
+        <source>No pictures.</source>
+        <translation>Keine Bilder.</translation>
+    </message>
+    <message>
+        <source>Nothing was generated: %1</source>
+        <translation>Es wurde nichts erzeugt: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Generation finished: %1.</source>
+        <translation>Erzeugung abgeschlossen: %1.</translation>
+    </message>
+    <message>
+        <source>The pictures were written beside their originals.</source>
+        <translation>Die Bilder wurden neben ihre Originale geschrieben.</translation>
+    </message>
+    <message>
+        <source>The pictures were written into %1.</source>
+        <translation>Die Bilder wurden in den Ordner %1 geschrieben.</translation>
+    </message>
+    <message>
+        <source>Generation finished: %1</source>
+        <translation>Erzeugung abgeschlossen: %1</translation>
+    </message>
+    <message>
+        <source>The manual was not found beside the program.</source>
+        <translation>Das Handbuch wurde neben dem Programm nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Stampora Manual</source>
+        <translation>Stampora-Handbuch</translation>
+    </message>
+</context>
+<context>
+    <name>TkxAlignGrid</name>
+    <message>
+        <source>Top left</source>
+        <translation>Oben links</translation>
+    </message>
+    <message>
+        <source>Top centre</source>
+        <translation>Oben Mitte</translation>
+    </message>
+    <message>
+        <source>Top right</source>
+        <translation>Oben rechts</translation>
+    </message>
+    <message>
+        <source>Middle left</source>
+        <translation>Mitte links</translation>
+    </message>
+    <message>
+        <source>Centre</source>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>Middle right</source>
+        <translation>Mitte rechts</translation>
+    </message>
+    <message>
+        <source>Bottom left</source>
+        <translation>Unten links</translation>
+    </message>
+    <message>
+        <source>Bottom centre</source>
+        <translation>Unten Mitte</translation>
+    </message>
+    <message>
+        <source>Bottom right</source>
+        <translation>Unten rechts</translation>
+    </message>
+</context>
+<context>
+    <name>TkxItemPanel</name>
+    <message>
+        <source>Pixels, or percent of the picture&apos;s short edge</source>
+        <translation>Pixel oder Prozent der kurzen Kante des Bildes</translation>
+    </message>
+</context>
+<context>
+    <name>TkxLinkToggle</name>
+    <message>
+        <source>Keep proportions</source>
+        <translation>Proportionen beibehalten</translation>
+    </message>
+</context>
+<context>
+    <name>TkxLook</name>
+    <message>
+        <source>cannot create the file (%1)</source>
+        <translation>die Datei kann nicht erstellt werden (%1)</translation>
+    </message>
+    <message>
+        <source>cannot write the file (%1)</source>
+        <translation>die Datei kann nicht geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>cannot read the look file (%1)</source>
+        <translation>die Look-Datei kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (at byte %2)</source>
+        <translation>%1 (bei Byte %2)</translation>
+    </message>
+    <message>
+        <source>not a look file</source>
+        <translation>keine Look-Datei</translation>
+    </message>
+    <message>
+        <source>the file holds more style records than there are styles</source>
+        <translation>die Datei enthält mehr Stil-Einträge, als es Stile gibt</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a kind of watermark</source>
+        <translation>„%1“ ist keine Art von Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>the extension block names watermark %1, which the file does not hold</source>
+        <translation>der Erweiterungsblock nennt Wasserzeichen %1, das die Datei nicht enthält</translation>
+    </message>
+    <message>
+        <source>the extension block is of version %1; this program reads version %2</source>
+        <translation>der Erweiterungsblock hat Version %1; dieses Programm liest Version %2</translation>
+    </message>
+</context>
+<context>
+    <name>TwaterBitmapEditor</name>
+    <message>
+        <source>Bitmap Editor</source>
+        <translation>Bild-Editor</translation>
+    </message>
+    <message>
+        <source>Load...</source>
+        <translation>Laden...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Zuschneiden</translation>
+    </message>
+    <message>
+        <source>Scale: 100%</source>
+        <translation>Skalierung: 100 %</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <extracomment>Scales the view so that the whole picture fits it.</extracomment>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>the picture cannot be decoded</source>
+        <translation>das Bild kann nicht dekodiert werden</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>die Datei existiert nicht</translation>
+    </message>
+    <message>
+        <source>Cannot load the picture: %1</source>
+        <translation>Das Bild kann nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot load the picture %1: %2</source>
+        <translation>Das Bild %1 kann nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>Scale: %1%</source>
+        <translation>Skalierung: %1 %</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <extracomment>The crop button in crop mode: back to the whole picture.</extracomment>
+        <translation>Ganzes Bild</translation>
+    </message>
+</context>
+<context>
+    <name>TwaterBrushDesign</name>
+    <message>
+        <source>Brush Designer</source>
+        <translation>Füllung gestalten</translation>
+    </message>
+    <message>
+        <source>Solid</source>
+        <translation>Einfarbig</translation>
+    </message>
+    <message>
+        <source>Gradient</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Bitmap</source>
+        <translation>Textur</translation>
+    </message>
+    <message>
+        <source>The brush as it paints</source>
+        <translation>Vorschau der Füllung</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>#AARRGGBB or a colour name</source>
+        <translation>#AARRGGBB oder ein Farbname</translation>
+    </message>
+    <message>
+        <source>Click to add a point, drag to move it, drag it away or press Delete to remove it</source>
+        <translation>Klicken Sie, um einen Punkt hinzuzufügen; ziehen Sie ihn, um ihn zu verschieben; ziehen Sie ihn weg oder drücken Sie Entf, um ihn zu entfernen</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>Radial</source>
+        <translation>Radial</translation>
+    </message>
+    <message>
+        <source>Select...</source>
+        <translation>Auswählen...</translation>
+    </message>
+    <message>
+        <source>TileMode</source>
+        <translation>Kachelmodus</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for the picture</source>
+        <translation>für das Bild ist nicht genug Speicher vorhanden</translation>
+    </message>
+    <message>
+        <source>the picture cannot be read</source>
+        <translation>das Bild kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Select Picture</source>
+        <translation>Bild auswählen</translation>
+    </message>
+    <message>
+        <source>The picture could not be opened.
+
+%1</source>
+        <translation>Das Bild konnte nicht geöffnet werden.
+
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>Watermark</name>
+    <message>
+        <source>The watermark picture cannot be encoded (%1)</source>
+        <translation>Das Wasserzeichenbild kann nicht kodiert werden (%1)</translation>
+    </message>
+    <message>
+        <source>Invalid watermark picture (%1)</source>
+        <translation>Ungültiges Wasserzeichenbild (%1)</translation>
+    </message>
+    <message>
+        <source>Image Watermark</source>
+        <translation>Bild-Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>Text Watermark</source>
+        <translation>Text-Wasserzeichen</translation>
+    </message>
+</context>
+<context>
+    <name>WatermarkPanel</name>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Short Date</source>
+        <translation>Kurzes Datum</translation>
+    </message>
+    <message>
+        <source>Long Date</source>
+        <translation>Langes Datum</translation>
+    </message>
+    <message>
+        <source>Image Size</source>
+        <translation>Bildgröße</translation>
+    </message>
+    <message>
+        <source>Image Width</source>
+        <translation>Bildbreite</translation>
+    </message>
+    <message>
+        <source>Image Height</source>
+        <translation>Bildhöhe</translation>
+    </message>
+    <message>
+        <source>EXIF,IPTC Tag</source>
+        <translation>EXIF-/IPTC-Tag</translation>
+    </message>
+    <message>
+        <source>Align:</source>
+        <translation>Ausrichtung:</translation>
+    </message>
+    <message>
+        <source>Offset x:</source>
+        <translation>Versatz x:</translation>
+    </message>
+    <message>
+        <source>y:</source>
+        <translation>y:</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Horizontal Space:</source>
+        <translation>Horizontaler Abstand:</translation>
+    </message>
+    <message>
+        <source>Vertical Space:</source>
+        <translation>Vertikaler Abstand:</translation>
+    </message>
+    <message>
+        <source>Tile</source>
+        <extracomment>Placement tab: the watermark is repeated over the whole picture.</extracomment>
+        <translation>Kacheln</translation>
+    </message>
+    <message>
+        <source>Area Size:</source>
+        <translation>Bereichsgröße:</translation>
+    </message>
+    <message>
+        <source>The watermark fits the middle %1 % of the picture.</source>
+        <translation>Das Wasserzeichen wird in die mittleren %1 % des Bildes eingepasst.</translation>
+    </message>
+    <message>
+        <source>Nothing is drawn: the area is empty at 0.5 and below.</source>
+        <translation>Es wird nichts gezeichnet: Bei 0.5 und darunter ist der Bereich leer.</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <extracomment>Placement tab: the watermark is scaled to fit an area of the picture.</extracomment>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>Opacity:</source>
+        <translation>Deckkraft:</translation>
+    </message>
+    <message>
+        <source>Select Image...</source>
+        <translation>Bild auswählen...</translation>
+    </message>
+    <message>
+        <source>Scale:</source>
+        <translation>Skalierung:</translation>
+    </message>
+    <message>
+        <source>× own size</source>
+        <translation>× eigene Größe</translation>
+    </message>
+    <message>
+        <source>A scale of the picture&apos;s own size, or its long side in pixels or in percent of the picture&apos;s short edge</source>
+        <translation>Ein Vielfaches der eigenen Größe des Bildes oder seine lange Seite in Pixeln oder in Prozent der kurzen Kante des Bildes</translation>
+    </message>
+    <message>
+        <source>Long side:</source>
+        <translation>Lange Seite:</translation>
+    </message>
+    <message>
+        <source>Text:</source>
+        <translation>Text:</translation>
+    </message>
+    <message>
+        <source>Macro:</source>
+        <translation>Makro:</translation>
+    </message>
+    <message>
+        <source>A symbol or a value of the picture, put into the text at the caret by &quot;Insert&quot;</source>
+        <translation>Ein Zeichen oder ein Wert des Bildes, den „Einfügen“ an der Schreibmarke in den Text setzt</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Font:</source>
+        <translation>Schrift:</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>Hintergrund:</translation>
+    </message>
+    <message>
+        <source>Margins:</source>
+        <translation>Ränder:</translation>
+    </message>
+    <message>
+        <source>%1 is not installed: the text is drawn in %2</source>
+        <translation>%1 ist nicht installiert: Der Text wird in %2 gezeichnet</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Fett</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Kursiv</translation>
+    </message>
+    <message>
+        <source>Text Color</source>
+        <translation>Textfarbe</translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>Farbe:</translation>
+    </message>
+    <message>
+        <source>Visible</source>
+        <translation>Sichtbar</translation>
+    </message>
+    <message>
+        <source>Radius:</source>
+        <translation>Radius:</translation>
+    </message>
+</context>
+</TS>
