@@ -180,7 +180,6 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
 
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("Layout1"));
-    column->setFixedWidth(116);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(6);
@@ -190,6 +189,8 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
     columnLayout->addSpacing(14);
     columnLayout->addWidget(FEditControl);
     columnLayout->addStretch(1);
+    // 116 pixels, or what the buttons' captions need in a longer language.
+    column->setFixedWidth(std::max(116, column->minimumSizeHint().width()));
 
     // Centre: the picture in a scroll box on a quiet panel.
     FScrollBox = new QScrollArea(this);

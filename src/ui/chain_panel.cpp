@@ -141,6 +141,29 @@ private:
     bool FSelected = false;
 };
 
+// Keeps a row list at least as wide as its rows need: it never scrolls sideways, so a row
+// wider than the list (longer captions in another language, a wide watermark panel) would be
+// cut at its right edge. The list's minimum reaches the splitter, which makes room.
+class TRowWidthKeeper : public QObject {
+public:
+    explicit TRowWidthKeeper(QScrollArea* area) : QObject(area), FArea(area) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && watched == FArea->widget()) {
+            const int need = FArea->widget()->minimumSizeHint().width() +
+                             FArea->verticalScrollBar()->sizeHint().width() +
+                             2 * FArea->frameWidth();
+            if (FArea->minimumWidth() != need)
+                FArea->setMinimumWidth(need);
+        }
+        return false;
+    }
+
+private:
+    QScrollArea* FArea;
+};
+
 // A vertical list of rows that scrolls; the rows take its width.
 QScrollArea* MakeRowList(const QString& name, QWidget* parent, QVBoxLayout*& rows)
 {
@@ -155,6 +178,7 @@ QScrollArea* MakeRowList(const QString& name, QWidget* parent, QVBoxLayout*& row
     rows->setSpacing(4);
     rows->addStretch(1);
     area->setWidget(content);
+    content->installEventFilter(new TRowWidthKeeper(area));
     return area;
 }
 
@@ -277,6 +301,13 @@ struct TChainPanel::TPrivate {
         }
     }
 };
+
+QSize TChainPanel::minimumSizeHint() const
+{
+    constexpr int kMinimumWidth = 300;
+    const QSize content = QWidget::minimumSizeHint();
+    return {std::max(kMinimumWidth, content.width()), content.height()};
+}
 
 TChainPanel::TChainPanel(TkxProcessor& processor, TkxPanelContext context, QWidget* parent)
     : QWidget(parent)

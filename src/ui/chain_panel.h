@@ -24,6 +24,9 @@ public:
     TChainPanel(TkxProcessor& processor, TkxPanelContext context, QWidget* parent = nullptr);
     ~TChainPanel() override;
 
+    // At least 300 pixels wide, and as wide as the widest row needs (the splitter keeps to it).
+    QSize minimumSizeHint() const override;
+
     // Shows every item's values again (after a look was loaded).
     void RefreshAll();
     // 0 "Styles", 1 "Watermarks".

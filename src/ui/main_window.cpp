@@ -63,7 +63,6 @@ constexpr int kMinimumHeight = 415;
 constexpr int kListWidth = 224;
 constexpr int kListMinimum = 140;
 constexpr int kChainWidth = 330;
-constexpr int kChainMinimum = 300;
 
 // Local files of a drag, in order (other URLs are not files we can read).
 QStringList LocalPaths(const QMimeData* data)
@@ -157,7 +156,6 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     };
     FChain = new TChainPanel(*FProcessor, std::move(context), FSplitter);
     FChain->setObjectName(QStringLiteral("styleLayout"));
-    FChain->setMinimumWidth(kChainMinimum);
 
     FSplitter->addWidget(FList);
     FSplitter->addWidget(FPreview);
