@@ -3,7 +3,7 @@
 # use (three pictures from examples/, Resize to a long edge, Shadow on, a text watermark sized
 # to the picture at the bottom right, the
 # generation panel, the About box, the three dialogs), saving a PNG picture of the window at
-# each step into docs/screenshots/.
+# each step into docs/screenshots/, and the watermark step once more in German.
 #   scripts/screenshots.sh [output folder]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,4 +28,11 @@ export STAMPORA_TOUR_INFO_PICTURE="$root/tests/data/orientation_6.jpg"
 xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
   "$program" --screenshot-tour "$out" \
   "$root/examples/hills.jpg" "$root/examples/lake.jpg" "$root/examples/shapes.jpg"
+# The window in German, for the manual's section on languages.
+german=$(mktemp -d)
+trap 'rm -rf "$german"' EXIT
+LANGUAGE=de xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
+  "$program" --screenshot-tour "$german" \
+  "$root/examples/hills.jpg" "$root/examples/lake.jpg" "$root/examples/shapes.jpg"
+cp "$german/03-watermark.png" "$out/de-03-watermark.png"
 echo "screenshots: written into $out"

@@ -189,7 +189,14 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
     columnLayout->addSpacing(14);
     columnLayout->addWidget(FEditControl);
     columnLayout->addStretch(1);
-    // 116 pixels, or what the buttons' captions need in a longer language.
+    // 116 pixels, or what the captions need in a longer language. A button may be narrower
+    // than its usual size (the two scale buttons share the width), never narrower than its
+    // caption and icon.
+    for (QPushButton* button : {FLoad, FOk, FCancel, FClear, FCropButton, FFit, FOriginal}) {
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + icon +
+                                16);
+    }
     column->setFixedWidth(std::max(116, column->minimumSizeHint().width()));
 
     // Centre: the picture in a scroll box on a quiet panel.
