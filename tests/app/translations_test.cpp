@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -146,5 +147,37 @@ TEST(Translations, TheLocaleChoosesTheLanguage)
         const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
         EXPECT_EQ(cancel, *c.Language ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
         qDeleteAll(app.findChildren<QTranslator*>());
+    }
+}
+
+// The program as a user's environment starts it: LANGUAGE comes first and may name several
+// languages, English among them; otherwise LC_ALL, LC_MESSAGES and LANG choose.
+TEST(Translations, TheProgramFollowsTheUsersLanguageSettings)
+{
+    struct Case {
+        const char* Language; // nullptr: unset
+        const char* All;
+        bool German;
+    };
+    for (const Case& c : {Case{"de", "C.UTF-8", true}, Case{nullptr, "de_DE.UTF-8", true},
+                          Case{"fr:de", "C.UTF-8", true}, Case{"en", "de_DE.UTF-8", false},
+                          Case{"en:de", "de_DE.UTF-8", false}, Case{nullptr, "C.UTF-8", false}}) {
+        SCOPED_TRACE(std::string(c.Language ? c.Language : "(unset)") + " " + c.All);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LANGUAGE"));
+        if (c.Language)
+            environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.Language));
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.All));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(STAMPORA_BATCH_PROGRAM), {QStringLiteral("--help")});
+        ASSERT_TRUE(program.waitForFinished(60'000));
+        const QString help = QString::fromUtf8(program.readAllStandardOutput());
+        // Qt's words and ours come together, in one language.
+        const QString usage = c.German ? QStringLiteral("Aufruf: stampora-batch")
+                                       : QStringLiteral("Usage: stampora-batch");
+        const QString own = c.German ? QStringLiteral("Look-Datei") : QStringLiteral("Look file");
+        EXPECT_TRUE(help.startsWith(usage)) << help.left(200).toStdString();
+        EXPECT_TRUE(help.contains(own)) << help.left(400).toStdString();
     }
 }
