@@ -45,13 +45,25 @@ void TkxLinkToggle::paintEvent(QPaintEvent*)
     p.drawLine(QPointF(6, top), QPointF(6, bottom));
     p.drawLine(QPointF(1, bottom), QPointF(6, bottom));
 
-    // Two links of a chain, joined when checked and pulled apart when not.
+    // A padlock, shut when checked and open (its shackle lifted, one leg free) when not: at
+    // this size two chain links read as "0 0", a padlock reads as what it does.
     const qreal cx = 17, cy = h / 2.0;
-    const qreal gap = on ? 0 : 3;
-    p.setPen(QPen(ink, 1.6));
+    const qreal lift = on ? 0 : 3;
+    const qreal bodyTop = cy - 1;
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(cx - 5.5, bodyTop, 11, 9), 1.5, 1.5);
+    p.setBrush(pal.color(QPalette::Window));
+    p.drawEllipse(QPointF(cx, bodyTop + 4), 1.3, 1.3);
+    const qreal archTop = bodyTop - 8 - lift;
+    QPainterPath shackle;
+    shackle.moveTo(cx + 3.5, bodyTop);
+    shackle.lineTo(cx + 3.5, archTop + 3.5);
+    shackle.arcTo(QRectF(cx - 3.5, archTop, 7, 7), 0, 180);
+    shackle.lineTo(cx - 3.5, on ? bodyTop : archTop + 5);
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(cx - 3.5, cy - 9 - gap, 7, 10), 3.5, 3.5);
-    p.drawRoundedRect(QRectF(cx - 3.5, cy - 1 + gap, 7, 10), 3.5, 3.5);
+    p.drawPath(shackle);
     if (hasFocus()) {
         p.setPen(QPen(pal.color(QPalette::Highlight), 1, Qt::DotLine));
         p.drawRect(QRectF(rect()).adjusted(9.5, 0.5, -0.5, -0.5));

@@ -1,5 +1,5 @@
-// TkxLinkToggle: a chain-link toggle with a bracket joining two boxes above each other (the
-// width and height of a size). Checked, the chain is closed: the two values keep their
+// TkxLinkToggle: a padlock toggle with a bracket joining two boxes above each other (the
+// width and height of a size). Checked, the padlock is shut: the two values keep their
 // proportion. It is a checkable button without a caption; toggling is reported by clicked.
 //
 // Thread affinity: main thread.
