@@ -2,6 +2,7 @@
 // display is needed), then the command.
 #include "batch_cli.h"
 #include "codec_console.h"
+#include "data_folders.h"
 #include "file_system.h"
 #include "translations.h"
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
     QGuiApplication app(qtArgc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("stampora-batch"));
     // Before the first text is made: the help and the messages speak the user's language.
-    stampora::InstallTranslations(app);
+    stampora::InstallTranslations(app, QLocale::system(), TranslationFolders());
     // The per-picture report already says which file is damaged and why; the image reader's own
     // complaints would only repeat it, out of order.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));

@@ -1,6 +1,7 @@
 // main() of the window program: the application, its look, the main window; files and folders
 // named on the command line are added to the picture list.
 #include "codec_console.h"
+#include "data_folders.h"
 #include "icons.h"
 #include "main_window.h"
 #include "screenshot_tour.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(STAMPORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("stampora"));
     // Before the first text is made: every caption and message in the user's language.
-    stampora::InstallTranslations(app);
+    stampora::InstallTranslations(app, QLocale::system(), TranslationFolders());
     // A damaged picture is reported in the window, by name and reason; the image reader's own
     // complaints on the terminal would only repeat it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));

@@ -13,14 +13,12 @@ class QCoreApplication;
 
 namespace stampora {
 
-// Where the program's .qm files are looked for, first found first: beside the program (the
-// build tree) and <prefix>/share/stampora/translations (an installed program).
-QStringList TranslationFolders();
-
 // Installs the translators for the locale's languages (its ui languages in order, so LANGUAGE
-// is honoured). Returns the language loaded ("de"), or an empty string when the program has no
-// translation for them: it then speaks its own English and Qt's texts are left English too.
-QString InstallTranslations(QCoreApplication& app, const QLocale& locale = QLocale::system(),
-                            const QStringList& folders = TranslationFolders());
+// is honoured), the program's own looked for in folders, first found first (the programs pass
+// TranslationFolders(), data_folders.h). Returns the language loaded ("de"), or an empty string
+// when the program has no translation for them: it then speaks its own English and Qt's texts
+// are left English too.
+QString InstallTranslations(QCoreApplication& app, const QLocale& locale,
+                            const QStringList& folders);
 
 } // namespace stampora

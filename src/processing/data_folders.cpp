@@ -21,3 +21,14 @@ QString DataFolder(const QString& name)
     }
     return {};
 }
+
+QStringList TranslationFolders()
+{
+    QStringList folders;
+    if (QCoreApplication::instance())
+        folders << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+    const QString installed = DataFolder(QStringLiteral("translations"));
+    if (!installed.isEmpty())
+        folders << installed;
+    return folders;
+}

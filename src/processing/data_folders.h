@@ -3,7 +3,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The first of: $STAMPORA_DATA_DIR/<name>; <program folder>/../share/stampora/<name> (installed);
 // the source tree's data/<name> (a build run from its build folder). Empty when none exists.
 QString DataFolder(const QString& name);
+
+// Where the programs' translations (stampora_<lang>.qm) are looked for, first found first: beside
+// the program (a build tree builds them there), then DataFolder("translations") (installed).
+QStringList TranslationFolders();
