@@ -882,6 +882,37 @@
     </message>
 </context>
 <context>
+    <name>Macros</name>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Short Date</source>
+        <translation>Kurzes Datum</translation>
+    </message>
+    <message>
+        <source>Long Date</source>
+        <translation>Langes Datum</translation>
+    </message>
+    <message>
+        <source>Image Size</source>
+        <translation>Bildgröße</translation>
+    </message>
+    <message>
+        <source>Image Width</source>
+        <translation>Bildbreite</translation>
+    </message>
+    <message>
+        <source>Image Height</source>
+        <translation>Bildhöhe</translation>
+    </message>
+    <message>
+        <source>EXIF,IPTC Tag</source>
+        <translation>EXIF-/IPTC-Tag</translation>
+    </message>
+</context>
+<context>
     <name>Metadata</name>
     <message>
         <source>unknown metadata library error</source>
@@ -1977,34 +2008,6 @@
 </context>
 <context>
     <name>WatermarkPanel</name>
-    <message>
-        <source>File Name</source>
-        <translation>Dateiname</translation>
-    </message>
-    <message>
-        <source>Short Date</source>
-        <translation>Kurzes Datum</translation>
-    </message>
-    <message>
-        <source>Long Date</source>
-        <translation>Langes Datum</translation>
-    </message>
-    <message>
-        <source>Image Size</source>
-        <translation>Bildgröße</translation>
-    </message>
-    <message>
-        <source>Image Width</source>
-        <translation>Bildbreite</translation>
-    </message>
-    <message>
-        <source>Image Height</source>
-        <translation>Bildhöhe</translation>
-    </message>
-    <message>
-        <source>EXIF,IPTC Tag</source>
-        <translation>EXIF-/IPTC-Tag</translation>
-    </message>
     <message>
         <source>Align:</source>
         <translation>Ausrichtung:</translation>

@@ -165,30 +165,28 @@ QString DescribeStyleSettings(const TkxActionItem& item)
 const char* const kAnchorNames[] = {"top-left", "top",         "top-right", "left",        "center",
                                     "right",    "bottom-left", "bottom",    "bottom-right"};
 
-// An anchor as a description shows it (kAnchorNames are the words --anchor takes).
+// The anchors as a description shows them, in kAnchorNames' order (those are the words
+// --anchor takes, which stay English).
+const struct {
+    const char* Text;
+    const char* Comment;
+} kAnchorCaptions[] = {
+    QT_TRANSLATE_NOOP3("BatchCommand", "top-left", "position"),
+    QT_TRANSLATE_NOOP3("BatchCommand", "top", "position"),
+    QT_TRANSLATE_NOOP3("BatchCommand", "top-right", "position"),
+    QT_TRANSLATE_NOOP3("BatchCommand", "left", "position"),
+    QT_TRANSLATE_NOOP3("BatchCommand", "center", "position"),
+    QT_TRANSLATE_NOOP3("BatchCommand", "right", "position"),
+    QT_TRANSLATE_NOOP3("BatchCommand", "bottom-left", "position"),
+    QT_TRANSLATE_NOOP3("BatchCommand", "bottom", "position"),
+    QT_TRANSLATE_NOOP3("BatchCommand", "bottom-right", "position"),
+};
+
 QString AnchorCaption(int anchor)
 {
-    switch (anchor) {
-    case 0:
-        return BatchText::tr("top-left", "position");
-    case 1:
-        return BatchText::tr("top", "position");
-    case 2:
-        return BatchText::tr("top-right", "position");
-    case 3:
-        return BatchText::tr("left", "position");
-    case 4:
-        return BatchText::tr("center", "position");
-    case 5:
-        return BatchText::tr("right", "position");
-    case 6:
-        return BatchText::tr("bottom-left", "position");
-    case 7:
-        return BatchText::tr("bottom", "position");
-    case 8:
-        return BatchText::tr("bottom-right", "position");
-    }
-    return BatchText::tr("anchor %1").arg(anchor);
+    if (anchor < 0 || anchor >= int(std::size(kAnchorCaptions)))
+        return BatchText::tr("anchor %1").arg(anchor);
+    return BatchText::tr(kAnchorCaptions[anchor].Text, kAnchorCaptions[anchor].Comment);
 }
 
 QString DescribePlacement(const TkxPlacement& p)

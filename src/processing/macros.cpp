@@ -4,6 +4,7 @@
 #include "kx_filter.h"
 #include "watermark_item.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -271,14 +272,25 @@ QString SplitTagName(const QString& name)
 
 const QStringList& MacroPickerEntries()
 {
+    // The names are keys (MacroForPickerEntry) and, translated, the picker's captions.
     static const QStringList entries{
-        QStringLiteral("\u00A9"),        QStringLiteral("\u00AE"),
-        QStringLiteral("File Name"),     QStringLiteral("Short Date"),
-        QStringLiteral("Long Date"),     QStringLiteral("Image Size"),
-        QStringLiteral("Image Width"),   QStringLiteral("Image Height"),
-        QStringLiteral("EXIF,IPTC Tag"),
+        QStringLiteral("\u00A9"),
+        QStringLiteral("\u00AE"),
+        QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "File Name")),
+        QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "Short Date")),
+        QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "Long Date")),
+        QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "Image Size")),
+        QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "Image Width")),
+        QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "Image Height")),
+        QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "EXIF,IPTC Tag")),
     };
     return entries;
+}
+
+QString MacroPickerCaption(const QString& entry)
+{
+    // A text the catalogue does not hold (the signs) comes back as it is.
+    return QCoreApplication::translate("Macros", entry.toUtf8().constData());
 }
 
 QString MacroForPickerEntry(const QString& entry)

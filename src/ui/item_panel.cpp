@@ -17,8 +17,15 @@ QLabel* MakeCaption(const QString& text, QWidget* parent, int width)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setWordWrap(false);
     // The nominal width, unless the font needs more (large fonts, HiDPI).
-    label->setFixedWidth(std::max(width, label->fontMetrics().horizontalAdvance(text) + 4));
+    label->setFixedWidth(CaptionColumnWidth(*label, {text}, width));
     return label;
+}
+
+int CaptionColumnWidth(const QWidget& parent, std::initializer_list<QString> captions, int width)
+{
+    for (const QString& caption : captions)
+        width = std::max(width, parent.fontMetrics().horizontalAdvance(caption) + 4);
+    return width;
 }
 
 TkxItemPanel::TkxItemPanel(TkxActionItem& item, const TkxPanelContext& context, QWidget* parent)

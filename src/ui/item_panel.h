@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QCheckBox;
@@ -28,6 +29,10 @@ class TkxTrackBar;
 
 // Captions of settings rows: right-aligned, no word wrap, width wide.
 QLabel* MakeCaption(const QString& text, QWidget* parent, int width = 70);
+// The width of a column of captions that line up: the nominal width, or what the longest of
+// them needs in the font of parent (a longer language, large fonts), as MakeCaption measures.
+int CaptionColumnWidth(const QWidget& parent, std::initializer_list<QString> captions,
+                       int width = 70);
 
 class TkxItemPanel : public TkxSettingsPanel {
     Q_OBJECT

@@ -80,10 +80,9 @@ public:
         const QString heightCaption = StyleText::tr("Height:");
         const QString percentCaption = StyleText::tr("Percent:");
         const QString modeCaption = StyleText::tr("Mode:");
-        int captions = 70;
-        for (const QString& caption : {modeCaption, widthCaption, StyleText::tr("Edge:"),
-                                       heightCaption, percentCaption})
-            captions = std::max(captions, fontMetrics().horizontalAdvance(caption) + 4);
+        const int captions = CaptionColumnWidth(
+            *this, {modeCaption, widthCaption, StyleText::tr("Edge:"), heightCaption,
+                    percentCaption});
         // The mode first: it decides which of the controls below apply.
         QHBoxLayout* modeRow = AddRow(modeCaption, captions);
         QComboBox* mode = MakeChoice(

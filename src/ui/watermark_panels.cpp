@@ -40,26 +40,6 @@ struct WatermarkText {
 
 constexpr TkxBrushKinds kAllKinds = kxKindSolid | kxKindGradient | kxKindBitmap;
 
-// What an entry of the macro picker shows: its name in the user's language; the signs (and
-// an entry this table does not know) as they are.
-QString MacroEntryCaption(const QString& entry)
-{
-    static const char* const captions[] = {
-        QT_TRANSLATE_NOOP("WatermarkPanel", "File Name"),
-        QT_TRANSLATE_NOOP("WatermarkPanel", "Short Date"),
-        QT_TRANSLATE_NOOP("WatermarkPanel", "Long Date"),
-        QT_TRANSLATE_NOOP("WatermarkPanel", "Image Size"),
-        QT_TRANSLATE_NOOP("WatermarkPanel", "Image Width"),
-        QT_TRANSLATE_NOOP("WatermarkPanel", "Image Height"),
-        QT_TRANSLATE_NOOP("WatermarkPanel", "EXIF,IPTC Tag"),
-    };
-    for (const char* caption : captions) {
-        if (entry == QLatin1String(caption))
-            return WatermarkText::tr(caption);
-    }
-    return entry;
-}
-
 // The placement tabs. The wheel over the tab bar is left to the panel around it: scrolling
 // the chain must not switch a watermark's mode on the way.
 class TModeTabs : public QTabWidget {
@@ -444,7 +424,7 @@ public:
         // Each entry shows in the user's language and keeps its English name (what
         // MacroForPickerEntry knows) as its data.
         for (const QString& entry : MacroPickerEntries())
-            FMacros->addItem(MacroEntryCaption(entry), entry);
+            FMacros->addItem(MacroPickerCaption(entry), entry);
         FMacros->setCurrentIndex(0);
         auto* insert = new QPushButton(WatermarkText::tr("Insert"), this);
         insert->setObjectName(QStringLiteral("btnInsert"));
@@ -457,9 +437,7 @@ public:
         const QString fontCaption = WatermarkText::tr("Font:");
         const QString backCaption = WatermarkText::tr("Background:");
         const QString marginsCaption = WatermarkText::tr("Margins:");
-        int captions = 70;
-        for (const QString& caption : {fontCaption, backCaption, marginsCaption})
-            captions = std::max(captions, fontMetrics().horizontalAdvance(caption) + 4);
+        const int captions = CaptionColumnWidth(*this, {fontCaption, backCaption, marginsCaption});
         QHBoxLayout* fontRow = AddRow(fontCaption, captions);
         auto* font = new QPushButton(this);
         font->setObjectName(QStringLiteral("btnFont"));
