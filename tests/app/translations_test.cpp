@@ -1,5 +1,6 @@
 // The translations: every text of the code is in each catalogue and finished there, with the
 // placeholders and accelerators of its source; the system locale picks the language.
+#include "test_support.h"
 #include "translations.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -20,42 +20,6 @@ namespace {
 
 const QString kSourceDir = QStringLiteral(STAMPORA_SOURCE_DIR);
 const QString kQmDir = QStringLiteral(STAMPORA_QM_DIR);
-
-struct Message {
-    QString Context;
-    QString Source;
-    QString Translation;
-    QString Type; // "unfinished", "vanished", "obsolete" or empty
-};
-
-std::vector<Message> ReadCatalogue(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<Message> messages;
-    QXmlStreamReader xml(&file);
-    QString context;
-    Message current;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("name")) {
-            context = xml.readElementText();
-        } else if (xml.name() == QLatin1String("message")) {
-            current = Message{context, {}, {}, {}};
-        } else if (xml.name() == QLatin1String("source")) {
-            current.Source = xml.readElementText();
-        } else if (xml.name() == QLatin1String("translation")) {
-            current.Type = xml.attributes().value(QLatin1String("type")).toString();
-            current.Translation = xml.readElementText();
-            messages.push_back(current);
-        }
-    }
-    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
-    return messages;
-}
 
 std::set<QString> Placeholders(const QString& text)
 {
@@ -113,9 +77,9 @@ TEST(Translations, EveryTextOfTheCodeIsTranslated)
         const QString said = QString::fromUtf8(lupdate.readAllStandardError());
         EXPECT_FALSE(said.contains(QLatin1String("arning"))) << said.toStdString();
 
-        const std::vector<Message> messages = ReadCatalogue(copy);
+        const std::vector<CatalogueMessage> messages = ReadCatalogue(copy);
         EXPECT_GT(messages.size(), 100u);
-        for (const Message& m : messages) {
+        for (const CatalogueMessage& m : messages) {
             const std::string where = QFileInfo(catalogue).fileName().toStdString() + " [" +
                                       m.Context.toStdString() + "] \"" + m.Source.toStdString() + '"';
             EXPECT_TRUE(m.Type.isEmpty() && !m.Translation.trimmed().isEmpty())

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QThread>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -180,4 +181,32 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+std::vector<CatalogueMessage> ReadCatalogue(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    std::vector<CatalogueMessage> messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    CatalogueMessage current;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            current = CatalogueMessage{context, {}, {}, {}};
+        } else if (xml.name() == QLatin1String("source")) {
+            current.Source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            current.Type = xml.attributes().value(QLatin1String("type")).toString();
+            current.Translation = xml.readElementText();
+            messages.push_back(current);
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+    return messages;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 // Whether an operation was done, with its reason when not:
 // ASSERT_TRUE(Succeeded(data.ReadFile(path))) says why the file could not be read.
@@ -52,3 +53,14 @@ QByteArray EditorXmpPacket();
 // Runs the event loop until condition holds or timeoutMs have passed; whether it holds. For
 // tests of work that ends on other threads and reports through queued signals.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000);
+
+// One message of a translation catalogue (translations/*.ts).
+struct CatalogueMessage {
+    QString Context;
+    QString Source;
+    QString Translation;
+    QString Type; // "unfinished", "vanished", "obsolete" or empty
+};
+// Every message of a catalogue, in file order; a file that cannot be read or parsed fails the
+// test that asks.
+std::vector<CatalogueMessage> ReadCatalogue(const QString& path);

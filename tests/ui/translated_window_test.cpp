@@ -10,14 +10,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
 #include <QTranslator>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -26,20 +24,10 @@ namespace {
 // The English texts the catalogue gives another wording ("OK" stays "OK" and is left out).
 QSet<QString> TranslatedSources(const QString& catalogue)
 {
-    QFile file(catalogue);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << catalogue.toStdString();
     QSet<QString> sources;
-    QXmlStreamReader xml(&file);
-    QString source;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("source"))
-            source = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation") &&
-                 xml.readElementText() != source)
-            sources.insert(source);
+    for (const CatalogueMessage& m : ReadCatalogue(catalogue)) {
+        if (m.Translation != m.Source)
+            sources.insert(m.Source);
     }
     return sources;
 }
