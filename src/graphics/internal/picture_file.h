@@ -9,6 +9,7 @@
 #pragma once
 
 #include "file_system.h"
+#include "picture_kind.h"
 
 #include <QIODevice>
 #include <QSize>
@@ -48,12 +49,6 @@ private:
     qint64 FSize = 0;
     qint64 FOffset = 0;
 };
-
-// Formats recognised from their first bytes.
-enum class PictureKind { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Ico, Webp, Heif, Avif };
-
-// The kind of the picture whose first bytes are head (16 are enough).
-PictureKind KindOf(const QByteArray& head);
 
 // What the structure of a picture file says about its data, before any pixel is decoded.
 struct PictureLayout {
