@@ -5,7 +5,9 @@
 // reason names the file.
 #include "img_data.h"
 
+#include "container_blocks.h"
 #include "file_system.h"
+#include "picture_kind.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,11 +20,13 @@
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <iterator>
@@ -454,6 +458,74 @@ QDateTime ParseExifDateTime(QString text)
     return dt.isValid() ? dt : QDateTime();
 }
 
+// The first of packets that holds properties, decoded into xmp; whether a packet that does not
+// parse was met without one that does.
+bool DecodeXmpBlocks(const QList<QByteArray>& packets, Exiv2::XmpData& xmp)
+{
+    bool unreadable = false;
+    for (const QByteArray& block : packets) {
+        const std::string packet = block.toStdString();
+        Exiv2::XmpData decoded;
+        Exiv2::XmpParser::decode(decoded, packet);
+        if (!decoded.empty()) {
+            xmp = decoded;
+            return false;
+        }
+        unreadable = unreadable || XmpUnreadable(decoded, packet);
+    }
+    return unreadable;
+}
+
+// Closes a descriptor when the read is over, however it ends.
+struct FileCloser {
+    int Fd;
+    ~FileCloser() { ::close(Fd); }
+};
+
+// The first bytes of the open file, which say its kind; fewer when the file is shorter.
+QByteArray ReadHead(int fd)
+{
+    char head[16];
+    ssize_t got;
+    do {
+        got = ::pread(fd, head, sizeof head, 0);
+    } while (got < 0 && errno == EINTR);
+    return got > 0 ? QByteArray(head, qsizetype(got)) : QByteArray();
+}
+
+// Whether Exiv2 opened a file as the kind its first bytes have: a TIFF may be one of its raw
+// kinds built on TIFF.
+bool IsExivTypeOf(stampora::PictureKind kind, int exivType)
+{
+    using stampora::PictureKind;
+    switch (kind) {
+    case PictureKind::Jpeg:
+        return exivType == Exiv2::ImageType::jpeg;
+    case PictureKind::Png:
+        return exivType == Exiv2::ImageType::png;
+    case PictureKind::Tiff:
+        return exivType == Exiv2::ImageType::tiff || exivType == Exiv2::ImageType::cr2;
+    case PictureKind::Webp:
+        return exivType == Exiv2::ImageType::webp;
+    case PictureKind::Gif:
+        return exivType == Exiv2::ImageType::gif;
+    case PictureKind::Bmp:
+        return exivType == Exiv2::ImageType::bmp;
+    default:
+        return false;
+    }
+}
+
+// The kinds whose files Exiv2 may open: those the program decodes and whose readers Exiv2 keeps
+// within the file. HEIF and AVIF are read through their own libraries (container_blocks.h); an
+// icon has no metadata; anything else is no picture of ours, whatever its name.
+bool ExivReads(stampora::PictureKind kind)
+{
+    using stampora::PictureKind;
+    return kind == PictureKind::Jpeg || kind == PictureKind::Png || kind == PictureKind::Tiff ||
+           kind == PictureKind::Webp || kind == PictureKind::Gif || kind == PictureKind::Bmp;
+}
+
 } // namespace
 
 struct TimgData::Impl {
@@ -461,6 +533,9 @@ struct TimgData::Impl {
     Exiv2::IptcData Iptc;
     Exiv2::XmpData Xmp;
     bool XmpUnreadable = false; // the file has a packet that does not parse
+    // The picture's turn is its container's (HEIF, AVIF): the EXIF Orientation is not to be
+    // applied on top of it.
+    bool ContainerTurns = false;
     std::string Comment;        // raw bytes, written back unchanged
     QString Path;               // the file last read, for messages
     QList<Tag> IptcTags;
@@ -472,9 +547,28 @@ struct TimgData::Impl {
         Iptc.clear();
         Xmp.clear();
         XmpUnreadable = false;
+        ContainerTurns = false;
         Comment.clear();
         IptcTags.clear();
         IptcParsed = false;
+    }
+
+    // The blocks of a HEIF or AVIF file, parsed as Exiv2 parses those of a JPEG: the first
+    // EXIF block that holds entries, the first XMP packet that holds properties. The caller holds
+    // the library's lock.
+    void TakeBlocks(const stampora::ContainerBlocks& blocks)
+    {
+        for (const QByteArray& tiff : blocks.Exif) {
+            Exiv2::ExifParser::decode(Exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()),
+                                      uint32_t(std::min<qsizetype>(tiff.size(), UINT32_MAX)));
+            if (!Exif.empty())
+                break;
+        }
+        XmpUnreadable = DecodeXmpBlocks(blocks.Xmp, Xmp);
+        // The HEIF library turns and mirrors the pixels as the container says when it decodes
+        // them, and the container's word is the one that counts: an EXIF Orientation beside it
+        // describes the same turn, and applying it again would turn the picture twice.
+        ContainerTurns = true;
     }
 
     QString Context(const QString& action) const
@@ -509,16 +603,36 @@ TkxStatus TimgData::ReadFile(const QString& path)
     const bool ok = Guarded(
         error, context,
         [&] {
-            const auto lock = ExivLock();
-            d->Clear();
+            {
+                const auto lock = ExivLock();
+                d->Clear();
+            }
             // Only a regular file is opened: the library would wait forever on a FIFO.
-            struct stat info;
-            if (::stat(bytes.constData(), &info) != 0)
-                throw std::runtime_error(stampora::SystemReason(errno).toStdString());
-            if (!S_ISREG(info.st_mode))
-                throw std::runtime_error(MetadataText::tr("not a regular file").toStdString());
+            QString reason;
+            qint64 size = 0;
+            const int fd = stampora::OpenRegularFile(absolute, &reason, &size);
+            if (fd < 0)
+                throw std::runtime_error(reason.toStdString());
+            const FileCloser closer{fd};
+            const stampora::PictureKind kind = stampora::KindOf(ReadHead(fd));
+            if (kind == stampora::PictureKind::Heif || kind == stampora::PictureKind::Avif) {
+                stampora::ContainerBlocks blocks;
+                if (!stampora::ReadContainerBlocks(fd, size, kind == stampora::PictureKind::Avif,
+                                                   blocks, reason))
+                    throw std::runtime_error(reason.toStdString());
+                const auto lock = ExivLock();
+                d->TakeBlocks(blocks);
+                return;
+            }
+            // Exiv2 reads only the kinds the program decodes and whose readers are safe with
+            // any bytes. Its readers for video containers follow every size a box claims.
+            if (!ExivReads(kind))
+                throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+            const auto lock = ExivLock();
             Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.toStdString(), false);
-            if (image.get() == nullptr)
+            // Asked again of what Exiv2 opened, before it reads anything: the file may have
+            // been replaced since its first bytes were read.
+            if (image.get() == nullptr || !IsExivTypeOf(kind, image->imageType()))
                 throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
             image->readMetadata();
             d->Exif = image->exifData();
@@ -641,6 +755,8 @@ int TimgData::Orientation() const
     long value = 1;
     Quietly([&] {
         const auto lock = ExivLock();
+        if (d->ContainerTurns)
+            return;
         const auto it = d->Exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
         if (it != d->Exif.end())
             value = OrientationValue(*it);
@@ -1074,12 +1190,16 @@ QByteArray TimgData::ExifThumbnail(const QByteArray& fileData)
 {
     if (fileData.isEmpty())
         return {};
+    // The same kinds as ReadFile gives Exiv2, for the same reason.
+    const stampora::PictureKind kind = stampora::KindOf(fileData.left(16));
+    if (!ExivReads(kind))
+        return {};
     QByteArray thumbnail;
     Quietly([&] {
         const auto lock = ExivLock();
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte*>(fileData.constData()), fileData.size());
-        if (image.get() == nullptr)
+        if (image.get() == nullptr || !IsExivTypeOf(kind, image->imageType()))
             return;
         image->readMetadata();
         const Exiv2::ExifThumbC thumb(image->exifData());

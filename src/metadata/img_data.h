@@ -31,9 +31,13 @@ public:
     TimgData(const TimgData&) = delete;
     TimgData& operator=(const TimgData&) = delete;
 
-    // Reads the metadata of a picture file. Failed with the reason, naming the file (the reader
-    // stays empty), when the file cannot be read or holds no metadata structure the library
-    // knows.
+    // Reads the metadata of a picture file, of the kind its first bytes say, whatever its name:
+    // JPEG, PNG, TIFF, WebP, GIF and BMP through Exiv2's readers; HEIF and AVIF through their
+    // container libraries, whose EXIF and XMP blocks alone go to Exiv2's parsers. Failed with the
+    // reason, naming the file (the reader stays empty), when the file cannot be read, is of
+    // another kind (a video named like a picture is never read) or holds no metadata structure
+    // the library knows. Time and memory are bounded by the file's length, whatever its boxes or
+    // segments claim.
     TkxStatus ReadFile(const QString& path);
 
     bool HasExif() const;
@@ -55,7 +59,8 @@ public:
     // "DateTimeOriginal", "GPSLatitude"...), or an empty text. Orientation reads
     // "Clockwise 90°" for EXIF value 8, "CounterClockwise 90°" for 6, "Rotated 180°" for 3.
     QString ExifTagByName(const QString& name) const;
-    // The EXIF Orientation of the main picture, 1..8; 1 when absent or invalid (0 counts as 1).
+    // The EXIF Orientation of the main picture, 1..8; 1 when absent or invalid (0 counts as 1),
+    // and for HEIF and AVIF, whose containers carry the turn themselves (the decoder applies it).
     int Orientation() const;
     // The main picture's XResolution and YResolution with their ResolutionUnit (2: per inch, 3:
     // per centimetre; absent means per inch); false when either is absent or not positive.
@@ -112,7 +117,8 @@ public:
     static QStringList GpsTagNames();
 
     // The embedded EXIF thumbnail (a complete JPEG file, usually) of a picture held in memory;
-    // empty when there is none or the data cannot be read.
+    // empty when there is none, the data cannot be read or is of a kind ReadFile does not give
+    // Exiv2.
     static QByteArray ExifThumbnail(const QByteArray& fileData);
 
     // 1899-12-30 00:00, the "no date" value of picture dates.
