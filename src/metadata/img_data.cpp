@@ -627,13 +627,13 @@ TkxStatus TimgData::ReadFile(const QString& path)
             // Exiv2 reads only the kinds the program decodes and whose readers are safe with
             // any bytes. Its readers for video containers follow every size a box claims.
             if (!ExivReads(kind))
-                throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+                throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, bytes.toStdString());
             const auto lock = ExivLock();
             Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.toStdString(), false);
             // Asked again of what Exiv2 opened, before it reads anything: the file may have
             // been replaced since its first bytes were read.
             if (image.get() == nullptr || !IsExivTypeOf(kind, image->imageType()))
-                throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+                throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, bytes.toStdString());
             image->readMetadata();
             d->Exif = image->exifData();
             d->Iptc = image->iptcData();

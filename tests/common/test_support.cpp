@@ -14,10 +14,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <new>
 
 #include <stdexcept>
 
@@ -209,4 +212,131 @@ std::vector<CatalogueMessage> ReadCatalogue(const QString& path)
     }
     EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
     return messages;
+}
+
+BoundedRun RunBounded(const std::function<QByteArray()>& body, qint64 extraBytes,
+                      int guardSeconds)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    (void)extraBytes;
+    (void)guardSeconds;
+    return {true, body()};
+#else
+    // The address space in use now, from the kernel's own count (pages).
+    qint64 pages = 0;
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (statm.open(QIODevice::ReadOnly))
+            pages = statm.readAll().split(' ').value(0).toLongLong();
+    }
+    if (pages <= 0)
+        return {false, "cannot read /proc/self/statm"};
+    const rlim_t limit = rlim_t(pages * ::sysconf(_SC_PAGESIZE) + extraBytes);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {false, "cannot make a pipe"};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return {false, "cannot fork"};
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        const struct rlimit bound{limit, limit};
+        ::setrlimit(RLIMIT_AS, &bound);
+        ::alarm(unsigned(guardSeconds));
+        int status = 0;
+        try {
+            const QByteArray out = body();
+            for (qsizetype done = 0; done < out.size();) {
+                const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+        } catch (const std::bad_alloc&) {
+            status = 2;
+        } catch (...) {
+            status = 3;
+        }
+        // No exit handlers: they belong to the parent's objects.
+        ::_exit(status);
+    }
+    ::close(fds[1]);
+    QByteArray output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            output.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {true, output};
+    if (WIFSIGNALED(status))
+        return {false, WTERMSIG(status) == SIGALRM
+                           ? QByteArray("still running after the guard's time")
+                           : "killed by signal " + QByteArray::number(WTERMSIG(status))};
+    return {false, WEXITSTATUS(status) == 2 ? QByteArray("out of memory (bad_alloc)")
+                                            : "exited with " +
+                                                  QByteArray::number(WEXITSTATUS(status))};
+#endif
+}
+
+namespace {
+
+quint32 Be32At(const QByteArray& bytes, qsizetype at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3];
+}
+
+QByteArray WithBe32(QByteArray bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (24 - 8 * i));
+    return bytes;
+}
+
+} // namespace
+
+std::vector<DoctoredFile> DoctoredBoxSizes(const QByteArray& file)
+{
+    // The top-level boxes of a file we made ourselves, whose sizes are to be trusted.
+    QMap<QByteArray, qsizetype> at;
+    for (qsizetype pos = 0; pos + 8 <= file.size();) {
+        const quint32 size = Be32At(file, pos);
+        at.insert(file.mid(pos + 4, 4), pos);
+        if (size < 8)
+            break;
+        pos += size;
+    }
+    if (!at.contains("ftyp") || !at.contains("meta") || !at.contains("mdat") ||
+        at["ftyp"] != 0 || !(at["meta"] < at["mdat"]))
+        throw std::runtime_error("not a HEIF file with ftyp, meta and mdat in that order");
+    const qsizetype meta = at["meta"], mdat = at["mdat"];
+    // A 64-bit size follows the type when the 32-bit size is 1.
+    const QByteArray oneAndLarge = WithBe32(file, meta, 1);
+    const QByteArray largeSize =
+        oneAndLarge.left(meta + 8) + QByteArray(8, char(0xFF)) + oneAndLarge.mid(meta + 8);
+    return {
+        {"first box claims 4 GB", WithBe32(file, 0, 0xFFFFFFFF)},
+        {"first box claims 256 MB", WithBe32(file, 0, 0x10000000)},
+        {"first box claims 0 (up to the end)", WithBe32(file, 0, 0)},
+        {"first box smaller than its header", WithBe32(file, 0, 4)},
+        {"meta box claims past the end", WithBe32(file, meta, 0x7FFFFFFF)},
+        {"meta box claims 2^64 - 1 in 64 bits", largeSize},
+        {"meta box claims 0 (up to the end)", WithBe32(file, meta, 0)},
+        {"meta box smaller than its header", WithBe32(file, meta, 7)},
+        {"cut inside the meta box", file.left(meta + (mdat - meta) / 2)},
+        {"picture data claims past the end", WithBe32(file, mdat, 0xFFFFFFF0), true},
+    };
 }

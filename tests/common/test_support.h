@@ -64,3 +64,29 @@ struct CatalogueMessage {
 // Every message of a catalogue, in file order; a file that cannot be read or parsed fails the
 // test that asks.
 std::vector<CatalogueMessage> ReadCatalogue(const QString& path);
+
+// What body answers when run in a child process whose address space may grow by at most
+// extraBytes beyond this program's, and which is ended after guardSeconds: a read that runs
+// away then fails its test instead of taking the machine's memory or holding the run. Ended is
+// false when the child did not run through, and Output then says how it ended. Under the
+// sanitizers, which reserve address space of their own and must not see a fork, body runs in
+// this process without either bound.
+struct BoundedRun {
+    bool Ended = false;
+    QByteArray Output;
+};
+BoundedRun RunBounded(const std::function<QByteArray()>& body, qint64 extraBytes = 512 << 20,
+                      int guardSeconds = 120);
+
+// A HEIF or AVIF file (ftyp, meta and mdat at the top level, in that order) with one box header
+// changed to a size no reader may trust, or cut short: the first box claiming 4 GB, 256 MB, 0
+// (up to the end), less than its own header; the meta box claiming past the end, a 64-bit
+// 2^64 - 1, 0, less than its header; the file cut inside the meta box; the picture data (mdat)
+// claiming past the end. MetadataIntact: the boxes and items the metadata lives in are whole
+// (only the picture data's box is damaged).
+struct DoctoredFile {
+    QString Name;
+    QByteArray Bytes;
+    bool MetadataIntact = false;
+};
+std::vector<DoctoredFile> DoctoredBoxSizes(const QByteArray& file);

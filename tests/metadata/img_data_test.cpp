@@ -1,5 +1,6 @@
 // TimgData against the fixtures of tests/data and against small JPEGs built here, whose
 // metadata segments are assembled byte by byte so that each one shows exactly one case.
+#include "container_blocks.h"
 #include "img_data.h"
 #include "test_support.h"
 
@@ -12,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <avif/avif.h>
+
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -1023,4 +1028,223 @@ TEST(ImgDataThumbnail, WorkerThreadsAndReadersShareTheLibrary)
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// HEIF and AVIF, read through their own libraries
+
+namespace {
+
+// A small TIFF structure as a phone writes it: the maker, the picture turned (6), 300 dpi.
+QByteArray PhoneExifTiff()
+{
+    const QByteArray segment = ExifSegment({
+        {0x010F, 2, 14, QByteArray("Stampora test", 14)},
+        {0x0112, 3, 1, QByteArray("\x06\x00", 2)},
+        {0x011A, 5, 1, QByteArray("\x2C\x01\0\0\x01\0\0\0", 8)},
+        {0x011B, 5, 1, QByteArray("\x2C\x01\0\0\x01\0\0\0", 8)},
+        {0x0128, 3, 1, QByteArray("\x02\x00", 2)},
+    });
+    return segment.mid(4 + 6); // past the marker, its length and "Exif\0\0"
+}
+
+// An AVIF of 16 x 16 grey pixels made with libavif, carrying the blocks given.
+QByteArray MakeAvif(const QByteArray& exifTiff, const QByteArray& xmp)
+{
+    std::unique_ptr<avifImage, void (*)(avifImage*)> image(
+        avifImageCreate(16, 16, 8, AVIF_PIXEL_FORMAT_YUV420), &avifImageDestroy);
+    avifImageAllocatePlanes(image.get(), AVIF_PLANES_YUV);
+    for (int plane = 0; plane < 3; ++plane) {
+        const uint32_t rows = plane == 0 ? 16 : 8;
+        std::memset(image->yuvPlanes[plane], 128, std::size_t(image->yuvRowBytes[plane]) * rows);
+    }
+    if (!exifTiff.isEmpty())
+        avifImageSetMetadataExif(image.get(), reinterpret_cast<const uint8_t*>(exifTiff.data()),
+                                 std::size_t(exifTiff.size()));
+    if (!xmp.isEmpty())
+        avifImageSetMetadataXMP(image.get(), reinterpret_cast<const uint8_t*>(xmp.data()),
+                                std::size_t(xmp.size()));
+    std::unique_ptr<avifEncoder, void (*)(avifEncoder*)> encoder(avifEncoderCreate(),
+                                                                 &avifEncoderDestroy);
+    encoder->speed = AVIF_SPEED_FASTEST;
+    encoder->maxThreads = 1;
+    avifRWData out = AVIF_DATA_EMPTY;
+    const avifResult result = avifEncoderWrite(encoder.get(), image.get(), &out);
+    EXPECT_EQ(result, AVIF_RESULT_OK) << avifResultToString(result);
+    const QByteArray bytes(reinterpret_cast<const char*>(out.data), qsizetype(out.size));
+    avifRWDataFree(&out);
+    return bytes;
+}
+
+// What a metadata read of path comes to, in a line a test can compare: "done" with the EXIF
+// maker and orientation, the XMP creator; or "failed" with the reason.
+QByteArray ReadOutcome(const QString& path)
+{
+    TimgData data;
+    const TkxStatus read = data.ReadFile(path);
+    if (!read)
+        return "failed: " + read.Reason().toUtf8();
+    return QStringLiteral("done exif=%1 make=%2 xmp=%3")
+        .arg(data.ExifTags().size())
+        .arg(data.ExifTagByName(QStringLiteral("Make")),
+             data.XmpValue(QStringLiteral("Xmp.dc.creator")))
+        .toUtf8();
+}
+
+} // namespace
+
+TEST(ImgDataContainer, HeifAndAvifMetadataComesThroughTheirOwnLibraries)
+{
+    TempFolder folder;
+    // What the fixture holds (the camera's JPEG tags, carried over by the encoder).
+    TimgData heic;
+    ASSERT_TRUE(Succeeded(heic.ReadFile(TestData(QStringLiteral("small_waterfall.heic")))));
+    EXPECT_EQ(ValueOf(heic.ExifTags(), QStringLiteral("Orientation")), QStringLiteral("Normal"));
+    EXPECT_EQ(ValueOf(heic.ExifTags(), QStringLiteral("YCb Cr Positioning")),
+              QStringLiteral("Centered"));
+    double x = 0, y = 0;
+    int unit = 0;
+    ASSERT_TRUE(heic.Resolution(&x, &y, &unit));
+    EXPECT_EQ(x, 72);
+    EXPECT_EQ(y, 72);
+    EXPECT_EQ(unit, 2);
+    EXPECT_FALSE(heic.HasXmp());
+
+    // An AVIF from libavif with both blocks, named as a JPEG: the content decides. The same
+    // with only "miaf" among its compatible brands, which the HEIF library refuses and the AVIF
+    // library (the codec's) reads.
+    const QByteArray avif = MakeAvif(PhoneExifTiff(), EditorXmpPacket());
+    QByteArray onlyMiaf = avif;
+    for (qsizetype at = 16; at < qsizetype(quint8(avif[3])); at += 4)
+        onlyMiaf.replace(at, 4, "miaf");
+    for (const auto& [name, bytes] : {std::pair{"phone.jpg", avif}, {"miaf.avif", onlyMiaf}}) {
+        const QString path = folder.Path(QLatin1String(name));
+        ASSERT_TRUE(WriteAll(path, bytes));
+        TimgData data;
+        ASSERT_TRUE(Succeeded(data.ReadFile(path)));
+        EXPECT_EQ(data.ExifTagByName(QStringLiteral("Make")), QStringLiteral("Stampora test"))
+            << name;
+        ASSERT_TRUE(data.Resolution(&x, &y, &unit)) << name;
+        EXPECT_EQ(x, 300) << name;
+        EXPECT_EQ(data.XmpValue(QStringLiteral("Xmp.dc.creator")), QStringLiteral("Mara Quill"))
+            << name;
+        // The container carries the turn, and the decoder applies it: the EXIF says the same,
+        // and must not turn the picture a second time.
+        EXPECT_EQ(data.ExifTagByName(QStringLiteral("Orientation")),
+                  QStringLiteral("CounterClockwise 90°"))
+            << name;
+        EXPECT_EQ(data.Orientation(), 1) << name;
+        // The reader is reused: a JPEG's orientation counts again after a HEIF's.
+        ASSERT_TRUE(Succeeded(data.ReadFile(TestData(QStringLiteral("orientation_6.jpg")))));
+        EXPECT_EQ(data.Orientation(), 6);
+    }
+
+    // One without any block reads as a picture without metadata.
+    const QString bare = folder.Path(QStringLiteral("bare.avif"));
+    ASSERT_TRUE(WriteAll(bare, MakeAvif({}, {})));
+    EXPECT_EQ(ReadOutcome(bare), "done exif=0 make= xmp=");
+}
+
+TEST(ImgDataContainer, TheTiffHeaderOfAnExifItem)
+{
+    const QByteArray tiff = PhoneExifTiff();
+    const auto offset = [](quint32 v) {
+        return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+    };
+    const QByteArray exifHeader("Exif\0\0", 6);
+    const struct {
+        const char* Name;
+        QByteArray Item;
+        QByteArray Tiff;
+    } rows[] = {
+        {"offset past Exif\\0\\0", offset(6) + exifHeader + tiff, tiff},
+        {"offset 0", offset(0) + tiff, tiff},
+        {"offset past the end, header right after", offset(0xFFFFFFF0) + exifHeader + tiff, tiff},
+        {"offset short of the header", offset(2) + exifHeader + tiff, tiff},
+        {"no TIFF header", offset(6) + exifHeader + QByteArray(40, 'x'), {}},
+        {"shorter than a header", offset(0) + QByteArray("II*", 3), {}},
+        {"empty", {}, {}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(stampora::TiffOfExifItem(row.Item), row.Tiff) << row.Name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files whose structure claims more than they hold
+
+// A HEIC whose first box claimed 4 GB kept the metadata library busy for minutes and took
+// 13 GB. Each of these is refused or read, within the file's own size; the picture's metadata
+// survives damage to the picture data alone.
+TEST(ImgDataHostile, DoctoredHeifAndAvifBoxesAreRefusedOrReadWithinBounds)
+{
+    TempFolder folder;
+    const struct {
+        const char* Kind;
+        QByteArray File;
+        QByteArray Intact; // the outcome of a read of the whole file
+    } sources[] = {
+        {"heic", ReadAll(TestData(QStringLiteral("small_waterfall.heic"))),
+         "done exif=5 make= xmp="},
+        {"avif", MakeAvif(PhoneExifTiff(), EditorXmpPacket()),
+         "done exif=5 make=Stampora test xmp=Mara Quill"},
+    };
+    for (const auto& source : sources) {
+        int n = 0;
+        for (const DoctoredFile& row : DoctoredBoxSizes(source.File)) {
+            const QString name = QStringLiteral("%1 (%2)").arg(row.Name, source.Kind);
+            const QString path = folder.Path(QStringLiteral("%1.%2").arg(n++).arg(source.Kind));
+            ASSERT_TRUE(WriteAll(path, row.Bytes));
+            const BoundedRun run = RunBounded([&] { return ReadOutcome(path); });
+            ASSERT_TRUE(run.Ended) << name.toStdString() << ": " << run.Output.toStdString();
+            if (row.MetadataIntact) {
+                EXPECT_EQ(run.Output, source.Intact) << name.toStdString();
+            } else {
+                EXPECT_TRUE(run.Output.startsWith("failed: " + path.toUtf8()))
+                    << name.toStdString() << ": " << run.Output.toStdString();
+                EXPECT_FALSE(run.Output.contains("out of memory")) << name.toStdString();
+            }
+        }
+    }
+}
+
+// Exiv2 reads video containers too, and its readers follow the sizes their boxes claim. A file
+// named like a picture that is none of ours never reaches them.
+TEST(ImgDataHostile, VideosNamedLikePicturesAreNeverRead)
+{
+    TempFolder folder;
+    const QByteArray huge(8, char(0xFF));
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } rows[] = {
+        {"MP4 whose movie box claims 4 GB",
+         QByteArray("\0\0\0\x18" "ftypisom\0\0\0\0isommp42", 24) + "\xFF\xFF\xFF\xFFmoov" +
+             QByteArray(64, '\0')},
+        {"QuickTime movie box first, 64-bit size",
+         QByteArray("\0\0\0\x01moov", 8) + huge + QByteArray(64, '\0')},
+        {"AVI whose list claims 4 GB",
+         QByteArray("RIFF\xFF\xFF\xFF\xFF" "AVI LIST\xFF\xFF\xFF\xFFhdrl", 24) +
+             QByteArray(64, '\0')},
+        {"Matroska with an unbounded header",
+         QByteArray("\x1A\x45\xDF\xA3\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12) +
+             QByteArray(64, '\0')},
+        {"ASF header object claiming 2^64 - 1",
+         QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16) +
+             huge + QByteArray(64, '\0')},
+        {"HEIF brand unknown to us (a HEIF sequence's video brand)",
+         QByteArray("\0\0\0\x10" "ftypqt  \0\0\0\0", 16) + "\xFF\xFF\xFF\xFFmoov" +
+             QByteArray(64, '\0')},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const QString path = folder.Path(QStringLiteral("video%1.jpg").arg(n++));
+        ASSERT_TRUE(WriteAll(path, row.Bytes));
+        const BoundedRun run = RunBounded([&] {
+            return ReadOutcome(path) + "; thumbnail " +
+                   QByteArray::number(TimgData::ExifThumbnail(row.Bytes).size());
+        });
+        ASSERT_TRUE(run.Ended) << row.Name << ": " << run.Output.toStdString();
+        EXPECT_TRUE(run.Output.startsWith("failed: " + path.toUtf8())) << run.Output.toStdString();
+        EXPECT_TRUE(run.Output.endsWith("; thumbnail 0")) << row.Name;
+    }
 }
