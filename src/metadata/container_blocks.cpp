@@ -185,7 +185,9 @@ bool ReadWithAvif(const FileSpan& file, ContainerBlocks& blocks, QString& reason
         return false;
     }
     io->File = file;
-    io->Io.destroy = [](avifIO* self) { delete reinterpret_cast<AvifFileIo*>(self); };
+    io->Io.destroy = [](avifIO* self) {
+        delete reinterpret_cast<AvifFileIo*>(self);
+    };
     io->Io.read = &AvifRead;
     io->Io.sizeHint = uint64_t(file.Size);
     io->Io.persistent = AVIF_FALSE;
@@ -202,8 +204,8 @@ bool ReadWithAvif(const FileSpan& file, ContainerBlocks& blocks, QString& reason
     // The library gives the EXIF from its TIFF header on; an older one gave the item as stored.
     const QByteArray exif(reinterpret_cast<const char*>(image->exif.data),
                           qsizetype(image->exif.size));
-    const QByteArray tiff = IsTiffHeader(exif.constData(), exif.size()) ? exif
-                                                                         : TiffOfExifItem(exif);
+    const QByteArray tiff =
+        IsTiffHeader(exif.constData(), exif.size()) ? exif : TiffOfExifItem(exif);
     if (!tiff.isEmpty())
         blocks.Exif.append(tiff);
     if (image->xmp.size > 0)

@@ -214,8 +214,7 @@ std::vector<CatalogueMessage> ReadCatalogue(const QString& path)
     return messages;
 }
 
-BoundedRun RunBounded(const std::function<QByteArray()>& body, qint64 extraBytes,
-                      int guardSeconds)
+BoundedRun RunBounded(const std::function<QByteArray()>& body, qint64 extraBytes, int guardSeconds)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     (void)extraBytes;
@@ -243,14 +242,16 @@ BoundedRun RunBounded(const std::function<QByteArray()>& body, qint64 extraBytes
     }
     if (pid == 0) {
         ::close(fds[0]);
-        const struct rlimit bound{limit, limit};
+        rlimit bound{};
+        bound.rlim_cur = bound.rlim_max = limit;
         ::setrlimit(RLIMIT_AS, &bound);
         ::alarm(unsigned(guardSeconds));
         int status = 0;
         try {
             const QByteArray out = body();
             for (qsizetype done = 0; done < out.size();) {
-                const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
+                const ssize_t n =
+                    ::write(fds[1], out.constData() + done, size_t(out.size() - done));
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
@@ -285,9 +286,9 @@ BoundedRun RunBounded(const std::function<QByteArray()>& body, qint64 extraBytes
         return {false, WTERMSIG(status) == SIGALRM
                            ? QByteArray("still running after the guard's time")
                            : "killed by signal " + QByteArray::number(WTERMSIG(status))};
-    return {false, WEXITSTATUS(status) == 2 ? QByteArray("out of memory (bad_alloc)")
-                                            : "exited with " +
-                                                  QByteArray::number(WEXITSTATUS(status))};
+    return {false, WEXITSTATUS(status) == 2
+                       ? QByteArray("out of memory (bad_alloc)")
+                       : "exited with " + QByteArray::number(WEXITSTATUS(status))};
 #endif
 }
 
@@ -319,8 +320,8 @@ std::vector<DoctoredFile> DoctoredBoxSizes(const QByteArray& file)
             break;
         pos += size;
     }
-    if (!at.contains("ftyp") || !at.contains("meta") || !at.contains("mdat") ||
-        at["ftyp"] != 0 || !(at["meta"] < at["mdat"]))
+    if (!at.contains("ftyp") || !at.contains("meta") || !at.contains("mdat") || at["ftyp"] != 0 ||
+        !(at["meta"] < at["mdat"]))
         throw std::runtime_error("not a HEIF file with ftyp, meta and mdat in that order");
     const qsizetype meta = at["meta"], mdat = at["mdat"];
     // A 64-bit size follows the type when the 32-bit size is 1.

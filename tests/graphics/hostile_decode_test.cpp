@@ -1,6 +1,7 @@
 // Decoding what a batch of thousands of files throws at the codec: files that hold no picture
 // data, files cut short, special files that must not block, and headers whose size only the
 // file itself tells.
+#include "heif_io.h"
 #include "img_data.h"
 #include "kx_bitmap.h"
 #include "kx_filter.h"
@@ -290,4 +291,55 @@ TEST(DecodeHostile, TiffSizeComesFromTheHeaderWhereTheReaderTellsNone)
     EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0}));
     EXPECT_TRUE(codec->LastError().contains(QStringLiteral("3000000000 × 2")))
         << codec->LastError().toStdString();
+}
+
+// The codec reads HEIF and AVIF through their libraries, which must stay within the file
+// whatever its boxes claim: a HEIC whose first box claimed 4 GB ran away in the metadata read.
+// Each of these is refused, or (when only the picture data's box is damaged) read, without the
+// process taking more than the bound of the child it runs in.
+TEST(DecodeHostile, DoctoredHeifAndAvifBoxesAreRefusedOrReadWithinBounds)
+{
+    TempFolder tmp;
+    TkxBitmap grey(24, 16);
+    grey.Clear(0xFF808080);
+    QByteArray avif;
+    QString reason;
+    ASSERT_TRUE(stampora::heif::EncodeAvif(grey, 60, {}, {}, avif, reason)) << reason.toStdString();
+    const struct {
+        const char* Kind;
+        QByteArray File;
+        QByteArray Intact; // what the whole file comes to
+    } sources[] = {
+        {"heic", Fixture("small_waterfall.heic"), "64 x 43; loaded 64 x 43"},
+        {"avif", avif, "24 x 16; loaded 24 x 16"},
+    };
+    for (const auto& source : sources) {
+        int n = 0;
+        for (const DoctoredFile& row : DoctoredBoxSizes(source.File)) {
+            const std::string name =
+                QStringLiteral("%1 (%2)").arg(row.Name, source.Kind).toStdString();
+            const QString path =
+                Write(tmp, QStringLiteral("%1.%2").arg(n++).arg(source.Kind), row.Bytes);
+            const BoundedRun run = RunBounded([&] {
+                const TkxPoint size = CreateDefaultFilter()->GetImageSize(path);
+                TkxBitmap bitmap;
+                const TkxStatus loaded = bitmap.LoadFromFile(path, 0);
+                return QStringLiteral("%1 x %2; %3")
+                    .arg(size.X)
+                    .arg(size.Y)
+                    .arg(loaded ? QStringLiteral("loaded %1 x %2")
+                                      .arg(bitmap.Width())
+                                      .arg(bitmap.Height())
+                                : loaded.Reason())
+                    .toUtf8();
+            });
+            ASSERT_TRUE(run.Ended) << name << ": " << run.Output.toStdString();
+            if (row.MetadataIntact) {
+                EXPECT_EQ(run.Output, source.Intact) << name;
+            } else {
+                EXPECT_TRUE(run.Output.startsWith("0 x 0; " + path.toUtf8() + ": not a picture"))
+                    << name << ": " << run.Output.toStdString();
+            }
+        }
+    }
 }

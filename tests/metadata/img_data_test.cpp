@@ -1213,27 +1213,24 @@ TEST(ImgDataHostile, VideosNamedLikePicturesAreNeverRead)
 {
     TempFolder folder;
     const QByteArray huge(8, char(0xFF));
+    const QByteArray padding(64, '\0');
     const struct {
         const char* Name;
         QByteArray Bytes;
     } rows[] = {
         {"MP4 whose movie box claims 4 GB",
-         QByteArray("\0\0\0\x18" "ftypisom\0\0\0\0isommp42", 24) + "\xFF\xFF\xFF\xFFmoov" +
-             QByteArray(64, '\0')},
+         QByteArray("\0\0\0\030ftypisom\0\0\0\0isommp42\377\377\377\377moov", 32) + padding},
         {"QuickTime movie box first, 64-bit size",
-         QByteArray("\0\0\0\x01moov", 8) + huge + QByteArray(64, '\0')},
+         QByteArray("\0\0\0\001moov", 8) + huge + padding},
+        {"QuickTime brand, movie box claiming 4 GB",
+         QByteArray("\0\0\0\020ftypqt  \0\0\0\0\377\377\377\377moov", 24) + padding},
         {"AVI whose list claims 4 GB",
-         QByteArray("RIFF\xFF\xFF\xFF\xFF" "AVI LIST\xFF\xFF\xFF\xFFhdrl", 24) +
-             QByteArray(64, '\0')},
+         QByteArray("RIFF\377\377\377\377AVI LIST\377\377\377\377hdrl", 24) + padding},
         {"Matroska with an unbounded header",
-         QByteArray("\x1A\x45\xDF\xA3\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12) +
-             QByteArray(64, '\0')},
+         QByteArray("\x1A\x45\xDF\xA3\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12) + padding},
         {"ASF header object claiming 2^64 - 1",
-         QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16) +
-             huge + QByteArray(64, '\0')},
-        {"HEIF brand unknown to us (a HEIF sequence's video brand)",
-         QByteArray("\0\0\0\x10" "ftypqt  \0\0\0\0", 16) + "\xFF\xFF\xFF\xFFmoov" +
-             QByteArray(64, '\0')},
+         QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16) + huge +
+             padding},
     };
     int n = 0;
     for (const auto& row : rows) {
