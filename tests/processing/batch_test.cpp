@@ -543,6 +543,39 @@ TEST(BatchMetadata, TheSourcesResolutionGoesWithThePicture)
     }
 }
 
+// HEIF and AVIF sources are read through their own libraries; what they carry goes on into
+// the outputs, an AVIF of our own making included.
+TEST(BatchMetadata, HeifAndAvifSourcesKeepTheirMetadata)
+{
+    TempFolder tmp;
+    const QString camera = WriteFile(
+        tmp.Path("in/camera.jpg"),
+        WithXmpSegment(ReadAll(TestData("gps_sony_dsc-hx5v.jpg")), EditorXmpPacket()));
+    TkxLook look;
+    look.BuildDefaultChain();
+    const auto run = [&](const QStringList& sources, TkxOutputFormat format, const char* folder) {
+        TkxBatchOptions options;
+        options.DestFolder = tmp.Path(folder);
+        options.Format = format;
+        TkxBatchGenerator generator(options);
+        return generator.Run(sources, look.Styles(), look.Watermarks(), 1);
+    };
+    const TkxBatchRun avif = run({camera}, TkxOutputFormat::Avif, "avif");
+    ASSERT_TRUE(avif.Complete()) << avif.Results[0].Message.toStdString();
+    const TkxBatchRun jpeg = run({avif.Results[0].Output, TestData("small_waterfall.heic")},
+                                 TkxOutputFormat::Jpeg, "jpeg");
+    ASSERT_TRUE(jpeg.Complete()) << jpeg.Summary().toStdString();
+
+    TimgData fromAvif;
+    ASSERT_TRUE(Succeeded(fromAvif.ReadFile(jpeg.Results[0].Output)));
+    EXPECT_EQ(fromAvif.ExifTagByName("Make"), "SONY");
+    EXPECT_FALSE(fromAvif.ExifTagByName("GPSLatitude").isEmpty());
+    EXPECT_EQ(fromAvif.XmpValue("Xmp.dc.creator"), "Mara Quill");
+    TimgData fromHeic;
+    ASSERT_TRUE(Succeeded(fromHeic.ReadFile(jpeg.Results[1].Output)));
+    EXPECT_EQ(fromHeic.ExifTagByName("YCbCrPositioning"), "Centered");
+}
+
 TEST(BatchMetadata, ThumbnailIsTheOutputFitted)
 {
     TkxBitmap wide(1200, 300);
