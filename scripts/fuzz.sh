@@ -9,7 +9,7 @@ build="$root/build-fuzz"
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_decode fuzz_metadata fuzz_value_reader fuzz_path_text fuzz_look_file)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_decode fuzz_metadata fuzz_heif_boxes fuzz_value_reader fuzz_path_text fuzz_look_file)
 
 "$root/scripts/install-deps.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -22,9 +22,9 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   if [ ! -d "$corpus" ]; then
     mkdir -p "$corpus"
-    find "$root/tests/data" -type f \( -name '*.jpg' -o -name '*.png' -o -name '*.gif' \
-      -o -name '*.tif' -o -name '*.bmp' -o -name '*.ico' -o -name '*.wmks' \) -size -1M \
-      -exec cp {} "$corpus/" \;
+    find "$root/tests/data" "$root/fuzz/seeds" -type f \( -name '*.jpg' -o -name '*.png' \
+      -o -name '*.gif' -o -name '*.tif' -o -name '*.bmp' -o -name '*.ico' -o -name '*.wmks' \
+      -o -name '*.heic' -o -name '*.avif' \) -size -1M -exec cp {} "$corpus/" \;
   fi
   echo "== $target for $seconds s"
   "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -max_len=1048576 \
