@@ -454,10 +454,6 @@
         <translation>Jede Eingabe mit dem Ausgabenamen ausgeben, den sie erhielte; nichts schreiben.</translation>
     </message>
     <message>
-        <source>Write one JSON object per picture per line to FILE (&quot;-&quot;: standard output).</source>
-        <translation>Ein JSON-Objekt pro Bild und Zeile in DATEI schreiben („-“: Standardausgabe).</translation>
-    </message>
-    <message>
         <source>jpeg, png, bmp, gif, webp, tiff or avif (default: jpeg).</source>
         <translation>jpeg, png, bmp, gif, webp, tiff oder avif (Standard: jpeg).</translation>
     </message>
@@ -636,6 +632,50 @@
     <message>
         <source>not enough memory to go on</source>
         <translation>nicht genug Speicher, um fortzufahren</translation>
+    </message>
+    <message>
+        <source>a file of that name is there; it is replaced only with --if-exists overwrite</source>
+        <translation>eine Datei dieses Namens ist vorhanden; sie wird nur mit --if-exists overwrite ersetzt</translation>
+    </message>
+    <message>
+        <source>is a file this run reads: never replaced</source>
+        <translation>ist eine Datei, die dieser Lauf liest: wird nie ersetzt</translation>
+    </message>
+    <message>
+        <source>%1: another program created a file of that name while the run went on; it is left as it is</source>
+        <translation>%1: Ein anderes Programm hat während des Laufs eine Datei dieses Namens angelegt; sie bleibt, wie sie ist</translation>
+    </message>
+    <message>
+        <source>warning: the report was not written: %1</source>
+        <translation>Warnung: Der Bericht wurde nicht geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>cannot write</source>
+        <translation>Schreiben nicht möglich</translation>
+    </message>
+    <message>
+        <source>warning: %1: cannot write the report (%2); the pictures go on</source>
+        <translation>Warnung: %1: Der Bericht kann nicht geschrieben werden (%2); die Bilder werden weiter geschrieben</translation>
+    </message>
+    <message>
+        <source>longer than %1 MB</source>
+        <translation>länger als %1 MB</translation>
+    </message>
+    <message>
+        <source>more than %1 names</source>
+        <translation>mehr als %1 Namen</translation>
+    </message>
+    <message>
+        <source>Write one JSON object per picture per line to FILE (&quot;-&quot;: standard output), made when the run ends; a file that is there is replaced only with --if-exists overwrite.</source>
+        <translation>Ein JSON-Objekt pro Bild und Zeile in DATEI schreiben („-“: Standardausgabe), angelegt am Ende des Laufs; eine vorhandene Datei wird nur mit --if-exists overwrite ersetzt.</translation>
+    </message>
+    <message>
+        <source>would write the look to %1 (%2, %3)</source>
+        <translation>würde den Look in %1 schreiben (%2, %3)</translation>
+    </message>
+    <message>
+        <source>the plan could not be written to standard output (%1)</source>
+        <translation>der Plan konnte nicht auf die Standardausgabe geschrieben werden (%1)</translation>
     </message>
 </context>
 <context>

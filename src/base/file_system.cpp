@@ -111,6 +111,31 @@ bool HasUndecodableBytes(const QString& name)
     return false;
 }
 
+QString PrintableText(const QString& text, bool keepLineBreaks)
+{
+    const auto bidi = [](char16_t c) {
+        return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+               (c >= 0x2066 && c <= 0x2069);
+    };
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool paired = i > 0 && text[i - 1].isHighSurrogate();
+        if (IsEscape(text[i]) && !paired)
+            shown += QStringLiteral("\\x%1").arg(unsigned(c - kEscapeBase), 2, 16, QChar(u'0'));
+        else if (c == u'\n' && keepLineBreaks)
+            shown += text[i];
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            shown += QStringLiteral("\\x%1").arg(unsigned(c), 2, 16, QChar(u'0'));
+        else if (bidi(c))
+            shown += QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QChar(u'0'));
+        else
+            shown += text[i];
+    }
+    return shown;
+}
+
 QString SystemReason(int code)
 {
     char buffer[256];

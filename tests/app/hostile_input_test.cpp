@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,18 +29,23 @@ namespace {
 struct ProgramRun {
     int Exit = -1;
     bool TimedOut = false;
+    bool Crashed = false;
+    QString Out;
     QString Err;
 };
 
 // Runs the program with arguments in folder, killing it after timeoutMs. before runs in the
-// child before the program starts (limits).
+// child before the program starts (limits, standard streams); input, when given, is its
+// standard input.
 ProgramRun RunProgram(const QString& folder, const QStringList& arguments, int timeoutMs = 30000,
-               std::function<void()> before = {})
+                      std::function<void()> before = {}, const QString& input = {})
 {
     QProcess process;
     process.setWorkingDirectory(folder);
     if (before)
         process.setChildProcessModifier(before);
+    if (!input.isEmpty())
+        process.setStandardInputFile(input);
     process.start(QStringLiteral(STAMPORA_BATCH_PROGRAM), arguments);
     ProgramRun run;
     if (!process.waitForFinished(timeoutMs)) {
@@ -48,8 +54,16 @@ ProgramRun RunProgram(const QString& folder, const QStringList& arguments, int t
         process.waitForFinished();
     }
     run.Exit = process.exitCode();
+    run.Crashed = process.exitStatus() == QProcess::CrashExit;
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
     run.Err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString Picture(const QString& path, int width = 64, int height = 48)
@@ -161,8 +175,8 @@ TEST(HostileInput, WhatCannotBeWrittenSaysWhyAndLeavesNothing)
     // The disk refuses the bytes part-way (a file size limit stands in for a full disk): the
     // reason, and no file, neither under the name nor hidden.
     QDir().mkpath(tmp.Path("out"));
+    // The limit's signal would kill the program without a word: it says why instead.
     run = RunProgram(tmp.Root(), {"-o", "out", "a.jpg"}, 30000, [] {
-        std::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit{2048, 2048};
         setrlimit(RLIMIT_FSIZE, &limit);
     });
@@ -207,4 +221,183 @@ TEST(HostileInput, AKilledRunLeavesOnlyCompleteFiles)
         EXPECT_TRUE(QFileInfo::exists(tmp.Path("out/" + name))) << name.toStdString();
     }
     EXPECT_EQ(Contents(tmp.Path("out")).size(), 24 + left.size());
+}
+
+TEST(HostileInput, TheReportIsAnOutputLikeThePictures)
+{
+    TempFolder tmp;
+    const QByteArray source = ReadAll(Picture(tmp.Path("v.jpg")));
+    Picture(tmp.Path("w.jpg"));
+    QDir().mkpath(tmp.Path("folder"));
+    // What names a file the user has, a source of the run above all, or a place no report can
+    // go: refused before any picture is touched, even in a dry run.
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        const char* Reason;
+    } refused[] = {
+        {"a source picture in a dry run",
+         {"--dry-run", "--report", "v.jpg", "-o", "out", "v.jpg"},
+         "v.jpg: cannot write the report (a file of that name is there"},
+        {"the first picture of a list taken as the report's name",
+         {"-o", "out", "--report", "v.jpg", "w.jpg"},
+         "v.jpg: cannot write the report (a file of that name is there"},
+        {"a source, overwriting",
+         {"--if-exists", "overwrite", "--report", "v.jpg", "-o", "out", "v.jpg"},
+         "v.jpg: cannot write the report (is a file this run reads: never replaced)"},
+        {"a folder, overwriting",
+         {"--if-exists", "overwrite", "--report", "folder", "-o", "out", "v.jpg"},
+         "folder: cannot write the report (not a regular file (a folder))"},
+        {"a folder that is not there",
+         {"--report", "none/r.jsonl", "-o", "out", "v.jpg"},
+         "none/r.jsonl: cannot write the report (No such file or directory)"},
+    };
+    for (const auto& row : refused) {
+        const ProgramRun run = RunProgram(tmp.Root(), row.Arguments);
+        EXPECT_EQ(run.Exit, 2) << row.Name << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(row.Reason)) << row.Name << ": " << run.Err.toStdString();
+        EXPECT_EQ(ReadAll(tmp.Path("v.jpg")), source) << row.Name;
+        EXPECT_FALSE(QFileInfo::exists(tmp.Path("out"))) << row.Name;
+    }
+
+    // A dry run writes the plan as its report, and nothing else: not even a look it is asked to
+    // save.
+    ProgramRun run = RunProgram(tmp.Root(), {"--dry-run", "--report", "plan.jsonl",
+                                             "--save-settings", "look.wmks", "--style", "shadow"});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("would write the look to look.wmks")) << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tmp.Path("look.wmks")));
+    run = RunProgram(tmp.Root(), {"--dry-run", "--report", "plan.jsonl", "-o", "out", "v.jpg"});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_TRUE(ReadAll(tmp.Path("plan.jsonl")).contains("\"status\":\"planned\""));
+    EXPECT_FALSE(QFileInfo::exists(tmp.Path("out")));
+
+    // A run's report appears whole; a later one replaces it only when asked to.
+    run = RunProgram(tmp.Root(), {"--report", "plan.jsonl", "-o", "out", "v.jpg"});
+    EXPECT_EQ(run.Exit, 2) << run.Err.toStdString();
+    run = RunProgram(tmp.Root(), {"--if-exists", "overwrite", "--report", "plan.jsonl", "-o",
+                                  "out", "v.jpg", "w.jpg"});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(ReadAll(tmp.Path("plan.jsonl")).count("\"status\":\"written\""), 2);
+    EXPECT_EQ(Contents(tmp.Root()).count(), 5) << QStringList(Contents(tmp.Root()).keys())
+                                                      .join(' ')
+                                                      .toStdString(); // no temporary left
+}
+
+TEST(HostileInput, AReportThatCannotBeWrittenIsAWarningAndThePicturesGoOn)
+{
+    TempFolder tmp;
+    Picture(tmp.Path("a.jpg"));
+    Picture(tmp.Path("b.jpg"));
+    const struct {
+        const char* Name;
+        const char* Report;
+        std::function<void()> Before;
+        const char* Reason;
+    } rows[] = {
+        {"standard output, a pipe no one reads", "-",
+         [] {
+             int ends[2];
+             if (::pipe(ends) == 0) {
+                 ::close(ends[0]);
+                 ::dup2(ends[1], STDOUT_FILENO);
+             }
+         },
+         "-: cannot write the report (Broken pipe)"},
+        {"a full disk", "/dev/full", {}, "/dev/full: cannot write the report (No space left"},
+    };
+    for (const auto& row : rows) {
+        const QString out = tmp.Path(row.Name);
+        const ProgramRun run =
+            RunProgram(tmp.Root(), {"--report", row.Report, "-o", out, "a.jpg", "b.jpg"}, 30000,
+                       row.Before);
+        EXPECT_FALSE(run.Crashed) << row.Name;
+        EXPECT_EQ(run.Exit, 1) << row.Name << ": " << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count(row.Reason), 1) << row.Name << ": " << run.Err.toStdString();
+        EXPECT_EQ(Contents(out).keys(), QStringList({"a.jpg", "b.jpg"})) << row.Name;
+    }
+}
+
+TEST(HostileInput, ListsOfPicturesAreReadWithinBounds)
+{
+    TempFolder tmp;
+    Picture(tmp.Path("a.jpg"));
+    // Past the bounds without holding them in memory: a sparse file, and short names.
+    QFile sparse(tmp.Path("sparse.list"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize((64 << 20) + 1));
+    sparse.close();
+    QFile many(tmp.Path("many.list"));
+    ASSERT_TRUE(many.open(QIODevice::WriteOnly));
+    many.write(QByteArray("a\n").repeated(1'000'001));
+    many.close();
+    QFile one(tmp.Path("one.list"));
+    ASSERT_TRUE(one.open(QIODevice::WriteOnly));
+    one.write("a.jpg\n");
+    one.close();
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        QString Input;
+        int Exit;
+        const char* Reason;
+    } rows[] = {
+        {"an endless device", {"--files-from", "/dev/zero"}, {}, 2,
+         "/dev/zero: cannot read the list (not a regular file (a device))"},
+        {"standard input from a device", {"--files-from", "-"}, "/dev/zero", 2,
+         "-: cannot read the list (not a regular file (a device))"},
+        {"past its size", {"--files-from", "sparse.list", "-0"}, {}, 2,
+         "sparse.list: cannot read the list (longer than 64 MB)"},
+        {"past its names", {"--files-from", "many.list"}, {}, 2,
+         "many.list: cannot read the list (more than 1000000 names)"},
+        {"a list on standard input", {"--files-from", "-"}, tmp.Path("one.list"), 0, "1 written"},
+    };
+    for (const auto& row : rows) {
+        const QString out = tmp.Path(QStringLiteral("out-") + row.Name);
+        const ProgramRun run =
+            RunProgram(tmp.Root(), QStringList(row.Arguments) << "-o" << out, 30000, {}, row.Input);
+        EXPECT_FALSE(run.TimedOut) << row.Name;
+        EXPECT_EQ(run.Exit, row.Exit) << row.Name << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(row.Reason)) << row.Name << ": " << run.Err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(out), row.Exit == 0) << row.Name;
+    }
+}
+
+TEST(HostileInput, NamesAndLooksNeverSteerTheTerminal)
+{
+    TempFolder tmp;
+    // A look whose watermark class is an escape sequence that retitles and clears a terminal
+    // (as long as the class it replaces, so the file stays well formed), a damaged picture
+    // whose name holds one, and one whose name is not UTF-8.
+    const QByteArray escapes = "\x1b]0;PWNED\x07\x1b[2Jxx";
+    const QString look = tmp.Path("look.wmks");
+    ASSERT_EQ(RunProgram(tmp.Root(), {"--text", "x", "--save-settings", look}).Exit, 0);
+    QByteArray bytes = ReadAll(look);
+    ASSERT_EQ(escapes.size(), QByteArray("TkxTextWatermark").size());
+    bytes.replace("TkxTextWatermark", escapes);
+    QFile file(look);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ProgramRun run = RunProgram(tmp.Root(), {"-s", look, "-o", "out", "nothing.jpg"});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Err.contains("\"\\x1b]0;PWNED\\x07\\x1b[2Jxx\" is not a kind of watermark"))
+        << run.Err.toStdString();
+
+    // Found in a folder: a name that is not UTF-8 cannot be passed as an argument here.
+    const QString named = QStringLiteral("a\x1b[2J.jpg");
+    const QString latin1 = stampora::DecodeFileName("caf\xE9.jpg");
+    QDir().mkpath(tmp.Path("in"));
+    for (const QString& name : {named, latin1}) {
+        const int fd =
+            ::open(EncodeFileName(tmp.Path("in/" + name)).constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "not a picture", 13), 13);
+        ::close(fd);
+    }
+    run = RunProgram(tmp.Root(), {"-o", "out", "in"});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_FALSE(run.Err.contains(QChar(0x1b))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("a\\x1b[2J.jpg: ")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("caf\\xe9.jpg: ")) << run.Err.toStdString();
+    ::unlink(EncodeFileName(tmp.Path("in/" + latin1)).constData()); // Qt cannot name it
 }
