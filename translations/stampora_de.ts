@@ -95,6 +95,10 @@
         <source>not enough memory</source>
         <translation>nicht genügend Arbeitsspeicher</translation>
     </message>
+    <message>
+        <source>needs about %1 MB of memory to render, more than the run may take (%2 MB)</source>
+        <translation>braucht zum Berechnen etwa %1 MB Arbeitsspeicher, mehr als der Lauf belegen darf (%2 MB)</translation>
+    </message>
 </context>
 <context>
     <name>BatchCommand</name>
@@ -676,6 +680,18 @@
     <message>
         <source>the plan could not be written to standard output (%1)</source>
         <translation>der Plan konnte nicht auf die Standardausgabe geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>Memory the pictures being rendered may take together, such as 800M or 4G: a picture that does not fit beside the others waits for them (default: three quarters of the memory available).</source>
+        <translation>Arbeitsspeicher, den die gerade berechneten Bilder zusammen belegen dürfen, etwa 800M oder 4G: Ein Bild, das nicht neben die anderen passt, wartet auf sie (Standard: drei Viertel des verfügbaren Speichers).</translation>
+    </message>
+    <message>
+        <source>SIZE</source>
+        <translation>GRÖSSE</translation>
+    </message>
+    <message>
+        <source>--memory-limit takes a size such as 512M, 4G or 1.5G (at least 16M), not &quot;%1&quot;</source>
+        <translation>--memory-limit erwartet eine Größe wie 512M, 4G oder 1.5G (mindestens 16M), nicht „%1“</translation>
     </message>
 </context>
 <context>

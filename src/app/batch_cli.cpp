@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <iterator>
@@ -852,6 +853,31 @@ bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* er
     return true;
 }
 
+std::optional<qint64> ParseMemorySize(const QString& text)
+{
+    QString t = text.trimmed().toUpper();
+    // "4G", "4GB", "4GiB" and "4 G" all mean 4 × 2^30: memory is counted in powers of two.
+    if (t.endsWith(QLatin1String("IB")))
+        t.chop(2);
+    else if (t.endsWith(u'B') && t.size() > 1 && !t[t.size() - 2].isDigit())
+        t.chop(1);
+    int shift = 0;
+    if (!t.isEmpty() && QStringLiteral("KMGT").contains(t.back())) {
+        shift = 10 * (int(QStringLiteral("KMGT").indexOf(t.back())) + 1);
+        t.chop(1);
+    } else if (t.endsWith(u'B')) {
+        t.chop(1);
+    }
+    bool ok = false;
+    const double value = t.trimmed().toDouble(&ok);
+    if (!ok || !(value > 0))
+        return std::nullopt;
+    const double bytes = std::ldexp(value, shift);
+    if (bytes < double(16LL << 20) || bytes > double(1LL << 50))
+        return std::nullopt;
+    return qint64(bytes);
+}
+
 std::optional<std::pair<int, int>> ParseShare(const QString& text)
 {
     const QStringList parts = text.trimmed().split(u'/');
@@ -957,6 +983,12 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     option({"max-megapixels"},
            BatchText::tr("Refuse pictures larger than N megapixels (default: 1000)."),
            QStringLiteral("N"));
+    option({"memory-limit"},
+           BatchText::tr(
+               "Memory the pictures being rendered may take together, such as 800M or 4G: a "
+               "picture that does not fit beside the others waits for them (default: three "
+               "quarters of the memory available)."),
+           BatchText::tr("SIZE"));
     // Building a look without the window: on top of the loaded one, for a run or for
     // --save-settings.
     option({"style"},
@@ -1024,6 +1056,14 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
         return request;
     }
 
+    if (parser.isSet(QStringLiteral("memory-limit"))) {
+        const auto bytes = ParseMemorySize(parser.value(QStringLiteral("memory-limit")));
+        if (!bytes)
+            Usage(BatchText::tr("--memory-limit takes a size such as 512M, 4G or 1.5G (at least "
+                                "16M), not \"%1\"")
+                      .arg(parser.value(QStringLiteral("memory-limit"))));
+        request.Options.MemoryLimit = *bytes;
+    }
     if (parser.isSet(QStringLiteral("max-megapixels")))
         request.MaxPixels =
             1'000'000LL * IntegerOption(parser, QStringLiteral("max-megapixels"), 1, 1'000'000);

@@ -5,6 +5,7 @@
 #include "kx_filter.h"
 #include "kx_resample.h"
 #include "name_template.h"
+#include "style_items.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -16,9 +17,11 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -569,6 +572,118 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     return encoded;
 }
 
+// ---- Memory ------------------------------------------------------------------------------------
+
+namespace {
+
+// A number a system file holds ("12345", "max"); -1 when there is none.
+qint64 ReadNumber(const char* path)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const qint64 value = file.readLine(64).trimmed().toLongLong(&ok);
+    return ok ? value : -1;
+}
+
+} // namespace
+
+qint64 DefaultMemoryBudget()
+{
+    qint64 available = -1;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = meminfo.readLine(); !line.isEmpty(); line = meminfo.readLine()) {
+            if (line.startsWith("MemAvailable:")) {
+                available = line.mid(13).trimmed().split(' ').value(0).toLongLong() * 1024;
+                break;
+            }
+        }
+    }
+    const auto lower = [&](qint64 bound) {
+        if (bound > 0 && (available < 0 || bound < available))
+            available = bound;
+    };
+    // A container's limit is the machine a server's run really has.
+    const qint64 limit = ReadNumber("/sys/fs/cgroup/memory.max");
+    if (limit > 0)
+        lower(limit - std::max<qint64>(0, ReadNumber("/sys/fs/cgroup/memory.current")));
+    // A limit on the address space (ulimit -v) counts what the program has mapped already.
+    struct rlimit space;
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        qint64 mapped = 0;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+                if (line.startsWith("VmSize:")) {
+                    mapped = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+                    break;
+                }
+            }
+        }
+        // Half of what is left: each worker's allocator and stack, and the encoders' buffers
+        // made for the worst case, reserve address space that the pictures' sizes do not show.
+        lower(std::max<qint64>(1, (qint64(space.rlim_cur) - mapped) / 2));
+    }
+    constexpr qint64 kFloor = 256LL << 20;
+    if (available < 0)
+        return 4LL << 30; // a system that says nothing: what a small machine has
+    return std::max(kFloor, available / 4 * 3);
+}
+
+qint64 EstimateRenderBytes(TkxPoint stored, const TkxItemList& styles)
+{
+    const double source = std::max(0.0, double(stored.X)) * std::max(0.0, double(stored.Y));
+    double work = source;
+    bool resized = false;
+    int around = 0;
+    for (const auto& style : styles) {
+        if (!style->Active())
+            continue;
+        if (const auto* resize = dynamic_cast<const TkxResizeItem*>(style.get())) {
+            // The box of a fit does not know which way the picture will be turned.
+            const TkxPoint a = resize->ResultSize(stored);
+            const TkxPoint b = resize->ResultSize({stored.Y, stored.X});
+            work = std::max(double(a.X) * double(a.Y), double(b.X) * double(b.Y));
+            resized = true;
+        } else if (dynamic_cast<const TkxBevelItem*>(style.get()) ||
+                   dynamic_cast<const TkxShadowItem*>(style.get()) ||
+                   dynamic_cast<const TkxGlowItem*>(style.get()) ||
+                   dynamic_cast<const TkxReflectionItem*>(style.get())) {
+            ++around;
+        }
+    }
+    const double pixels = source + (resized ? work : 0) + 2.0 * around * work;
+    // The encoder's buffer is made for the worst case of its format, about 2 bytes a pixel.
+    return qint64(std::min(4.0 * pixels + 2.0 * work, 1e18));
+}
+
+bool TkxBatchGenerator::AcquireMemory(qint64 bytes)
+{
+    std::unique_lock lock(FMemoryLock);
+    // Alone, a picture always starts (the ones larger than the whole budget never get here);
+    // beside others it starts only when it fits.
+    while (FMemoryInUse > 0 && FMemoryInUse + bytes > FMemoryLimit) {
+        if (FCancel.load())
+            return false;
+        // Woken when a picture ends; a cancel comes from a signal handler, which cannot wake
+        // anyone, so the wait looks again now and then.
+        FMemoryFreed.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    FMemoryInUse += bytes;
+    return true;
+}
+
+void TkxBatchGenerator::ReleaseMemory(qint64 bytes)
+{
+    {
+        const std::lock_guard lock(FMemoryLock);
+        FMemoryInUse -= bytes;
+    }
+    FMemoryFreed.notify_all();
+}
+
 // ---- Runs
 // ----------------------------------------------------------------------------------------
 
@@ -896,6 +1011,8 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
         total += mine[std::size_t(i)] ? 1 : 0;
     }
     NoteSources(pictures);
+    FMemoryLimit = FOptions.MemoryLimit > 0 ? FOptions.MemoryLimit : DefaultMemoryBudget();
+    FMemoryInUse = 0;
 
     const int workers = std::clamp(jobs, 1, std::max(1, total));
 
@@ -941,11 +1058,30 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                     Reserve(results[std::size_t(index)], pictures[std::size_t(index)]);
             }
             TkxBatchResult& result = results[std::size_t(index)];
+            const TkxBatchPicture& picture = pictures[std::size_t(index)];
+            // What the picture will take, from its header: a picture that does not fit beside
+            // the others waits for them rather than pushing the machine into swap.
+            const qint64 need =
+                reserved ? EstimateRenderBytes(CreateDefaultFilter()->GetImageSize(picture.FileName),
+                                               own.Styles)
+                         : 0;
+            if (reserved && need > FMemoryLimit) {
+                reserved = false;
+                result.Result = TkxBatchResult::Status::Failed;
+                result.Message = Named(
+                    result.Source,
+                    BatchText::tr("needs about %1 MB of memory to render, more than the run may "
+                                  "take (%2 MB)")
+                        .arg(need >> 20)
+                        .arg(FMemoryLimit >> 20));
+            } else if (reserved && !AcquireMemory(need)) {
+                reserved = false;
+                result.Result = TkxBatchResult::Status::Cancelled;
+            }
             if (reserved) {
                 QElapsedTimer clock;
                 clock.start();
                 try {
-                    const TkxBatchPicture& picture = pictures[std::size_t(index)];
                     TkxWatermarkItem entry(picture.FileName);
                     if (picture.Adjusted) {
                         entry.Angle = picture.Angle;
@@ -963,6 +1099,7 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                     result.Result = TkxBatchResult::Status::Failed;
                     result.Message = Named(result.Source, QString::fromUtf8(e.what()));
                 }
+                ReleaseMemory(need);
             }
             {
                 const std::lock_guard lock(mutex);

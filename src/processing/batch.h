@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,7 +77,23 @@ struct TkxBatchOptions {
     // "Remove location (GPS)": the metadata kept leaves out the GPS IFD of the EXIF block and the
     // GPS properties of the XMP; everything else (credits, captions, camera) stays.
     bool StripGps = false;
+    // The memory the pictures being rendered may take together, in bytes; 0 takes
+    // DefaultMemoryBudget() when the run starts.
+    qint64 MemoryLimit = 0;
 };
+
+// ---- Memory ----------------------------------------------------------------------------------
+
+// The memory a run may give its pictures when nobody says: three quarters of what the machine
+// (or the control group the program runs in) has available when it is asked, and never less
+// than 256 MB.
+qint64 DefaultMemoryBudget();
+
+// About what rendering one picture of the stored size takes at its peak, in bytes: the decoded
+// picture, the Resize style's result when it makes a new one, two working copies of the
+// picture for each style that draws around it (Bevel, Shadow, Glow, Reflection), and the
+// encoded file.
+qint64 EstimateRenderBytes(TkxPoint stored, const TkxItemList& styles);
 
 // ---- Naming (shared, any thread) -------------------------------------------------------------
 
@@ -324,6 +341,15 @@ private:
     int FShareIndex = 0;
     int FShareCount = 1;
     QString FCreatedFrom; // the first folder of the destination this run created
+
+    // The memory budget of the running pictures (FMemoryLimit: the whole of it).
+    // A picture waits for the memory it needs unless no other is rendering.
+    bool AcquireMemory(qint64 bytes);
+    void ReleaseMemory(qint64 bytes);
+    std::mutex FMemoryLock;
+    std::condition_variable FMemoryFreed;
+    qint64 FMemoryLimit = 0;
+    qint64 FMemoryInUse = 0;
 };
 
 // The renderer of the command: RenderPicture, reloading the entry's file, with fresh clones of

@@ -401,3 +401,34 @@ TEST(HostileInput, NamesAndLooksNeverSteerTheTerminal)
     EXPECT_TRUE(run.Err.contains("caf\\xe9.jpg: ")) << run.Err.toStdString();
     ::unlink(EncodeFileName(tmp.Path("in/" + latin1)).constData()); // Qt cannot name it
 }
+
+TEST(HostileInput, AMemoryBudgetHoldsPicturesBackRatherThanFailingThem)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    TempFolder tmp;
+    QStringList pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures << Picture(tmp.Path(QStringLiteral("p%1.jpg").arg(i)), 4000, 4000);
+    // Four 64 MB pictures on four workers in 750 MB of address space: all at once they do not
+    // fit, one or two at a time they do. The budget follows the limit by itself.
+    const auto limited = [] {
+        const struct rlimit limit{750LL << 20, 750LL << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    };
+    ProgramRun run =
+        RunProgram(tmp.Root(), QStringList{"--quiet", "-j", "4", "-o", "out"} << pictures, 60000,
+                   limited);
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(Contents(tmp.Path("out")).size(), 4);
+
+    // A picture that could never fit fails alone, with what it needs.
+    run = RunProgram(tmp.Root(), {"--memory-limit", "16M", "-o", "small", "p0.jpg", "p1.jpg"});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err.count("needs about 91 MB of memory to render, more than the run may take "
+                            "(16 MB)"),
+              2)
+        << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tmp.Path("small")));
+}
