@@ -338,8 +338,7 @@ void Say(QTextStream& err, const QString& message)
 bool NamesOwnStream(const QString& name)
 {
     return name.startsWith(QLatin1String("/dev/fd/")) ||
-           name.startsWith(QLatin1String("/proc/self/fd/")) ||
-           name == QLatin1String("/dev/stderr");
+           name.startsWith(QLatin1String("/proc/self/fd/")) || name == QLatin1String("/dev/stderr");
 }
 
 // Where --report goes. A file is an output like the pictures: it never replaces what has its
@@ -351,8 +350,7 @@ class RunReport {
 public:
     // Checks that the report can be made: empty, or the reason it cannot (the command then ends
     // before any picture is touched). sources: the files the run reads, never replaced.
-    QString Open(const QString& name, QTextStream& out, bool overwrite,
-                 const QStringList& sources)
+    QString Open(const QString& name, QTextStream& out, bool overwrite, const QStringList& sources)
     {
         FName = name;
         if (name.isEmpty())
@@ -368,7 +366,8 @@ public:
         struct stat target = info;
         if (exists && S_ISLNK(info.st_mode) && ::stat(path.constData(), &target) != 0)
             target = info; // a link that points nowhere is a name in use like any other
-        if (NamesOwnStream(name) || (exists && (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode))))
+        if (NamesOwnStream(name) ||
+            (exists && (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode))))
             return OpenStream(path);
         if (exists) {
             if (!overwrite)
@@ -446,8 +445,8 @@ public:
     {
         if (FKind == Kind::File && FFailure.isEmpty()) {
             QString error;
-            const TkxPublishResult published = FReplace ? ReplaceFile(FName, FLines, &error)
-                                                        : PublishFile(FName, FLines, &error);
+            const TkxPublishResult published =
+                FReplace ? ReplaceFile(FName, FLines, &error) : PublishFile(FName, FLines, &error);
             if (published == TkxPublishResult::NameTaken)
                 error = BatchText::tr("%1: another program created a file of that name while "
                                       "the run went on; it is left as it is")
@@ -983,12 +982,12 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     option({"max-megapixels"},
            BatchText::tr("Refuse pictures larger than N megapixels (default: 1000)."),
            QStringLiteral("N"));
-    option({"memory-limit"},
-           BatchText::tr(
-               "Memory the pictures being rendered may take together, such as 800M or 4G: a "
-               "picture that does not fit beside the others waits for them (default: three "
-               "quarters of the memory available)."),
-           BatchText::tr("SIZE"));
+    option(
+        {"memory-limit"},
+        BatchText::tr("Memory the pictures being rendered may take together, such as 800M or 4G: a "
+                      "picture that does not fit beside the others waits for them (default: three "
+                      "quarters of the memory available)."),
+        BatchText::tr("SIZE"));
     // Building a look without the window: on top of the loaded one, for a run or for
     // --save-settings.
     option({"style"},
@@ -1269,9 +1268,8 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
     {
         QStringList read = files;
         read << request.LookFile << request.FilesFrom << request.Logos;
-        const QString refused = report.Open(request.Report, console.Out,
-                                            request.Options.IfExists == TkxIfExists::Overwrite,
-                                            read);
+        const QString refused = report.Open(
+            request.Report, console.Out, request.Options.IfExists == TkxIfExists::Overwrite, read);
         if (!refused.isEmpty()) {
             Say(err, refused);
             return kBatchExitUsage;

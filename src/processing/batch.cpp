@@ -21,8 +21,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -587,20 +587,24 @@ qint64 ReadNumber(const char* path)
     return ok ? value : -1;
 }
 
+// A field of a /proc file in kB ("MemAvailable:", "VmSize:"), in bytes; -1 when there is none.
+qint64 ReadKilobytesField(const char* path, const QByteArray& field)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
 } // namespace
 
 qint64 DefaultMemoryBudget()
 {
-    qint64 available = -1;
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (meminfo.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = meminfo.readLine(); !line.isEmpty(); line = meminfo.readLine()) {
-            if (line.startsWith("MemAvailable:")) {
-                available = line.mid(13).trimmed().split(' ').value(0).toLongLong() * 1024;
-                break;
-            }
-        }
-    }
+    qint64 available = ReadKilobytesField("/proc/meminfo", "MemAvailable:");
     const auto lower = [&](qint64 bound) {
         if (bound > 0 && (available < 0 || bound < available))
             available = bound;
@@ -612,16 +616,8 @@ qint64 DefaultMemoryBudget()
     // A limit on the address space (ulimit -v) counts what the program has mapped already.
     struct rlimit space;
     if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
-        qint64 mapped = 0;
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly)) {
-            for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-                if (line.startsWith("VmSize:")) {
-                    mapped = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-                    break;
-                }
-            }
-        }
+        const qint64 mapped =
+            std::max<qint64>(0, ReadKilobytesField("/proc/self/status", "VmSize:"));
         // Half of what is left: each worker's allocator and stack, and the encoders' buffers
         // made for the worst case, reserve address space that the pictures' sizes do not show.
         lower(std::max<qint64>(1, (qint64(space.rlim_cur) - mapped) / 2));
@@ -1062,8 +1058,8 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
             // What the picture will take, from its header: a picture that does not fit beside
             // the others waits for them rather than pushing the machine into swap.
             const qint64 need =
-                reserved ? EstimateRenderBytes(CreateDefaultFilter()->GetImageSize(picture.FileName),
-                                               own.Styles)
+                reserved ? EstimateRenderBytes(
+                               CreateDefaultFilter()->GetImageSize(picture.FileName), own.Styles)
                          : 0;
             if (reserved && need > FMemoryLimit) {
                 reserved = false;

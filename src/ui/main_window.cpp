@@ -658,8 +658,8 @@ void TfrmWatermark::ShowMessage(int icon, const QString& title, const QString& t
         FMessage->close();
     // Window-modal and non-blocking: the window keeps running while it is read. Names and
     // reasons in it come from outside: a bidirectional override would show a name reversed.
-    auto* box = new QMessageBox(QMessageBox::Icon(icon), title,
-                                stampora::PrintableText(text, true), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Icon(icon), title, stampora::PrintableText(text, true),
+                                QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     if (!details.isEmpty())

@@ -508,11 +508,21 @@ TEST(BatchCommand, MemorySizesReadAsPowersOfTwo)
         const char* Text;
         qint64 Bytes; // 0: refused
     } rows[] = {
-        {"4G", 4LL << 30},        {"4gb", 4LL << 30},     {"4 GiB", 4LL << 30},
-        {"1.5G", 3LL << 29},      {"800M", 800LL << 20},  {"16M", 16LL << 20},
-        {"20000000", 20000000},   {"1T", 1LL << 40},      {"15M", 0},
-        {"0", 0},                 {"-4G", 0},             {"4X", 0},
-        {"", 0},                  {"G", 0},               {"2000T", 0},
+        {"4G", 4LL << 30},
+        {"4gb", 4LL << 30},
+        {"4 GiB", 4LL << 30},
+        {"1.5G", 3LL << 29},
+        {"800M", 800LL << 20},
+        {"16M", 16LL << 20},
+        {"20000000", 20000000},
+        {"1T", 1LL << 40},
+        {"15M", 0},
+        {"0", 0},
+        {"-4G", 0},
+        {"4X", 0},
+        {"", 0},
+        {"G", 0},
+        {"2000T", 0},
     };
     for (const auto& row : rows) {
         const std::optional<qint64> bytes = ParseMemorySize(QString::fromLatin1(row.Text));

@@ -15,11 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using stampora::EncodeFileName;
@@ -177,7 +178,9 @@ TEST(HostileInput, WhatCannotBeWrittenSaysWhyAndLeavesNothing)
     QDir().mkpath(tmp.Path("out"));
     // The limit's signal would kill the program without a word: it says why instead.
     run = RunProgram(tmp.Root(), {"-o", "out", "a.jpg"}, 30000, [] {
-        const struct rlimit limit{2048, 2048};
+        const struct rlimit limit{
+            2048, 2048
+        };
         setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(run.Exit, 1);
@@ -275,13 +278,12 @@ TEST(HostileInput, TheReportIsAnOutputLikeThePictures)
     // A run's report appears whole; a later one replaces it only when asked to.
     run = RunProgram(tmp.Root(), {"--report", "plan.jsonl", "-o", "out", "v.jpg"});
     EXPECT_EQ(run.Exit, 2) << run.Err.toStdString();
-    run = RunProgram(tmp.Root(), {"--if-exists", "overwrite", "--report", "plan.jsonl", "-o",
-                                  "out", "v.jpg", "w.jpg"});
+    run = RunProgram(tmp.Root(), {"--if-exists", "overwrite", "--report", "plan.jsonl", "-o", "out",
+                                  "v.jpg", "w.jpg"});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(ReadAll(tmp.Path("plan.jsonl")).count("\"status\":\"written\""), 2);
-    EXPECT_EQ(Contents(tmp.Root()).count(), 5) << QStringList(Contents(tmp.Root()).keys())
-                                                      .join(' ')
-                                                      .toStdString(); // no temporary left
+    EXPECT_EQ(Contents(tmp.Root()).count(), 5)
+        << QStringList(Contents(tmp.Root()).keys()).join(' ').toStdString(); // no temporary left
 }
 
 TEST(HostileInput, AReportThatCannotBeWrittenIsAWarningAndThePicturesGoOn)
@@ -308,9 +310,8 @@ TEST(HostileInput, AReportThatCannotBeWrittenIsAWarningAndThePicturesGoOn)
     };
     for (const auto& row : rows) {
         const QString out = tmp.Path(row.Name);
-        const ProgramRun run =
-            RunProgram(tmp.Root(), {"--report", row.Report, "-o", out, "a.jpg", "b.jpg"}, 30000,
-                       row.Before);
+        const ProgramRun run = RunProgram(
+            tmp.Root(), {"--report", row.Report, "-o", out, "a.jpg", "b.jpg"}, 30000, row.Before);
         EXPECT_FALSE(run.Crashed) << row.Name;
         EXPECT_EQ(run.Exit, 1) << row.Name << ": " << run.Err.toStdString();
         EXPECT_EQ(run.Err.count(row.Reason), 1) << row.Name << ": " << run.Err.toStdString();
@@ -341,13 +342,25 @@ TEST(HostileInput, ListsOfPicturesAreReadWithinBounds)
         int Exit;
         const char* Reason;
     } rows[] = {
-        {"an endless device", {"--files-from", "/dev/zero"}, {}, 2,
+        {"an endless device",
+         {"--files-from", "/dev/zero"},
+         {},
+         2,
          "/dev/zero: cannot read the list (not a regular file (a device))"},
-        {"standard input from a device", {"--files-from", "-"}, "/dev/zero", 2,
+        {"standard input from a device",
+         {"--files-from", "-"},
+         "/dev/zero",
+         2,
          "-: cannot read the list (not a regular file (a device))"},
-        {"past its size", {"--files-from", "sparse.list", "-0"}, {}, 2,
+        {"past its size",
+         {"--files-from", "sparse.list", "-0"},
+         {},
+         2,
          "sparse.list: cannot read the list (longer than 64 MB)"},
-        {"past its names", {"--files-from", "many.list"}, {}, 2,
+        {"past its names",
+         {"--files-from", "many.list"},
+         {},
+         2,
          "many.list: cannot read the list (more than 1000000 names)"},
         {"a list on standard input", {"--files-from", "-"}, tmp.Path("one.list"), 0, "1 written"},
     };
@@ -414,12 +427,13 @@ TEST(HostileInput, AMemoryBudgetHoldsPicturesBackRatherThanFailingThem)
     // Four 64 MB pictures on four workers in 750 MB of address space: all at once they do not
     // fit, one or two at a time they do. The budget follows the limit by itself.
     const auto limited = [] {
-        const struct rlimit limit{750LL << 20, 750LL << 20};
+        const struct rlimit limit {
+            750LL << 20, 750LL << 20
+        };
         setrlimit(RLIMIT_AS, &limit);
     };
-    ProgramRun run =
-        RunProgram(tmp.Root(), QStringList{"--quiet", "-j", "4", "-o", "out"} << pictures, 60000,
-                   limited);
+    ProgramRun run = RunProgram(
+        tmp.Root(), QStringList{"--quiet", "-j", "4", "-o", "out"} << pictures, 60000, limited);
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(Contents(tmp.Path("out")).size(), 4);
 
