@@ -1906,6 +1906,18 @@
         <source>the extension block is of version %1; this program reads version %2</source>
         <translation>der Erweiterungsblock hat Version %1; dieses Programm liest Version %2</translation>
     </message>
+    <message>
+        <source>the file goes on after its last watermark with data that is no extension block</source>
+        <translation>die Datei geht nach ihrem letzten Wasserzeichen mit Daten weiter, die kein Erweiterungsblock sind</translation>
+    </message>
+    <message>
+        <source>the extension block is damaged: its records do not match their check value</source>
+        <translation>der Erweiterungsblock ist beschädigt: seine Einträge passen nicht zu ihrem Prüfwert</translation>
+    </message>
+    <message>
+        <source>the file goes on after its extension block</source>
+        <translation>die Datei geht nach ihrem Erweiterungsblock weiter</translation>
+    </message>
 </context>
 <context>
     <name>TwaterBitmapEditor</name>

@@ -93,6 +93,16 @@ TEST(HostileInput, LooksFromStreamsAndSpecialFilesAreRefusedAtOnce)
     TempFolder tmp;
     Picture(tmp.Path("a.jpg"));
     ASSERT_EQ(::mkfifo(EncodeFileName(tmp.Path("look.fifo")).constData(), 0600), 0);
+    // A look with an extension block, cut inside the block's marker.
+    ASSERT_EQ(
+        RunProgram(tmp.Root(), {"--resize", "800x800>", "--save-settings", "whole.wmks"}).Exit, 0);
+    QFile whole(tmp.Path("whole.wmks"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadWrite));
+    const qsizetype cutAt = whole.readAll().indexOf("look extensions");
+    ASSERT_GT(cutAt, 0);
+    ASSERT_TRUE(whole.resize(cutAt));
+    const QByteArray cutReason =
+        "whole.wmks: Unexpected end of data (at byte " + QByteArray::number(cutAt) + ")";
     const struct {
         const char* Name;
         QString Look;
@@ -102,6 +112,7 @@ TEST(HostileInput, LooksFromStreamsAndSpecialFilesAreRefusedAtOnce)
         {"a FIFO no one writes", tmp.Path("look.fifo"), "not a regular file (a FIFO)"},
         {"a folder", tmp.Root(), "not a regular file (a folder)"},
         {"nothing there", tmp.Path("missing.wmks"), "No such file or directory"},
+        {"a look cut inside its extension block", tmp.Path("whole.wmks"), cutReason.constData()},
     };
     for (const auto& row : rows) {
         const ProgramRun run = RunProgram(tmp.Root(), {"-s", row.Look, "-o", "out", "a.jpg"});
