@@ -23,7 +23,7 @@ for target in "${targets[@]}"; do
   if [ ! -d "$corpus" ]; then
     mkdir -p "$corpus"
     find "$root/tests/data" -type f \( -name '*.jpg' -o -name '*.png' -o -name '*.gif' \
-      -o -name '*.tif' -o -name '*.bmp' -o -name '*.ico' -o -name '*.wmks' \) -size -1M \
+      -o -name '*.tif' -o -name '*.bmp' -o -name '*.ico' -o -name '*.webp' -o -name '*.heic' -o -name '*.wmks' \) -size -1M \
       -exec cp {} "$corpus/" \;
   fi
   echo "== $target for $seconds s"

@@ -871,6 +871,98 @@
         <source>cannot open the file (%1)</source>
         <translation>die Datei kann nicht geöffnet werden (%1)</translation>
     </message>
+    <message>
+        <source>the picture&apos;s frame lies outside the picture, which is left empty</source>
+        <translation>der Rahmen des Bildes liegt außerhalb des Bildes, das leer bleibt</translation>
+    </message>
+    <message>
+        <source>the picture&apos;s frame lies partly outside the picture; what lies outside is cut off</source>
+        <translation>der Rahmen des Bildes liegt teilweise außerhalb des Bildes; was außerhalb liegt, wird abgeschnitten</translation>
+    </message>
+    <message>
+        <source>damaged BMP header (%1)</source>
+        <translation>beschädigter BMP-Kopf (%1)</translation>
+    </message>
+    <message>
+        <source>its size of %1 bytes is that of no BMP header</source>
+        <translation>seine Größe von %1 Bytes ist die keines BMP-Kopfes</translation>
+    </message>
+    <message>
+        <source>a width of %1 pixels</source>
+        <translation>eine Breite von %1 Pixeln</translation>
+    </message>
+    <message>
+        <source>a height of 0 pixels</source>
+        <translation>eine Höhe von 0 Pixeln</translation>
+    </message>
+    <message>
+        <source>%1 bits per pixel, where BMP has 1, 4, 8, 16, 24 or 32</source>
+        <translation>%1 Bit pro Pixel, wo BMP 1, 4, 8, 16, 24 oder 32 kennt</translation>
+    </message>
+    <message>
+        <source>compression method %1, which BMP does not have</source>
+        <translation>Kompressionsverfahren %1, das BMP nicht kennt</translation>
+    </message>
+    <message>
+        <source>compression method %1 with %2 bits per pixel, which it cannot hold</source>
+        <translation>Kompressionsverfahren %1 mit %2 Bit pro Pixel, die es nicht aufnehmen kann</translation>
+    </message>
+    <message>
+        <source>a colour table of %1 colours, where it holds at most 256</source>
+        <translation>eine Farbtabelle mit %1 Farben, wo sie höchstens 256 fasst</translation>
+    </message>
+    <message>
+        <source>the WebP file uses a feature that cannot be decoded here</source>
+        <translation>die WebP-Datei verwendet eine Funktion, die hier nicht dekodiert werden kann</translation>
+    </message>
+    <message>
+        <source>its header fields do not describe a picture</source>
+        <translation>seine Kopffelder beschreiben kein Bild</translation>
+    </message>
+    <message>
+        <source>a RIFF size of %1 bytes</source>
+        <translation>eine RIFF-Größe von %1 Bytes</translation>
+    </message>
+    <message>
+        <source>a first chunk &quot;%1&quot;, where a picture chunk belongs</source>
+        <translation>ein erster Block „%1“, wo ein Bildblock hingehört</translation>
+    </message>
+    <message>
+        <source>a lossless bitstream without its signature</source>
+        <translation>ein verlustfreier Bitstrom ohne seine Signatur</translation>
+    </message>
+    <message>
+        <source>a VP8 frame without its start code</source>
+        <translation>ein VP8-Rahmen ohne seinen Startcode</translation>
+    </message>
+    <message>
+        <source>a VP8 frame of %1 × %2 pixels</source>
+        <translation>ein VP8-Rahmen von %1 × %2 Pixeln</translation>
+    </message>
+    <message>
+        <source>damaged WebP header (%1)</source>
+        <translation>beschädigter WebP-Kopf (%1)</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>die Datei ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>damaged PNG data (%1)</source>
+        <translation>beschädigte PNG-Daten (%1)</translation>
+    </message>
+    <message>
+        <source>its rows cannot be laid out as pixels</source>
+        <translation>seine Zeilen lassen sich nicht als Pixel anordnen</translation>
+    </message>
+    <message>
+        <source>%1; the picture is decoded in part</source>
+        <translation>%1; das Bild ist nur teilweise dekodiert</translation>
+    </message>
+    <message>
+        <source>%1; %2 of %3 rows were decoded</source>
+        <translation>%1; %2 von %3 Zeilen wurden dekodiert</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
