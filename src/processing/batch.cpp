@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -89,6 +90,30 @@ bool WriteAll(int fd, const QByteArray& bytes)
 
 // The largest file name most file systems take, in bytes.
 constexpr qsizetype kMaxNameBytes = 255;
+
+// The bytes a name is written with.
+qsizetype NameBytes(const QString& name)
+{
+    return stampora::EncodeFileName(name).size();
+}
+
+// The longest start of text that is written in at most maxBytes bytes, cut between characters:
+// a pair of surrogates is one character, a byte kept from a name that is not UTF-8 is another
+// (file_system.h).
+QString CutToBytes(const QString& text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        bytes += NameBytes(text.mid(i, length));
+        if (bytes > maxBytes)
+            return text.left(i);
+        i += length;
+    }
+    return text;
+}
 
 // A hidden name for a temporary file in the folder of finalPath: no longer than the final name
 // (so that a name near the file system's limit cannot fail for its temporary file; short names
@@ -230,15 +255,15 @@ QString OutputBaseName(TkxNaming naming, const QString& sourceFile, int index,
         return text;
     }
     case TkxNaming::Template:
-        break; // FirstOutputName expands templates, which read more of the picture
+        break; // OutputName expands templates, which read more of the picture
     }
     return {};
 }
 
-QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
-                        const QString& subFolder)
+TkxOutputName OutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
+                         const QString& subFolder)
 {
-    QString base;
+    TkxOutputName name;
     if (options.Naming == TkxNaming::Template) {
         TkxNameSource source;
         source.File = sourceFile;
@@ -263,53 +288,81 @@ QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFil
                 size.transpose();
             return size;
         };
-        base = ExpandNameTemplate(options.NameTemplate, source);
+        name.Base = ExpandNameTemplate(options.NameTemplate, source);
     } else {
         QDateTime modified;
         if (options.Naming == TkxNaming::Date)
             modified = stampora::FileModified(sourceFile);
-        base = OutputBaseName(options.Naming, sourceFile, index, options.DateFormat, modified);
+        name.Base = OutputBaseName(options.Naming, sourceFile, index, options.DateFormat, modified);
     }
-    QString folder = OutputFolder(options, sourceFile);
+    name.Folder = OutputFolder(options, sourceFile);
     if (!subFolder.isEmpty() && !options.SameFolder)
-        folder += WithTrailingSlash(subFolder);
-    QString stem = options.Prefix + base + options.Suffix;
-    const QString extension = OutputExtension(options.Format);
-    // A long original name, prefix or template value gives way rather than failing the picture.
-    const qsizetype room = kMaxNameBytes - extension.toUtf8().size();
-    while (stem.size() > 1 && stem.toUtf8().size() > room)
-        stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
-    return folder + stem + extension;
+        name.Folder += WithTrailingSlash(subFolder);
+    name.Prefix = options.Prefix;
+    name.Suffix = options.Suffix;
+    name.Extension = OutputExtension(options.Format);
+    return name;
+}
+
+QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
+                        const QString& subFolder)
+{
+    return OutputName(options, sourceFile, index, subFolder).Path();
+}
+
+TkxOutputName TkxOutputName::FromPath(const QString& path)
+{
+    TkxOutputName name;
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = ExtensionStart(path);
+    name.Folder = path.left(nameStart);
+    name.Base = dot < 0 ? path.mid(nameStart) : path.mid(nameStart, dot - nameStart);
+    name.Extension = dot < 0 ? QString() : path.mid(dot);
+    return name;
+}
+
+QString TkxOutputName::Path(int n) const
+{
+    const QString counter = n > 0 ? u'-' + QString::number(n) : QString();
+    const QString tail = Suffix + counter + Extension;
+    if (NameBytes(Prefix + Base + tail) <= kMaxNameBytes)
+        return Folder + Prefix + Base + tail;
+    // The base gives way, and the hash of all of it keeps apart the bases that were cut alike.
+    const QString tag =
+        u'~' + QString::fromLatin1(QCryptographicHash::hash(stampora::EncodeFileName(Base),
+                                                            QCryptographicHash::Sha256)
+                                       .toHex()
+                                       .left(8));
+    const qsizetype room = kMaxNameBytes - NameBytes(Prefix + tag + tail);
+    if (room >= 0)
+        return Folder + Prefix + CutToBytes(Base, room) + tag + tail;
+    // A prefix and suffix that fill the name on their own: they give way too.
+    const qsizetype prefixRoom = kMaxNameBytes - NameBytes(tag + tail);
+    if (prefixRoom >= 0)
+        return Folder + CutToBytes(Prefix, prefixRoom) + tag + tail;
+    return Folder + tag + CutToBytes(Suffix, kMaxNameBytes - NameBytes(tag + counter + Extension)) +
+           counter + Extension;
 }
 
 QString NumberedOutputName(const QString& firstName, int n)
 {
-    const qsizetype dot = ExtensionStart(firstName);
-    QString stem = dot < 0 ? firstName : firstName.left(dot);
-    const QString extension = dot < 0 ? QString() : firstName.mid(dot);
-    const QString counter = u'-' + QString::number(n);
-    // A name at the file system's limit has no room for the counter: its stem gives way.
-    const qsizetype nameStart = stem.lastIndexOf(u'/') + 1;
-    const qsizetype room = kMaxNameBytes - (counter + extension).toUtf8().size();
-    while (stem.size() > nameStart + 1 && QStringView(stem).mid(nameStart).toUtf8().size() > room)
-        stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
-    return stem + counter + extension;
+    return TkxOutputName::FromPath(firstName).Path(n);
 }
 
-QString TkxOutputNames::ClaimUnseen(const QString& firstName)
+QString TkxOutputNames::ClaimUnseen(const TkxOutputName& firstName)
 {
     const std::lock_guard lock(FLock);
-    QString name = firstName;
+    QString name = firstName.Path();
     for (int n = 1; FClaimed.count(name) != 0 && n <= kMaxNameAlternatives; ++n)
-        name = NumberedOutputName(firstName, n);
+        name = firstName.Path(n);
     FClaimed.insert(name);
     return name;
 }
 
-QString TkxOutputNames::Claim(const QString& firstName, QString* error)
+QString TkxOutputNames::Claim(const TkxOutputName& firstName, QString* error)
 {
     const std::lock_guard lock(FLock);
-    QString name = firstName;
+    QString name = firstName.Path();
     for (int n = 1; n <= kMaxNameAlternatives; ++n) {
         if (FClaimed.count(name) == 0) {
             // lstat: a link that points nowhere is a name in use, and is never followed.
@@ -332,10 +385,10 @@ QString TkxOutputNames::Claim(const QString& firstName, QString* error)
                 return {};
             }
         }
-        name = NumberedOutputName(firstName, n);
+        name = firstName.Path(n);
     }
     if (error)
-        *error = Named(firstName, BatchText::tr("no free name is left for the output"));
+        *error = Named(firstName.Path(), BatchText::tr("no free name is left for the output"));
     return {};
 }
 
@@ -764,8 +817,8 @@ QString TkxBatchGenerator::Prepare()
 
 bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& picture)
 {
-    const QString first = FirstOutputName(FOptions, result.Source, PositionOf(picture, result),
-                                          picture.SubFolder);
+    const TkxOutputName first =
+        OutputName(FOptions, result.Source, PositionOf(picture, result), picture.SubFolder);
     if (FOptions.IfExists == TkxIfExists::Rename) {
         QString error;
         result.Output = FNames.Claim(first, &error);
@@ -849,9 +902,8 @@ std::vector<TkxBatchResult> TkxBatchGenerator::Plan(const std::vector<TkxBatchPi
         result.Index = int(i);
         result.Source = pictures[i].FileName;
         if (!InShare(pictures[i], result)) {
-            (void)FNames.ClaimUnseen(FirstOutputName(FOptions, result.Source,
-                                                     PositionOf(pictures[i], result),
-                                                     pictures[i].SubFolder));
+            (void)FNames.ClaimUnseen(OutputName(
+                FOptions, result.Source, PositionOf(pictures[i], result), pictures[i].SubFolder));
             continue;
         }
         if (Reserve(result, pictures[i]))
@@ -915,10 +967,10 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
             break;
         if (published == TkxPublishResult::NameTaken) {
             // Another program took the name since it was claimed: the next free one.
-            const QString next = FNames.Claim(
-                FirstOutputName(FOptions, result.Source, PositionOf(source, result),
-                                source.SubFolder),
-                &error);
+            const QString next =
+                FNames.Claim(OutputName(FOptions, result.Source, PositionOf(source, result),
+                                        source.SubFolder),
+                             &error);
             if (!next.isEmpty()) {
                 result.Output = next;
                 continue;
@@ -1042,9 +1094,9 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                 // list would give them.
                 while (next < count && !mine[std::size_t(next)]) {
                     const TkxBatchPicture& other = pictures[std::size_t(next)];
-                    (void)FNames.ClaimUnseen(FirstOutputName(
-                        FOptions, other.FileName, PositionOf(other, results[std::size_t(next)]),
-                        other.SubFolder));
+                    (void)FNames.ClaimUnseen(
+                        OutputName(FOptions, other.FileName,
+                                   PositionOf(other, results[std::size_t(next)]), other.SubFolder));
                     ++next;
                 }
                 if (next >= count || FCancel.load())

@@ -4,6 +4,7 @@
 // under the same names, byte for byte), and as the window runs them (a task on its own thread),
 // with a failure and a cancel in the middle.
 #include "batch.h"
+#include "file_system.h"
 #include "generation_task.h"
 #include "look.h"
 #include "style_items.h"
@@ -27,6 +28,7 @@
 #include <csignal>
 #include <cstdint>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -286,6 +288,59 @@ TEST(BatchNaming, NeverOverwritesAndCountsOn)
     EXPECT_EQ(PublishFile(tmp.Path("missing/b.jpg"), "b", &error), TkxPublishResult::Failed);
     EXPECT_TRUE(error.contains("missing/b.jpg") && error.contains("No such file or directory"))
         << error.toStdString();
+}
+
+TEST(BatchNaming, NamesAtTheLimitGiveWayInTheBaseAlone)
+{
+    // Source names of 251 to 255 bytes that differ only at their ends, in UTF-8 of two and four
+    // bytes a character, and in bytes that are not UTF-8 at all: with a prefix and a suffix,
+    // each output name fits, keeps prefix, suffix and extension, cuts between characters, and
+    // stays apart from the others, in its first choice and in its numbered alternatives.
+    TempFolder tmp;
+    TkxBatchOptions options;
+    options.DestFolder = tmp.Root();
+    options.Prefix = "web_";
+    options.Suffix = "_wm";
+    QStringList sources;
+    for (int length = 251; length <= 255; ++length)
+        sources << "/in/" + QString(length - 5, u'x') + QString::number(length) + ".png";
+    sources << "/in/" + QString(130, QChar(0xE9)) + ".png" // é: 2 bytes
+            << "/in/" + QString(140, QChar(0xE9)) + ".png" // cut alike, another base
+            << "/in/" + QString::fromUtf8("\U0001F600").repeated(70) + ".png" // 4 bytes
+            << "/in/" + stampora::DecodeFileName(QByteArray(260, '\xE9')) + ".png";
+
+    QStringList names;
+    for (const QString& source : sources) {
+        const TkxOutputName name = OutputName(options, source, 0);
+        for (const int n : {0, 1, 1000}) {
+            const QString path = name.Path(n);
+            const QString file = QFileInfo(path).fileName();
+            const QByteArray bytes = stampora::EncodeFileName(file);
+            const QString ending = n == 0 ? "_wm.jpg" : QString("_wm-%1.jpg").arg(n);
+            EXPECT_LE(bytes.size(), 255) << file.toStdString();
+            EXPECT_GE(bytes.size(), 250) << "cut no more than needed: " << file.toStdString();
+            EXPECT_TRUE(file.startsWith("web_") && file.endsWith(ending)) << file.toStdString();
+            // Cut between characters: what decodes as UTF-8 still does, pairs stay whole, and
+            // the bytes that were no UTF-8 come back as they were.
+            EXPECT_EQ(stampora::DecodeFileName(bytes), file);
+            EXPECT_EQ(stampora::HasUndecodableBytes(file), source.contains(QChar(0xDCE9)));
+            EXPECT_EQ(OutputName(options, source, 0).Path(n), path) << "the same in every run";
+            names << path;
+            EXPECT_EQ(PublishFile(path, "x", nullptr), TkxPublishResult::Written)
+                << file.toStdString();
+        }
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (const QString& name : names) { // Qt's removal of the folder cannot name these
+        if (stampora::HasUndecodableBytes(name))
+            ::unlink(stampora::EncodeFileName(name).constData());
+    }
+
+    // A name that fits stays as it is; a name given whole gives way in its stem.
+    EXPECT_EQ(OutputName(options, "/in/a.png", 0).Path(2), tmp.Path("web_a_wm-2.jpg"));
+    const QString whole = NumberedOutputName("/out/" + QString(251, u'n') + ".jpg", 1);
+    EXPECT_EQ(stampora::EncodeFileName(QFileInfo(whole).fileName()).size(), 255);
+    EXPECT_TRUE(whole.startsWith("/out/nnn") && whole.endsWith("-1.jpg")) << whole.toStdString();
 }
 
 TEST(BatchNaming, SeparateRunsInOneFolderNeverShareNorReplaceAName)
