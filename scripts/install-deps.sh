@@ -25,6 +25,8 @@ if [ "${1:-}" != "--programs" ]; then
     parallel
     # exiftool: the tests check that other programs read the metadata we write
     libimage-exiftool-perl
+    # strace: a test kills the batch command at the one moment its temporary file has a name
+    strace
     # headless window tests and screenshots
     xvfb xauth imagemagick
   )

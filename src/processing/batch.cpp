@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -28,8 +29,10 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -115,20 +118,36 @@ QString CutToBytes(const QString& text, qsizetype maxBytes)
     return text;
 }
 
-// A hidden name for a temporary file in the folder of finalPath: no longer than the final name
-// (so that a name near the file system's limit cannot fail for its temporary file; short names
-// get four characters at least), random, so that runs never meet.
+// Our temporary files are named ".stampora-" + 12 letters and digits + ".part": a name no other
+// program makes, so that a later run knows which hidden files it may sweep away, short enough
+// that a final name near the file system's limit never fails for its temporary, and random, so
+// that runs never meet.
+constexpr char kTemporaryStart[] = ".stampora-";
+constexpr char kTemporaryEnd[] = ".part";
+constexpr qsizetype kTemporaryRandom = 12;
+constexpr char kTemporaryLetters[] =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// A new temporary name in the folder of finalPath.
 QByteArray TemporaryPath(const QByteArray& finalPath)
 {
-    const qsizetype slash = finalPath.lastIndexOf('/');
-    const QByteArray folder = finalPath.left(slash + 1);
-    const qsizetype length = std::clamp<qsizetype>(finalPath.size() - folder.size(), 4, 16);
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray name(".");
-    while (name.size() < length)
-        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-    return folder + name;
+    QByteArray name = finalPath.left(finalPath.lastIndexOf('/') + 1) + kTemporaryStart;
+    for (qsizetype i = 0; i < kTemporaryRandom; ++i)
+        name += kTemporaryLetters[QRandomGenerator::global()->bounded(
+            int(sizeof kTemporaryLetters) - 1)];
+    return name + kTemporaryEnd;
+}
+
+bool IsTemporaryName(std::string_view name)
+{
+    const std::string_view start = kTemporaryStart, end = kTemporaryEnd;
+    if (name.size() != start.size() + std::size_t(kTemporaryRandom) + end.size() ||
+        name.substr(0, start.size()) != start || name.substr(name.size() - end.size()) != end)
+        return false;
+    const std::string_view random = name.substr(start.size(), std::size_t(kTemporaryRandom));
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
 }
 
 // Whether a link or rename failed because the file system cannot do it at all (rather than for
@@ -401,31 +420,171 @@ struct TemporaryFault {
     int Code = 0;
 };
 
-// Writes bytes into a new hidden temporary file beside target (its path into temporary),
-// complete and closed; nothing is left behind when that fails.
-TemporaryFault WriteTemporary(const QByteArray& target, const QByteArray& bytes,
-                              QByteArray& temporary)
+// Whether everything written to fd has reached the file system. Some only report a write that
+// failed (NFS, a quota) when a descriptor of the file is closed: a copy is closed, so that fd and
+// the lock it holds stay until the file has its name.
+bool Flushed(int fd)
 {
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryPath(target);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return {BatchText::tr("cannot create the file"), errno};
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return copy >= 0 && ::close(copy) == 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Gives the unnamed file fd (O_TMPFILE) in folder the name path; false with errno set.
+bool LinkUnnamed(int fd, const QByteArray& folder, const QByteArray& path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    // linkat fails rather than replaces when the name exists.
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    struct stat folderInfo;
+    if (errno == ENOENT && ::stat(folder.constData(), &folderInfo) == 0) // no /proc
+        return ::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0;
+    return false;
+}
+
+// A temporary file of ours beside an output, complete, named, and locked for as long as Fd is
+// open: a run sweeping the folder (RemoveStaleTemporaries) takes only temporaries whose lock is
+// free, that is those whose writer is gone.
+struct Temporary {
+    int Fd = -1;
+    QByteArray Path;
+
+    Temporary() = default;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    // Removes the name (unless Keep was called) and lets the lock go, in that order, so that
+    // no sweeper ever sees the name unlocked.
+    ~Temporary()
+    {
+        if (!Path.isEmpty())
+            ::unlink(Path.constData());
+        if (Fd >= 0)
+            ::close(Fd);
     }
-    if (fd < 0)
-        return {BatchText::tr("cannot create a temporary file"), EEXIST};
-    const bool written = WriteAll(fd, bytes);
-    const int writeCode = errno;
-    if (::close(fd) != 0 || !written) {
-        const int code = written ? errno : writeCode;
-        ::unlink(temporary.constData());
-        return {BatchText::tr("cannot write the file"), code};
+    // The name is the output's now: nothing to remove.
+    void Keep() { Path.clear(); }
+};
+
+// Takes the lock of our new temporary fd named path. False when a sweeping run took the file in
+// the moment between its creation and this (it removes it); true where the file system has no
+// locks, since then no run sweeps it either.
+bool LockTemporary(int fd, const QByteArray& path)
+{
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
+    if (rc != 0)
+        return errno != EWOULDBLOCK;
+    struct stat locked, named;
+    return ::fstat(fd, &locked) == 0 && ::lstat(path.constData(), &named) == 0 &&
+           SameFile(locked, named);
+}
+
+// Writes bytes into a new temporary file of ours beside target, complete and locked. With
+// unnamedFirst the bytes go into an unnamed file, named only once complete (a run killed while
+// it writes leaves nothing); otherwise, or where the folder has no unnamed files, into a named
+// one, locked before its first byte. Nothing is left behind when this fails.
+TemporaryFault WriteTemporary(const QByteArray& target, const QByteArray& bytes, bool unnamedFirst,
+                              Temporary& temporary)
+{
+    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+    const QByteArray openable = folder.isEmpty() ? QByteArray(".") : folder;
+    // The code is taken before the words: making them may change errno.
+    const auto fault = [](int code, const char* what) {
+        return TemporaryFault{BatchText::tr(what), code};
+    };
+    if (unnamedFirst) {
+        const int fd = ::open(openable.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fault(errno, QT_TRANSLATE_NOOP("Batch", "cannot create the file"));
+        if (fd >= 0) {
+            temporary.Fd = fd;
+            if (!WriteAll(fd, bytes) || !Flushed(fd))
+                return fault(errno, QT_TRANSLATE_NOOP("Batch", "cannot write the file"));
+            // Locked before it has a name: there is no moment a sweeper could take it.
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const QByteArray path = TemporaryPath(target);
+                if (LinkUnnamed(fd, openable, path)) {
+                    temporary.Path = path;
+                    return {};
+                }
+                const int code = errno;
+                if (code == EEXIST)
+                    continue;
+                if (!Unsupported(code) && code != ENOENT)
+                    return fault(code, QT_TRANSLATE_NOOP("Batch", "cannot create the file"));
+                // Unnamed files cannot be linked here: a named one.
+                ::close(fd);
+                temporary.Fd = -1;
+                break;
+            }
+            if (temporary.Fd >= 0)
+                return fault(EEXIST, QT_TRANSLATE_NOOP("Batch", "cannot create a temporary file"));
+        }
+    }
+    for (int attempt = 0; attempt < 100 && temporary.Fd < 0; ++attempt) {
+        const QByteArray path = TemporaryPath(target);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fault(errno, QT_TRANSLATE_NOOP("Batch", "cannot create the file"));
+        }
+        if (!LockTemporary(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        temporary.Fd = fd;
+        temporary.Path = path;
+    }
+    if (temporary.Fd < 0)
+        return fault(EEXIST, QT_TRANSLATE_NOOP("Batch", "cannot create a temporary file"));
+    if (!WriteAll(temporary.Fd, bytes) || !Flushed(temporary.Fd))
+        return fault(errno, QT_TRANSLATE_NOOP("Batch", "cannot write the file"));
     return {};
 }
 
 } // namespace
+
+void RemoveStaleTemporaries(const QString& folder)
+{
+    const QByteArray path =
+        stampora::EncodeFileName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return; // nothing to sweep that can be seen
+    const int at = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name))
+            continue;
+        struct stat named;
+        if (::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode))
+            continue;
+        // Opened for writing: over NFS an exclusive lock needs it. O_NONBLOCK and O_NOFOLLOW
+        // for what may have taken the name since.
+        const int fd =
+            ::openat(at, entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat locked;
+        // Its writer holds the lock while it has the file; a free lock means the writer is gone.
+        // The name must still be the file that was locked: a name can be unlinked and made
+        // anew between the open and the lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
+            ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(locked, named))
+            ::unlinkat(at, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
 TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
 {
@@ -435,16 +594,16 @@ TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QStri
             *error = Named(path, QStringLiteral("%1 (%2)").arg(what, stampora::SystemReason(code)));
         return TkxPublishResult::Failed;
     };
-    QByteArray temporary;
-    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary);
+    Temporary temporary;
+    if (const TemporaryFault fault = WriteTemporary(target, bytes, true, temporary);
         !fault.What.isEmpty())
         return failed(fault.Code, fault.What);
     // rename replaces in one step: the name holds the old file or the whole new one.
-    if (::rename(temporary.constData(), target.constData()) != 0) {
+    if (::rename(temporary.Path.constData(), target.constData()) != 0) {
         const int code = errno;
-        ::unlink(temporary.constData());
         return failed(code, BatchText::tr("cannot replace the file"));
     }
+    temporary.Keep();
     return TkxPublishResult::Written;
 }
 
@@ -462,55 +621,53 @@ TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QStri
     // the run leaves nothing behind.
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
-        if (!WriteAll(fd, bytes)) {
+        if (!WriteAll(fd, bytes) || !Flushed(fd)) {
             const int code = errno;
             ::close(fd);
             return failed(code, BatchText::tr("cannot write the file"));
         }
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        // linkat fails rather than replaces when the name exists.
-        int rc =
-            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW);
-        struct stat folderInfo;
-        if (rc != 0 && errno == ENOENT && ::stat(folder.constData(), &folderInfo) == 0)
-            rc = ::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH); // no /proc
+        const bool linked = LinkUnnamed(fd, folder, target);
         const int code = errno;
         ::close(fd);
-        if (rc == 0)
+        if (linked)
             return TkxPublishResult::Written;
         if (code == EEXIST)
             return TkxPublishResult::NameTaken;
         if (!Unsupported(code) && code != ENOENT)
             return failed(code, BatchText::tr("cannot create the file"));
-    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return failed(errno, BatchText::tr("cannot create the file"));
+    } else if (const int code = errno; code != EOPNOTSUPP && code != EISDIR && code != EINVAL) {
+        return failed(code, BatchText::tr("cannot create the file"));
     }
 
-    // The file system has no unnamed files (or cannot link them): a hidden temporary file,
+    // The file system has no unnamed files (or cannot link them): a temporary file of ours,
     // linked or renamed to the name without replacing anything.
-    QByteArray temporary;
-    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary);
-        !fault.What.isEmpty())
-        return failed(fault.Code, fault.What);
-    int rc = ::link(temporary.constData(), target.constData());
-    if (rc != 0 && Unsupported(errno))
-        rc = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
-                         RENAME_NOREPLACE);
-    const int code = errno;
-    ::unlink(temporary.constData()); // after a rename there is nothing left to remove
-    if (rc == 0)
-        return TkxPublishResult::Written;
-    if (code == EEXIST)
-        return TkxPublishResult::NameTaken;
-    if (!Unsupported(code))
-        return failed(code, BatchText::tr("cannot create the file"));
+    {
+        Temporary temporary;
+        if (const TemporaryFault fault = WriteTemporary(target, bytes, false, temporary);
+            !fault.What.isEmpty())
+            return failed(fault.Code, fault.What);
+        int rc = ::link(temporary.Path.constData(), target.constData());
+        if (rc != 0 && Unsupported(errno)) {
+            rc = ::renameat2(AT_FDCWD, temporary.Path.constData(), AT_FDCWD, target.constData(),
+                             RENAME_NOREPLACE);
+            if (rc == 0)
+                temporary.Keep(); // the name is the output's now
+        }
+        const int code = errno;
+        if (rc == 0)
+            return TkxPublishResult::Written;
+        if (code == EEXIST)
+            return TkxPublishResult::NameTaken;
+        if (!Unsupported(code))
+            return failed(code, BatchText::tr("cannot create the file"));
+    }
 
     // Neither links nor renames that refuse to replace (some removable media): the name itself,
     // created exclusively, written in place; a failure removes what was begun.
     const int nfd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (nfd < 0)
-        return errno == EEXIST ? TkxPublishResult::NameTaken
-                               : failed(errno, BatchText::tr("cannot create the file"));
+    if (const int code = errno; nfd < 0)
+        return code == EEXIST ? TkxPublishResult::NameTaken
+                              : failed(code, BatchText::tr("cannot create the file"));
     const bool complete = WriteAll(nfd, bytes);
     const int lastCode = errno;
     if (::close(nfd) != 0 || !complete) {
@@ -857,6 +1014,17 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& p
     return true;
 }
 
+void TkxBatchGenerator::SweepFolderOf(const QString& output)
+{
+    const QString folder = QFileInfo(output).path();
+    {
+        const std::lock_guard lock(FSweptLock);
+        if (!FSwept.insert(folder).second)
+            return;
+    }
+    RemoveStaleTemporaries(folder);
+}
+
 void TkxBatchGenerator::RemoveEmptyFolders(const QString& folder, const QString& upTo)
 {
     // Folders of a tree made for pictures that did not come out, then the destination and the
@@ -958,6 +1126,8 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
             return;
         }
     }
+    // What a run killed in this folder left behind goes before this run adds its own.
+    SweepFolderOf(result.Output);
     for (;;) {
         QString error;
         const TkxPublishResult published = result.Replaces

@@ -191,14 +191,26 @@ enum class TkxPublishResult {
 
 // Writes bytes as the file path, replacing what has the name: the bytes go into a temporary file
 // in the folder that is renamed over the name once complete, so that the name always holds
-// either the old file or the whole new one. Never used for a name that a source of the run has.
+// either the old file or the whole new one. The temporary is unnamed while it is written where
+// the file system can, and carries a name of ours only for the moment of the rename (or the
+// whole time, where the file system has no unnamed files): a run killed in that moment leaves
+// it, and the next run into the folder removes it (RemoveStaleTemporaries). Never used for a
+// name that a source of the run has.
 TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // Writes bytes as the file path without ever replacing anything. The bytes go into an unnamed
-// file in the folder, linked to its name only once complete (a hidden temporary file of a name
-// no longer than the final one, where the file system has no unnamed files), so that the name
-// never appears with partial content, even when the process is killed.
+// file in the folder, linked to its name only once complete (a temporary file of ours, where the
+// file system has no unnamed files), so that the name never appears with partial content, even
+// when the process is killed.
 TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QString* error);
+
+// Removes from a folder the temporary files that ReplaceFile and PublishFile left behind when
+// their process was killed: hidden files of a name only they make (".stampora-" and 12 letters
+// and digits, ".part"). A temporary is held by a lock for as long as its writer has it open, on
+// this machine or another one sharing the folder, and only one whose lock can be taken (and that
+// is still the file of that name) is removed; nothing else is touched. Where the file system
+// has no locks nothing is removed. Any thread.
+void RemoveStaleTemporaries(const QString& folder);
 
 // ---- Saving (shared) ---------------------------------------------------------------------------
 
@@ -357,6 +369,8 @@ private:
     static void RemoveEmptyFolders(const QString& folder, const QString& upTo);
     // Records the files of the sources, which an overwriting run never replaces.
     void NoteSources(const std::vector<TkxBatchPicture>& pictures);
+    // Removes the temporaries a killed run left in an output's folder, once per folder and run.
+    void SweepFolderOf(const QString& output);
     // Saves a render and fills in the result.
     void Finish(TkxBatchResult& result, const TkxBatchPicture& source, TkxWatermarkItem& entry,
                 TkxBatchRender render);
@@ -369,6 +383,8 @@ private:
     int FShareIndex = 0;
     int FShareCount = 1;
     QString FCreatedFrom; // the first folder of the destination this run created
+    std::mutex FSweptLock;
+    std::set<QString> FSwept; // the folders this run has swept
 
     // The memory budget of the running pictures (FMemoryLimit: the whole of it).
     // A picture waits for the memory it needs unless no other is rendering.

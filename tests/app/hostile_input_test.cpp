@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 
 using stampora::EncodeFileName;
 
@@ -35,11 +37,12 @@ struct ProgramRun {
     QString Err;
 };
 
-// Runs the program with arguments in folder, killing it after timeoutMs. before runs in the
-// child before the program starts (limits, standard streams); input, when given, is its
-// standard input.
-ProgramRun RunProgram(const QString& folder, const QStringList& arguments, int timeoutMs = 30000,
-                      std::function<void()> before = {}, const QString& input = {})
+// Runs program with arguments in folder, killing it after timeoutMs. before runs in the child
+// before the program starts (limits, standard streams); input, when given, is its standard
+// input.
+ProgramRun RunCommand(const QString& program, const QString& folder, const QStringList& arguments,
+                      int timeoutMs = 30000, std::function<void()> before = {},
+                      const QString& input = {})
 {
     QProcess process;
     process.setWorkingDirectory(folder);
@@ -47,7 +50,7 @@ ProgramRun RunProgram(const QString& folder, const QStringList& arguments, int t
         process.setChildProcessModifier(before);
     if (!input.isEmpty())
         process.setStandardInputFile(input);
-    process.start(QStringLiteral(STAMPORA_BATCH_PROGRAM), arguments);
+    process.start(program, arguments);
     ProgramRun run;
     if (!process.waitForFinished(timeoutMs)) {
         run.TimedOut = true;
@@ -59,6 +62,14 @@ ProgramRun RunProgram(const QString& folder, const QStringList& arguments, int t
     run.Out = QString::fromUtf8(process.readAllStandardOutput());
     run.Err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// Runs the program itself.
+ProgramRun RunProgram(const QString& folder, const QStringList& arguments, int timeoutMs = 30000,
+                      std::function<void()> before = {}, const QString& input = {})
+{
+    return RunCommand(QStringLiteral(STAMPORA_BATCH_PROGRAM), folder, arguments, timeoutMs,
+                      std::move(before), input);
 }
 
 QByteArray ReadAll(const QString& path)
@@ -456,4 +467,41 @@ TEST(HostileInput, AMemoryBudgetHoldsPicturesBackRatherThanFailingThem)
               2)
         << run.Err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tmp.Path("small")));
+}
+
+TEST(HostileInput, AReplaceKilledBeforeItsRenameLeavesNothingPastTheNextRun)
+{
+    // Killed at the worst moment of a replacing run: the new file complete under its temporary
+    // name, not yet renamed over the old one (strace kills the program at its rename). The old
+    // file is kept, and the next run into the folder takes the temporary away.
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    TempFolder tmp;
+    QDir().mkpath(tmp.Path("in"));
+    for (const char* name : {"a.jpg", "b.jpg"})
+        Picture(tmp.Path(QStringLiteral("in/") + name), 64, 48);
+    ASSERT_EQ(RunProgram(tmp.Root(), {"--quiet", "-o", "out", "in"}).Exit, 0);
+    // One worker: one temporary at the moment of the kill.
+    const QStringList replace{"--quiet", "-j", "1", "--if-exists", "overwrite", "-o", "out", "in"};
+    const ProgramRun killed = RunCommand(strace, tmp.Root(),
+                                         QStringList{"-f", "-o", "/dev/null", "-e",
+                                                     "inject=rename,renameat,renameat2:signal=KILL",
+                                                     STAMPORA_BATCH_PROGRAM} +
+                                             replace);
+    QStringList hidden;
+    for (const QString& name : Contents(tmp.Path("out")).keys()) {
+        if (name.startsWith('.'))
+            hidden << name;
+    }
+    if (hidden.isEmpty() && killed.Err.contains("ptrace"))
+        GTEST_SKIP() << "this machine does not let strace trace: " << killed.Err.toStdString();
+    ASSERT_EQ(hidden.size(), 1) << "killed where meant: " << killed.Err.toStdString();
+
+    const ProgramRun again = RunProgram(tmp.Root(), replace);
+    EXPECT_EQ(again.Exit, 0) << again.Err.toStdString();
+    const QMap<QString, qint64> left = Contents(tmp.Path("out"));
+    EXPECT_EQ(QStringList(left.keys()).join(' ').toStdString(), "a.jpg b.jpg");
+    for (const QString& name : left.keys())
+        EXPECT_EQ(QImage(tmp.Path("out/" + name)).size(), QSize(64, 48)) << name.toStdString();
 }

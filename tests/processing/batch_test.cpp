@@ -21,12 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -403,6 +405,47 @@ TEST(BatchNaming, AWriteThatFailsLeavesNoFileBehind)
     EXPECT_TRUE(QDir(tmp.Root())
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     .isEmpty());
+}
+
+TEST(BatchNaming, ARunSweepsAwayTheTemporariesOfKilledRunsAndNothingElse)
+{
+    // What a run killed between writing a temporary and renaming it leaves, beside a temporary
+    // that another run is writing now (it holds the lock), hidden files of other programs, names
+    // that only look like ours, and a folder and a link with our kind of name.
+    TempFolder tmp;
+    QDir().mkpath(tmp.Path("out"));
+    const QString stale = WriteFile(tmp.Path("out/.stampora-Abc123Xyz789.part"), "killed");
+    const QString live = WriteFile(tmp.Path("out/.stampora-LiveLiveLive.part"), "being written");
+    const int writer = ::open(QFile::encodeName(live).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    const QStringList others{".qaoPM9E", ".stampora-Short.part", ".stampora-Abc123Xyz789.part.jpg",
+                             "stampora-Abc123Xyz789.part", ".stampora-Abc123Xyz78_.part",
+                             ".stampora-Abc123Xyz789.partial"};
+    for (const QString& name : others)
+        WriteFile(tmp.Path("out/" + name), name.toUtf8());
+    QDir().mkpath(tmp.Path("out/.stampora-FolderFolder.part"));
+    const QString target = WriteFile(tmp.Path("target"), "theirs");
+    ASSERT_TRUE(QFile::link(target, tmp.Path("out/.stampora-LinkLinkLink.part")));
+
+    TkxBatchOptions options;
+    options.DestFolder = tmp.Path("out");
+    TkxLook look;
+    look.BuildDefaultChain();
+    TkxBatchGenerator generator(options);
+    const TkxBatchRun run =
+        generator.Run({WritePicture(tmp.Path("in/a.png"), 1)}, look.Styles(), look.Watermarks(), 1);
+    EXPECT_TRUE(run.Complete()) << run.Summary().toStdString();
+    ::close(writer);
+
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(ReadAll(live), "being written");
+    for (const QString& name : others)
+        EXPECT_EQ(ReadAll(tmp.Path("out/" + name)), name.toUtf8()) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(tmp.Path("out/.stampora-FolderFolder.part")).isDir());
+    EXPECT_TRUE(QFileInfo(tmp.Path("out/.stampora-LinkLinkLink.part")).isSymLink());
+    EXPECT_EQ(ReadAll(target), "theirs");
+    EXPECT_TRUE(QFileInfo::exists(tmp.Path("out/a.jpg")));
 }
 
 // ---- Metadata
