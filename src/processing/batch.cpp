@@ -998,13 +998,7 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& p
         result.Message = Named(result.Output, BatchText::tr("already there: left as it is"));
         return false;
     }
-    QString refusal;
-    if (FSources.count({info.st_dev, info.st_ino}) != 0)
-        refusal = BatchText::tr("is a source picture of this run: never replaced");
-    else if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
-        refusal =
-            BatchText::tr("cannot be replaced (%1)").arg(stampora::NotRegularReason(info.st_mode));
-    if (!refusal.isEmpty()) {
+    if (const QString refusal = ReplaceRefusal(info); !refusal.isEmpty()) {
         result.Result = TkxBatchResult::Status::Failed;
         result.Message = Named(result.Output, refusal);
         result.Output.clear();
@@ -1012,6 +1006,16 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& p
     }
     result.Replaces = true;
     return true;
+}
+
+QString TkxBatchGenerator::ReplaceRefusal(const struct stat& info) const
+{
+    if (FSources.count({info.st_dev, info.st_ino}) != 0)
+        return BatchText::tr("is a source picture of this run: never replaced");
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return BatchText::tr("cannot be replaced (%1)")
+            .arg(stampora::NotRegularReason(info.st_mode));
+    return {};
 }
 
 void TkxBatchGenerator::SweepFolderOf(const QString& output)
@@ -1136,14 +1140,35 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
         if (published == TkxPublishResult::Written)
             break;
         if (published == TkxPublishResult::NameTaken) {
-            // Another program took the name since it was claimed: the next free one.
-            const QString next =
-                FNames.Claim(OutputName(FOptions, result.Source, PositionOf(source, result),
-                                        source.SubFolder),
-                             &error);
-            if (!next.isEmpty()) {
-                result.Output = next;
-                continue;
+            // Another run or program took the name since it was claimed. Skip and overwrite
+            // meet it as they would have met it at the start: a second file under the next
+            // name would make two runs of one list write every picture twice.
+            if (FOptions.IfExists == TkxIfExists::Skip) {
+                result.Result = TkxBatchResult::Status::Skipped;
+                result.Message =
+                    Named(result.Output, BatchText::tr("already there: left as it is"));
+                return;
+            }
+            if (FOptions.IfExists == TkxIfExists::Overwrite) {
+                struct stat info;
+                QString refusal;
+                if (::lstat(stampora::EncodeFileName(result.Output).constData(), &info) == 0)
+                    refusal = ReplaceRefusal(info);
+                if (refusal.isEmpty()) {
+                    result.Replaces = true;
+                    continue;
+                }
+                error = Named(result.Output, refusal);
+            } else {
+                // Rename: the next free name.
+                const QString next =
+                    FNames.Claim(OutputName(FOptions, result.Source, PositionOf(source, result),
+                                            source.SubFolder),
+                                 &error);
+                if (!next.isEmpty()) {
+                    result.Output = next;
+                    continue;
+                }
             }
         }
         result.Result = TkxBatchResult::Status::Failed;

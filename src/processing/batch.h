@@ -29,6 +29,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -49,7 +50,8 @@ enum class TkxNaming { OriginalName, ImageIndex, Date, Template };
 // replacing anything), the picture left out, or the file replaced (atomically, and never a
 // source picture of the run). With skip and overwrite a picture's name does not depend on what
 // is on disk (only the run's own collisions count on), so that a run made again, or one share
-// of a list made again, meets its own outputs under the same names.
+// of a list made again, meets its own outputs under the same names; a name that another run or
+// program takes while the picture renders is then skipped or replaced, never counted on.
 enum class TkxIfExists { Rename, Skip, Overwrite };
 
 struct TkxBatchOptions {
@@ -369,6 +371,9 @@ private:
     static void RemoveEmptyFolders(const QString& folder, const QString& upTo);
     // Records the files of the sources, which an overwriting run never replaces.
     void NoteSources(const std::vector<TkxBatchPicture>& pictures);
+    // Why what has the output's name may not be replaced (a source of the run, or not a regular
+    // file nor a link); empty when it may.
+    QString ReplaceRefusal(const struct stat& info) const;
     // Removes the temporaries a killed run left in an output's folder, once per folder and run.
     void SweepFolderOf(const QString& output);
     // Saves a render and fills in the result.

@@ -505,3 +505,35 @@ TEST(HostileInput, AReplaceKilledBeforeItsRenameLeavesNothingPastTheNextRun)
     for (const QString& name : left.keys())
         EXPECT_EQ(QImage(tmp.Path("out/" + name)).size(), QSize(64, 48)) << name.toStdString();
 }
+
+TEST(HostileInput, TwoRunsOfOneListAtOnceWriteEachPictureOnce)
+{
+    // Two runs of the same pictures into one folder at the same time: with skip or overwrite
+    // every name is written once, by whichever run gets there, and never again under the next
+    // name.
+    TempFolder tmp;
+    QDir().mkpath(tmp.Path("in"));
+    constexpr int kPictures = 30;
+    for (int i = 0; i < kPictures; ++i)
+        Picture(tmp.Path(QStringLiteral("in/p%1.jpg").arg(i, 2, 10, QChar(u'0'))), 640, 480);
+    for (const QString policy : {"skip", "overwrite"}) {
+        const QString out = "out-" + policy;
+        QProcess runs[2];
+        for (QProcess& run : runs) {
+            run.setWorkingDirectory(tmp.Root());
+            run.start(QStringLiteral(STAMPORA_BATCH_PROGRAM),
+                      {"--quiet", "--if-exists", policy, "-o", out, "in"});
+        }
+        for (QProcess& run : runs) {
+            ASSERT_TRUE(run.waitForFinished(60000)) << policy.toStdString();
+            EXPECT_EQ(run.exitCode(), 0)
+                << policy.toStdString() << ": " << run.readAllStandardError().toStdString();
+        }
+        const QMap<QString, qint64> written = Contents(tmp.Path(out));
+        EXPECT_EQ(written.size(), kPictures)
+            << policy.toStdString() << ": " << written.keys().join(' ').toStdString();
+        for (const QString& name : written.keys())
+            EXPECT_EQ(QImage(tmp.Path(out + "/" + name)).size(), QSize(640, 480))
+                << name.toStdString();
+    }
+}

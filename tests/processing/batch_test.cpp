@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -150,6 +151,30 @@ QString IptcValue(TimgData& data, const QString& description)
     }
     return {};
 }
+
+// A watermark that draws nothing and calls the test on the worker with the number of the render
+// it is in (1 for the first, counted across the clones the workers make): to take a name, or to
+// hold a render, at a moment no timing decides.
+class HookItem : public TkxActionItem {
+public:
+    explicit HookItem(std::function<void(int render)> hook)
+        : FHook(std::make_shared<std::function<void(int)>>(std::move(hook)))
+    {
+        SetActiveQuietly(true);
+    }
+    QString ClassName() const override { return "HookItem"; }
+    QString Caption() const override { return "Hook"; }
+    bool HasEye() const override { return false; }
+    std::unique_ptr<TkxActionItem> Clone() const override
+    {
+        return std::make_unique<HookItem>(*this);
+    }
+    void Apply(const TkxPictureInfo*, TkxBitmap&, TkxRect&) override { (*FHook)(++*FRenders); }
+
+private:
+    std::shared_ptr<std::function<void(int)>> FHook;
+    std::shared_ptr<std::atomic<int>> FRenders = std::make_shared<std::atomic<int>>(0);
+};
 
 } // namespace
 
@@ -774,6 +799,60 @@ TEST_F(BatchRun, RefusesOptionsThePanelRefuses)
     EXPECT_EQ(run.Error, "Please type prefix or suffix.");
     EXPECT_TRUE(run.Results.empty());
     EXPECT_EQ(Listing(Tmp.Path("in/a")), QStringList{"p.png"});
+}
+
+TEST_F(BatchRun, ANameTakenWhileThePictureRendersIsSkippedOrReplacedNeverCountedOn)
+{
+    // Another run of the same list takes the name while this one renders the picture. Skip
+    // leaves what it wrote, overwrite replaces it (but never a folder), and neither writes the
+    // picture a second time under the next name; rename takes the next free one, as ever.
+    const struct {
+        const char* Name;
+        TkxIfExists Policy;
+        bool Folder; // what appears is a folder rather than a file
+        TkxBatchResult::Status Result;
+        QStringList Listing;
+        bool TheirsKept;
+    } rows[] = {
+        {"skip", TkxIfExists::Skip, false, TkxBatchResult::Status::Skipped, {"q0.jpg"}, true},
+        {"overwrite", TkxIfExists::Overwrite, false, TkxBatchResult::Status::Written, {"q0.jpg"},
+         false},
+        {"rename", TkxIfExists::Rename, false, TkxBatchResult::Status::Written,
+         {"q0-1.jpg", "q0.jpg"}, true},
+        {"overwrite, a folder", TkxIfExists::Overwrite, true, TkxBatchResult::Status::Failed, {},
+         true},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const QString out = Tmp.Path(QString("taken%1").arg(n++));
+        QDir().mkpath(out); // not the run's to tidy away when nothing comes out
+        TkxLook look;
+        look.BuildDefaultChain();
+        look.AddWatermark(std::make_unique<HookItem>([&](int) {
+            if (row.Folder)
+                QDir().mkpath(out + "/q0.jpg");
+            else
+                WriteFile(out + "/q0.jpg", "theirs");
+        }));
+        TkxBatchOptions options = Into(QFileInfo(out).fileName());
+        options.IfExists = row.Policy;
+        TkxBatchGenerator generator(options);
+        const TkxBatchRun run = generator.Run({Files[4]}, look.Styles(), look.Watermarks(), 1);
+        ASSERT_EQ(run.Results.size(), 1u);
+        const TkxBatchResult& result = run.Results[0];
+        EXPECT_EQ(result.Result, row.Result) << row.Name << ": " << result.Message.toStdString();
+        EXPECT_EQ(Listing(out), row.Listing) << row.Name;
+        if (row.Folder) {
+            EXPECT_TRUE(result.Message.contains("not a regular file (a folder)"))
+                << result.Message.toStdString();
+            EXPECT_TRUE(QFileInfo(out + "/q0.jpg").isDir());
+        } else {
+            EXPECT_EQ(ReadAll(out + "/q0.jpg") == "theirs", row.TheirsKept) << row.Name;
+            EXPECT_EQ(result.Output, out + (row.Policy == TkxIfExists::Rename ? "/q0-1.jpg"
+                                                                               : "/q0.jpg"))
+                << row.Name;
+        }
+    }
 }
 
 // The window's way: a task that runs the generator on a thread of its own and reports on the
