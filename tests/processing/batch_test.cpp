@@ -25,11 +25,14 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -910,16 +913,32 @@ TEST_F(BatchRun, TheWindowsRunWritesWhatTheCommandWrites)
     EXPECT_EQ(turned.size(), upright.size().transposed());
     EXPECT_NE(ReadAll(Tmp.Path("adjusted/q1.jpg")), ReadAll(Tmp.Path("command/q1.jpg")));
 
-    // Cancelled after two pictures: the rest is left out, and what is there is whole.
+    // Cancelled once the third picture (the file that is no picture) has ended: the fourth
+    // render is held until then, so that however fast the worker is, it cannot have gone on.
+    // The rest is left out, and what is there is whole.
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    Look.AddWatermark(std::make_unique<HookItem>([&](int render) {
+        if (render != 3) // the fourth picture: the third has no render
+            return;
+        std::unique_lock lock(gate);
+        // Bounded, so that a failure elsewhere cannot hang the test.
+        opened.wait_for(lock, std::chrono::seconds(60), [&] { return open; });
+    }));
     TkxGenerationTask cancelled(Into("cancelled"), pictures, Look, 1);
     run(cancelled, [&](int done) {
-        if (done == 2)
-            cancelled.Cancel();
+        if (done != 3)
+            return;
+        cancelled.Cancel();
+        const std::lock_guard lock(gate);
+        open = true;
+        opened.notify_all();
     });
     const TkxBatchRun& stopped = cancelled.Result();
-    EXPECT_GT(stopped.Cancelled, 0) << stopped.Summary().toStdString();
+    EXPECT_EQ(stopped.Summary(), "2 written, 1 failed, 7 cancelled");
     const QStringList left = Listing(Tmp.Path("cancelled"));
-    EXPECT_EQ(left.size(), stopped.Written);
+    EXPECT_EQ(left, (QStringList{"p-1.jpg", "p.jpg"}));
     for (const QString& name : left)
         EXPECT_FALSE(QImage(Tmp.Path("cancelled/" + name)).isNull()) << name.toStdString();
 }
