@@ -537,3 +537,57 @@ TEST(HostileInput, TwoRunsOfOneListAtOnceWriteEachPictureOnce)
                 << name.toStdString();
     }
 }
+
+TEST(HostileInput, AnInterruptEndsTheRunWithWholePicturesAndExit130)
+{
+    TempFolder tmp;
+    QDir().mkpath(tmp.Path("in"));
+    for (int i = 0; i < 24; ++i)
+        Picture(tmp.Path(QStringLiteral("in/p%1.jpg").arg(i, 2, 10, QChar(u'0'))), 1600, 1200);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const QString out = tmp.Path(QStringLiteral("out%1").arg(signal));
+        QProcess process;
+        process.setWorkingDirectory(tmp.Root());
+        process.start(QStringLiteral(STAMPORA_BATCH_PROGRAM),
+                      {"--quiet", "-j", "2", "-o", out, "in"});
+        ASSERT_TRUE(process.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (Contents(out).isEmpty() && clock.elapsed() < 20000 &&
+               process.state() == QProcess::Running)
+            QThread::msleep(5);
+        ::kill(pid_t(process.processId()), signal);
+        // The pictures under way end at their next checkpoint: well within seconds.
+        ASSERT_TRUE(process.waitForFinished(10000)) << signal;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(process.exitCode(), 130) << signal;
+        EXPECT_TRUE(process.readAllStandardError().contains("cancelled")) << signal;
+        const QMap<QString, qint64> left = Contents(out);
+        EXPECT_LT(left.size(), 24) << signal;
+        for (auto it = left.begin(); it != left.end(); ++it)
+            EXPECT_EQ(QImage(out + "/" + it.key()).size(), QSize(1600, 1200))
+                << it.key().toStdString();
+    }
+}
+
+TEST(HostileInput, AFileIsNeverReadWholeToBeToldWhatItIs)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    // 3 GB of nothing named like a picture, in 1 GB of address space: it is refused for what it
+    // is, never for the memory reading it would take.
+    TempFolder tmp;
+    QFile sparse(tmp.Path("huge.jpg"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(3LL << 30));
+    sparse.close();
+    const ProgramRun run = RunProgram(tmp.Root(), {"-o", "out", "huge.jpg"}, 30000, [] {
+        const struct rlimit limit {
+            1LL << 30, 1LL << 30
+        };
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(run.Exit, 1) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("huge.jpg: not a picture")) << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains("memory")) << run.Err.toStdString();
+}
