@@ -1,4 +1,5 @@
-// Any bytes through the picture decoders (JPEG, Qt's readers), full size and as a thumbnail.
+// Any bytes through the picture decoders (JPEG, PNG, the header checks, Qt's readers), full
+// size and as a thumbnail.
 #include "kx_bitmap.h"
 #include "kx_filter.h"
 

@@ -1,5 +1,7 @@
-// Any bytes as a look file: the style records, brush strings (with their pictures) and
-// watermark records, loaded into a fresh default chain.
+// Any bytes as a look file: the style records, brush strings (with their pictures), watermark
+// records and the extension block, loaded into a fresh default chain. A mutated block of the
+// current version rarely passes its check; blocks of version 1 have none, so the corpus's
+// version 1 look (tests/data/looks) carries the fuzzer into the records' reader.
 #include "kx_filter.h"
 #include "look.h"
 

@@ -23,8 +23,8 @@ for target in "${targets[@]}"; do
   if [ ! -d "$corpus" ]; then
     mkdir -p "$corpus"
     find "$root/tests/data" "$root/fuzz/seeds" -type f \( -name '*.jpg' -o -name '*.png' \
-      -o -name '*.gif' -o -name '*.tif' -o -name '*.bmp' -o -name '*.ico' -o -name '*.wmks' \
-      -o -name '*.heic' -o -name '*.avif' \) -size -1M -exec cp {} "$corpus/" \;
+      -o -name '*.gif' -o -name '*.tif' -o -name '*.bmp' -o -name '*.ico' -o -name '*.webp' \
+      -o -name '*.heic' -o -name '*.avif' -o -name '*.wmks' \) -size -1M -exec cp {} "$corpus/" \;
   fi
   echo "== $target for $seconds s"
   "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -max_len=1048576 \

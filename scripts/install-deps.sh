@@ -11,6 +11,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   libexiv2-dev libgif-dev liblcms2-dev libturbojpeg0-dev libtiff-dev libheif-dev libavif-dev
+  libpng-dev libwebp-dev
   # the translations: lupdate and lrelease, and Qt's own texts (standard buttons) in German
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   # the text watermark's fallback font
@@ -24,6 +25,8 @@ if [ "${1:-}" != "--programs" ]; then
     parallel
     # exiftool: the tests check that other programs read the metadata we write
     libimage-exiftool-perl
+    # strace: a test kills the batch command at the one moment its temporary file has a name
+    strace
     # headless window tests and screenshots
     xvfb xauth imagemagick
   )

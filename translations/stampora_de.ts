@@ -95,6 +95,10 @@
         <source>not enough memory</source>
         <translation>nicht genügend Arbeitsspeicher</translation>
     </message>
+    <message>
+        <source>needs about %1 MB of memory to render, more than the run may take (%2 MB)</source>
+        <translation>braucht zum Berechnen etwa %1 MB Arbeitsspeicher, mehr als der Lauf belegen darf (%2 MB)</translation>
+    </message>
 </context>
 <context>
     <name>BatchCommand</name>
@@ -454,10 +458,6 @@
         <translation>Jede Eingabe mit dem Ausgabenamen ausgeben, den sie erhielte; nichts schreiben.</translation>
     </message>
     <message>
-        <source>Write one JSON object per picture per line to FILE (&quot;-&quot;: standard output).</source>
-        <translation>Ein JSON-Objekt pro Bild und Zeile in DATEI schreiben („-“: Standardausgabe).</translation>
-    </message>
-    <message>
         <source>jpeg, png, bmp, gif, webp, tiff or avif (default: jpeg).</source>
         <translation>jpeg, png, bmp, gif, webp, tiff oder avif (Standard: jpeg).</translation>
     </message>
@@ -637,6 +637,62 @@
         <source>not enough memory to go on</source>
         <translation>nicht genug Speicher, um fortzufahren</translation>
     </message>
+    <message>
+        <source>a file of that name is there; it is replaced only with --if-exists overwrite</source>
+        <translation>eine Datei dieses Namens ist vorhanden; sie wird nur mit --if-exists overwrite ersetzt</translation>
+    </message>
+    <message>
+        <source>is a file this run reads: never replaced</source>
+        <translation>ist eine Datei, die dieser Lauf liest: wird nie ersetzt</translation>
+    </message>
+    <message>
+        <source>%1: another program created a file of that name while the run went on; it is left as it is</source>
+        <translation>%1: Ein anderes Programm hat während des Laufs eine Datei dieses Namens angelegt; sie bleibt, wie sie ist</translation>
+    </message>
+    <message>
+        <source>warning: the report was not written: %1</source>
+        <translation>Warnung: Der Bericht wurde nicht geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>cannot write</source>
+        <translation>Schreiben nicht möglich</translation>
+    </message>
+    <message>
+        <source>warning: %1: cannot write the report (%2); the pictures go on</source>
+        <translation>Warnung: %1: Der Bericht kann nicht geschrieben werden (%2); die Bilder werden weiter geschrieben</translation>
+    </message>
+    <message>
+        <source>longer than %1 MB</source>
+        <translation>länger als %1 MB</translation>
+    </message>
+    <message>
+        <source>more than %1 names</source>
+        <translation>mehr als %1 Namen</translation>
+    </message>
+    <message>
+        <source>Write one JSON object per picture per line to FILE (&quot;-&quot;: standard output), made when the run ends; a file that is there is replaced only with --if-exists overwrite.</source>
+        <translation>Ein JSON-Objekt pro Bild und Zeile in DATEI schreiben („-“: Standardausgabe), angelegt am Ende des Laufs; eine vorhandene Datei wird nur mit --if-exists overwrite ersetzt.</translation>
+    </message>
+    <message>
+        <source>would write the look to %1 (%2, %3)</source>
+        <translation>würde den Look in %1 schreiben (%2, %3)</translation>
+    </message>
+    <message>
+        <source>the plan could not be written to standard output (%1)</source>
+        <translation>der Plan konnte nicht auf die Standardausgabe geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>Memory the pictures being rendered may take together, such as 800M or 4G: a picture that does not fit beside the others waits for them (default: three quarters of the memory available).</source>
+        <translation>Arbeitsspeicher, den die gerade berechneten Bilder zusammen belegen dürfen, etwa 800M oder 4G: Ein Bild, das nicht neben die anderen passt, wartet auf sie (Standard: drei Viertel des verfügbaren Speichers).</translation>
+    </message>
+    <message>
+        <source>SIZE</source>
+        <translation>GRÖSSE</translation>
+    </message>
+    <message>
+        <source>--memory-limit takes a size such as 512M, 4G or 1.5G (at least 16M), not &quot;%1&quot;</source>
+        <translation>--memory-limit erwartet eine Größe wie 512M, 4G oder 1.5G (mindestens 16M), nicht „%1“</translation>
+    </message>
 </context>
 <context>
     <name>Brush</name>
@@ -814,6 +870,98 @@
     <message>
         <source>cannot open the file (%1)</source>
         <translation>die Datei kann nicht geöffnet werden (%1)</translation>
+    </message>
+    <message>
+        <source>the picture&apos;s frame lies outside the picture, which is left empty</source>
+        <translation>der Rahmen des Bildes liegt außerhalb des Bildes, das leer bleibt</translation>
+    </message>
+    <message>
+        <source>the picture&apos;s frame lies partly outside the picture; what lies outside is cut off</source>
+        <translation>der Rahmen des Bildes liegt teilweise außerhalb des Bildes; was außerhalb liegt, wird abgeschnitten</translation>
+    </message>
+    <message>
+        <source>damaged BMP header (%1)</source>
+        <translation>beschädigter BMP-Kopf (%1)</translation>
+    </message>
+    <message>
+        <source>its size of %1 bytes is that of no BMP header</source>
+        <translation>seine Größe von %1 Bytes ist die keines BMP-Kopfes</translation>
+    </message>
+    <message>
+        <source>a width of %1 pixels</source>
+        <translation>eine Breite von %1 Pixeln</translation>
+    </message>
+    <message>
+        <source>a height of 0 pixels</source>
+        <translation>eine Höhe von 0 Pixeln</translation>
+    </message>
+    <message>
+        <source>%1 bits per pixel, where BMP has 1, 4, 8, 16, 24 or 32</source>
+        <translation>%1 Bit pro Pixel, wo BMP 1, 4, 8, 16, 24 oder 32 kennt</translation>
+    </message>
+    <message>
+        <source>compression method %1, which BMP does not have</source>
+        <translation>Kompressionsverfahren %1, das BMP nicht kennt</translation>
+    </message>
+    <message>
+        <source>compression method %1 with %2 bits per pixel, which it cannot hold</source>
+        <translation>Kompressionsverfahren %1 mit %2 Bit pro Pixel, die es nicht aufnehmen kann</translation>
+    </message>
+    <message>
+        <source>a colour table of %1 colours, where it holds at most 256</source>
+        <translation>eine Farbtabelle mit %1 Farben, wo sie höchstens 256 fasst</translation>
+    </message>
+    <message>
+        <source>the WebP file uses a feature that cannot be decoded here</source>
+        <translation>die WebP-Datei verwendet eine Funktion, die hier nicht dekodiert werden kann</translation>
+    </message>
+    <message>
+        <source>its header fields do not describe a picture</source>
+        <translation>seine Kopffelder beschreiben kein Bild</translation>
+    </message>
+    <message>
+        <source>a RIFF size of %1 bytes</source>
+        <translation>eine RIFF-Größe von %1 Bytes</translation>
+    </message>
+    <message>
+        <source>a first chunk &quot;%1&quot;, where a picture chunk belongs</source>
+        <translation>ein erster Block „%1“, wo ein Bildblock hingehört</translation>
+    </message>
+    <message>
+        <source>a lossless bitstream without its signature</source>
+        <translation>ein verlustfreier Bitstrom ohne seine Signatur</translation>
+    </message>
+    <message>
+        <source>a VP8 frame without its start code</source>
+        <translation>ein VP8-Rahmen ohne seinen Startcode</translation>
+    </message>
+    <message>
+        <source>a VP8 frame of %1 × %2 pixels</source>
+        <translation>ein VP8-Rahmen von %1 × %2 Pixeln</translation>
+    </message>
+    <message>
+        <source>damaged WebP header (%1)</source>
+        <translation>beschädigter WebP-Kopf (%1)</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>die Datei ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>damaged PNG data (%1)</source>
+        <translation>beschädigte PNG-Daten (%1)</translation>
+    </message>
+    <message>
+        <source>its rows cannot be laid out as pixels</source>
+        <translation>seine Zeilen lassen sich nicht als Pixel anordnen</translation>
+    </message>
+    <message>
+        <source>%1; the picture is decoded in part</source>
+        <translation>%1; das Bild ist nur teilweise dekodiert</translation>
+    </message>
+    <message>
+        <source>%1; %2 of %3 rows were decoded</source>
+        <translation>%1; %2 von %3 Zeilen wurden dekodiert</translation>
     </message>
 </context>
 <context>
@@ -1849,6 +1997,18 @@
     <message>
         <source>the extension block is of version %1; this program reads version %2</source>
         <translation>der Erweiterungsblock hat Version %1; dieses Programm liest Version %2</translation>
+    </message>
+    <message>
+        <source>the file goes on after its last watermark with data that is no extension block</source>
+        <translation>die Datei geht nach ihrem letzten Wasserzeichen mit Daten weiter, die kein Erweiterungsblock sind</translation>
+    </message>
+    <message>
+        <source>the extension block is damaged: its records do not match their check value</source>
+        <translation>der Erweiterungsblock ist beschädigt: seine Einträge passen nicht zu ihrem Prüfwert</translation>
+    </message>
+    <message>
+        <source>the file goes on after its extension block</source>
+        <translation>die Datei geht nach ihrem Erweiterungsblock weiter</translation>
     </message>
 </context>
 <context>

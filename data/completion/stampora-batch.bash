@@ -23,7 +23,7 @@ _stampora_batch()
             COMPREPLY=($(compgen -W '420 444' -- "$cur")); return ;;
         --logo|--files-from|--report)
             COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        -q|--quality|-j|--jobs|--max-megapixels|--text|--text-size|--logo-size|--resize|--prefix|--suffix|--name|--date-format|--shard)
+        -q|--quality|-j|--jobs|--max-megapixels|--memory-limit|--text|--text-size|--logo-size|--resize|--prefix|--suffix|--name|--date-format|--shard)
             return ;;
     esac
     if [[ $cur == -* ]]; then
@@ -31,7 +31,7 @@ _stampora_batch()
             -n --naming --name --date-format --if-exists -f --format -q --quality --progressive
             --chroma --lossless --no-metadata --strip-gps -j --jobs -r --recursive --files-from
             -0 --null --shard --dry-run --report --save-settings --describe --quiet
-            --max-megapixels --style --resize --text --text-size --logo --logo-size --anchor
+            --max-megapixels --memory-limit --style --resize --text --text-size --logo --logo-size --anchor
             -h --help -v --version' -- "$cur"))
         return
     fi

@@ -22,10 +22,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <iterator>
 #include <new>
 #include <stdexcept>
+#include <unistd.h>
 
 #ifndef STAMPORA_VERSION
 #define STAMPORA_VERSION "0"
@@ -270,7 +274,7 @@ public:
     void Print(const QString& line)
     {
         Clear();
-        FErr << line << '\n';
+        FErr << stampora::PrintableText(line) << '\n';
         FErr.flush();
     }
 
@@ -319,6 +323,194 @@ QString StatusName(TkxBatchResult::Status status)
     }
     return {};
 }
+
+// ---- The report
+// ----------------------------------------------------------------------------------
+
+// A message of the command: "stampora-batch: " and the text as a terminal may show it (names
+// and reasons from outside never steer the terminal).
+void Say(QTextStream& err, const QString& message)
+{
+    err << kProgram << ": " << stampora::PrintableText(message) << '\n';
+}
+
+// The process's own streams under the names scripts give them.
+bool NamesOwnStream(const QString& name)
+{
+    return name.startsWith(QLatin1String("/dev/fd/")) ||
+           name.startsWith(QLatin1String("/proc/self/fd/")) || name == QLatin1String("/dev/stderr");
+}
+
+// Where --report goes. A file is an output like the pictures: it never replaces what has its
+// name (unless the run overwrites, and never a source of the run) and appears under its name
+// only whole, when the run ends. Standard output, a pipe or a device is written line by line as
+// the pictures end. A report that cannot be written never stops the pictures: it is said once,
+// and the run ends with 1.
+class RunReport {
+public:
+    // Checks that the report can be made: empty, or the reason it cannot (the command then ends
+    // before any picture is touched). sources: the files the run reads, never replaced.
+    QString Open(const QString& name, QTextStream& out, bool overwrite, const QStringList& sources)
+    {
+        FName = name;
+        if (name.isEmpty())
+            return {};
+        if (name == QLatin1String("-") || name == QLatin1String("/dev/stdout")) {
+            FKind = Kind::Out;
+            FOut = &out;
+            return {};
+        }
+        const QByteArray path = stampora::EncodeFileName(name);
+        struct stat info;
+        const bool exists = ::lstat(path.constData(), &info) == 0;
+        struct stat target = info;
+        if (exists && S_ISLNK(info.st_mode) && ::stat(path.constData(), &target) != 0)
+            target = info; // a link that points nowhere is a name in use like any other
+        if (NamesOwnStream(name) ||
+            (exists && (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode))))
+            return OpenStream(path);
+        if (exists) {
+            if (!overwrite)
+                return Cannot(BatchText::tr("a file of that name is there; it is replaced only "
+                                            "with --if-exists overwrite"));
+            if (!S_ISREG(target.st_mode))
+                return Cannot(stampora::NotRegularReason(target.st_mode));
+            for (const QString& source : sources) {
+                struct stat read;
+                if (::stat(stampora::EncodeFileName(source).constData(), &read) == 0 &&
+                    read.st_dev == target.st_dev && read.st_ino == target.st_ino)
+                    return Cannot(BatchText::tr("is a file this run reads: never replaced"));
+            }
+            FReplace = true;
+        }
+        // The folder must take a new file now: finding out at the end would lose the report of
+        // a whole run.
+        const QByteArray folder = stampora::EncodeFileName(QFileInfo(name).path());
+        struct stat folderInfo;
+        if (::stat(folder.constData(), &folderInfo) != 0)
+            return Cannot(stampora::SystemReason(errno));
+        if (!S_ISDIR(folderInfo.st_mode))
+            return Cannot(stampora::SystemReason(ENOTDIR));
+        if (::access(folder.constData(), W_OK | X_OK) != 0)
+            return Cannot(stampora::SystemReason(errno));
+        FKind = Kind::File;
+        return {};
+    }
+
+    ~RunReport()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+
+    // Adds a picture's line. The first line that cannot be written gives a warning to say
+    // (once); otherwise the result is empty.
+    [[nodiscard]] QString Add(const TkxBatchResult& result, const QString& status)
+    {
+        if (FKind == Kind::None || !FFailure.isEmpty())
+            return {};
+        QJsonObject line;
+        line[QStringLiteral("source")] = result.Source;
+        line[QStringLiteral("output")] = result.Output;
+        line[QStringLiteral("status")] = status;
+        line[QStringLiteral("reason")] = result.Message;
+        line[QStringLiteral("width")] = result.Width;
+        line[QStringLiteral("height")] = result.Height;
+        line[QStringLiteral("bytes")] = double(result.Bytes);
+        line[QStringLiteral("milliseconds")] = double(result.Milliseconds);
+        const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+        switch (FKind) {
+        case Kind::None:
+            break;
+        case Kind::Out:
+            *FOut << QString::fromUtf8(bytes);
+            FOut->flush();
+            if (FOut->status() != QTextStream::Ok)
+                return Failed(FOut->device() ? FOut->device()->errorString() : QString());
+            break;
+        case Kind::Stream:
+            if (!WriteAll(bytes))
+                return Failed(stampora::SystemReason(errno));
+            break;
+        case Kind::File:
+            FLines += bytes;
+            break;
+        }
+        return {};
+    }
+
+    // Publishes a file report. False when the report, or a line of it, could not be written
+    // (said on err).
+    bool Finish(QTextStream& err)
+    {
+        if (FKind == Kind::File && FFailure.isEmpty()) {
+            QString error;
+            const TkxPublishResult published =
+                FReplace ? ReplaceFile(FName, FLines, &error) : PublishFile(FName, FLines, &error);
+            if (published == TkxPublishResult::NameTaken)
+                error = BatchText::tr("%1: another program created a file of that name while "
+                                      "the run went on; it is left as it is")
+                            .arg(FName);
+            if (published != TkxPublishResult::Written)
+                Say(err, BatchText::tr("warning: the report was not written: %1").arg(error));
+            FFailure = error;
+        }
+        return FFailure.isEmpty();
+    }
+
+private:
+    enum class Kind { None, Out, Stream, File };
+
+    QString Cannot(const QString& reason) const
+    {
+        return BatchText::tr("%1: cannot write the report (%2)").arg(FName, reason);
+    }
+
+    QString OpenStream(const QByteArray& path)
+    {
+        // Without blocking: a FIFO that no one reads fails now rather than holding the command.
+        FFd = ::open(path.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (FFd < 0)
+            return Cannot(stampora::SystemReason(errno));
+        const int flags = ::fcntl(FFd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(FFd, F_SETFL, flags & ~O_NONBLOCK);
+        FKind = Kind::Stream;
+        return {};
+    }
+
+    bool WriteAll(const QByteArray& bytes) const
+    {
+        const char* p = bytes.constData();
+        std::size_t left = std::size_t(bytes.size());
+        while (left > 0) {
+            const ssize_t n = ::write(FFd, p, left);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            p += n;
+            left -= std::size_t(n);
+        }
+        return true;
+    }
+
+    QString Failed(const QString& reason)
+    {
+        FFailure = reason.isEmpty() ? BatchText::tr("cannot write") : reason;
+        return BatchText::tr("warning: %1: cannot write the report (%2); the pictures go on")
+            .arg(FName, FFailure);
+    }
+
+    Kind FKind = Kind::None;
+    QString FName;
+    QTextStream* FOut = nullptr;
+    int FFd = -1;
+    bool FReplace = false;
+    QByteArray FLines;
+    QString FFailure;
+};
 
 // ---- Arguments
 // -----------------------------------------------------------------------------------
@@ -587,23 +779,102 @@ TkxBatchInputs ExpandBatchInputs(const QStringList& inputs, bool recursive)
 
 bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* error)
 {
-    QFile in;
-    const bool opened = file == QLatin1String("-")
-                            ? in.open(stdin, QIODevice::ReadOnly)
-                            : (in.setFileName(file), in.open(QIODevice::ReadOnly));
-    if (!opened) {
+    const auto refuse = [&](const QString& reason) {
         if (error)
-            *error = BatchText::tr("%1: cannot read the list (%2)").arg(file, in.errorString());
+            *error = BatchText::tr("%1: cannot read the list (%2)").arg(file, reason);
         return false;
+    };
+    // A list comes from a file, a pipe or standard input: a device such as /dev/zero would be
+    // read for ever.
+    const auto readable = [&](const struct stat& info, bool terminalAllowed) {
+        return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ||
+               (terminalAllowed && S_ISCHR(info.st_mode));
+    };
+    int fd = STDIN_FILENO;
+    struct stat info;
+    if (file == QLatin1String("-")) {
+        if (::fstat(fd, &info) != 0)
+            return refuse(stampora::SystemReason(errno));
+        if (!readable(info, ::isatty(fd) == 1))
+            return refuse(stampora::NotRegularReason(info.st_mode));
+    } else {
+        const QByteArray path = stampora::EncodeFileName(file);
+        if (::stat(path.constData(), &info) != 0)
+            return refuse(stampora::SystemReason(errno));
+        if (!readable(info, false))
+            return refuse(stampora::NotRegularReason(info.st_mode));
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return refuse(stampora::SystemReason(errno));
     }
-    const QByteArray bytes = in.readAll();
-    for (QByteArray entry : bytes.split(nul ? '\0' : '\n')) {
-        if (!nul && entry.endsWith('\r'))
-            entry.chop(1);
-        if (!entry.isEmpty())
-            paths << stampora::DecodeFileName(entry);
+    // Read to its end, but never past the bounds: a runaway producer ends the command rather
+    // than the machine's memory.
+    QByteArray bytes;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    bool tooLong = false;
+    int code = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), std::size_t(chunk.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            code = n < 0 ? errno : 0;
+            break;
+        }
+        if (bytes.size() + n > kMaxListBytes) {
+            tooLong = true;
+            break;
+        }
+        bytes.append(chunk.constData(), qsizetype(n));
+    }
+    if (fd != STDIN_FILENO)
+        ::close(fd);
+    if (code != 0)
+        return refuse(stampora::SystemReason(code));
+    if (tooLong)
+        return refuse(BatchText::tr("longer than %1 MB").arg(kMaxListBytes >> 20));
+    const char separator = nul ? '\0' : '\n';
+    qsizetype names = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf(separator, at);
+        if (end < 0)
+            end = bytes.size();
+        qsizetype length = end - at;
+        if (!nul && length > 0 && bytes[at + length - 1] == '\r')
+            --length;
+        if (length > 0) {
+            if (++names > kMaxListNames)
+                return refuse(BatchText::tr("more than %1 names").arg(kMaxListNames));
+            paths << stampora::DecodeFileName(bytes.mid(at, length));
+        }
+        at = end + 1;
     }
     return true;
+}
+
+std::optional<qint64> ParseMemorySize(const QString& text)
+{
+    QString t = text.trimmed().toUpper();
+    // "4G", "4GB", "4GiB" and "4 G" all mean 4 × 2^30: memory is counted in powers of two.
+    if (t.endsWith(QLatin1String("IB")))
+        t.chop(2);
+    else if (t.endsWith(u'B') && t.size() > 1 && !t[t.size() - 2].isDigit())
+        t.chop(1);
+    int shift = 0;
+    if (!t.isEmpty() && QStringLiteral("KMGT").contains(t.back())) {
+        shift = 10 * (int(QStringLiteral("KMGT").indexOf(t.back())) + 1);
+        t.chop(1);
+    } else if (t.endsWith(u'B')) {
+        t.chop(1);
+    }
+    bool ok = false;
+    const double value = t.trimmed().toDouble(&ok);
+    if (!ok || !(value > 0))
+        return std::nullopt;
+    const double bytes = std::ldexp(value, shift);
+    if (bytes < double(16LL << 20) || bytes > double(1LL << 50))
+        return std::nullopt;
+    return qint64(bytes);
 }
 
 std::optional<std::pair<int, int>> ParseShare(const QString& text)
@@ -680,7 +951,9 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
            BatchText::tr("Print each input and the output name it would get; write nothing."));
     option({"report"},
            BatchText::tr(
-               "Write one JSON object per picture per line to FILE (\"-\": standard output)."),
+               "Write one JSON object per picture per line to FILE (\"-\": standard output), "
+               "made when the run ends; a file that is there is replaced only with --if-exists "
+               "overwrite."),
            BatchText::tr("FILE"));
     option({"f", "format"},
            BatchText::tr("jpeg, png, bmp, gif, webp, tiff or avif (default: jpeg)."),
@@ -709,6 +982,12 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     option({"max-megapixels"},
            BatchText::tr("Refuse pictures larger than N megapixels (default: 1000)."),
            QStringLiteral("N"));
+    option(
+        {"memory-limit"},
+        BatchText::tr("Memory the pictures being rendered may take together, such as 800M or 4G: a "
+                      "picture that does not fit beside the others waits for them (default: three "
+                      "quarters of the memory available)."),
+        BatchText::tr("SIZE"));
     // Building a look without the window: on top of the loaded one, for a run or for
     // --save-settings.
     option({"style"},
@@ -776,6 +1055,14 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
         return request;
     }
 
+    if (parser.isSet(QStringLiteral("memory-limit"))) {
+        const auto bytes = ParseMemorySize(parser.value(QStringLiteral("memory-limit")));
+        if (!bytes)
+            Usage(BatchText::tr("--memory-limit takes a size such as 512M, 4G or 1.5G (at least "
+                                "16M), not \"%1\"")
+                      .arg(parser.value(QStringLiteral("memory-limit"))));
+        request.Options.MemoryLimit = *bytes;
+    }
     if (parser.isSet(QStringLiteral("max-megapixels")))
         request.MaxPixels =
             1'000'000LL * IntegerOption(parser, QStringLiteral("max-megapixels"), 1, 1'000'000);
@@ -810,6 +1097,7 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     request.Logos = parser.values(QStringLiteral("logo"));
     request.Describe = parser.isSet(QStringLiteral("describe"));
     request.SaveSettings = parser.value(QStringLiteral("save-settings"));
+    request.DryRun = parser.isSet(QStringLiteral("dry-run"));
     if (request.Describe || parser.isSet(QStringLiteral("save-settings"))) {
         request.What = TkxBatchRequest::Action::Look;
         return request;
@@ -859,7 +1147,6 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
         request.Share = share->first - 1;
         request.Shares = share->second;
     }
-    request.DryRun = parser.isSet(QStringLiteral("dry-run"));
     request.Report = parser.value(QStringLiteral("report"));
     if (parser.isSet(QStringLiteral("date-format")))
         options.DateFormat = parser.value(QStringLiteral("date-format"));
@@ -913,20 +1200,25 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
     if (!request.LookFile.isEmpty()) {
         const TkxLookLoadResult loaded = look.Load(request.LookFile);
         if (!loaded.Complete) {
-            err << kProgram << ": " << loaded.Error << '\n';
+            Say(err, loaded.Error);
             return kBatchExitUsage;
         }
     }
     EditLook(look, request);
     if (request.What == TkxBatchRequest::Action::Look) {
-        if (request.Describe)
-            console.Out << DescribeLook(look);
+        if (request.Describe) {
+            // Texts of the look (a watermark's text, a class name) come from the file.
+            for (const QString& line : DescribeLook(look).split(u'\n', Qt::SkipEmptyParts))
+                console.Out << stampora::PrintableText(line) << '\n';
+        }
         if (!request.SaveSettings.isEmpty()) {
-            try {
-                look.Save(request.SaveSettings);
-            } catch (const std::exception& e) {
-                err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n';
-                return kBatchExitFailures;
+            if (!request.DryRun) {
+                try {
+                    look.Save(request.SaveSettings);
+                } catch (const std::exception& e) {
+                    Say(err, QString::fromUtf8(e.what()));
+                    return kBatchExitFailures;
+                }
             }
             const auto on = std::count_if(look.Styles().begin(), look.Styles().end(),
                                           [](const auto& style) { return style->Active(); });
@@ -935,10 +1227,10 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
                                            : BatchText::tr("%1 styles on").arg(on);
             const QString marks = watermarks == 1 ? BatchText::tr("%1 watermark").arg(watermarks)
                                                   : BatchText::tr("%1 watermarks").arg(watermarks);
-            err << kProgram << ": "
-                << BatchText::tr("wrote the look to %1 (%2, %3)")
-                       .arg(request.SaveSettings, styles, marks)
-                << '\n';
+            Say(err, request.DryRun ? BatchText::tr("would write the look to %1 (%2, %3)")
+                                          .arg(request.SaveSettings, styles, marks)
+                                    : BatchText::tr("wrote the look to %1 (%2, %3)")
+                                          .arg(request.SaveSettings, styles, marks));
         }
         return kBatchExitOk;
     }
@@ -947,7 +1239,7 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
     if (!request.FilesFrom.isEmpty()) {
         QString error;
         if (!ReadFileList(request.FilesFrom, request.NulSeparated, given, &error)) {
-            err << kProgram << ": " << error << '\n';
+            Say(err, error);
             return kBatchExitUsage;
         }
     }
@@ -955,10 +1247,10 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
     // Nothing inside a folder is skipped without a word: each entry that could not be taken is
     // named, and the run cannot end as if everything had been written.
     for (const QString& problem : inputs.Problems)
-        err << kProgram << ": " << problem << '\n';
+        Say(err, problem);
     const QStringList& files = inputs.Files;
     if (files.isEmpty()) {
-        err << kProgram << ": " << BatchText::tr("the input folders hold no pictures") << '\n';
+        Say(err, BatchText::tr("the input folders hold no pictures"));
         return kBatchExitFailures;
     }
     // Positions are those of the whole list, whichever share this run takes.
@@ -970,45 +1262,22 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         picture.SubFolder = inputs.SubFolders.value(i);
     }
 
-    TkxBatchGenerator generator(request.Options);
-    generator.SetShare(request.Share, request.Shares);
-
-    // One JSON object per picture per line, written as each ends: a report of a run that is
-    // killed holds every picture that ended before.
-    QFile reportFile;
-    QTextStream* report = nullptr;
-    QTextStream reportStream;
-    if (!request.Report.isEmpty()) {
-        if (request.Report == QLatin1String("-")) {
-            report = &console.Out;
-        } else {
-            reportFile.setFileName(request.Report);
-            if (!reportFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                err << kProgram << ": "
-                    << BatchText::tr("%1: cannot write the report (%2)")
-                           .arg(request.Report, reportFile.errorString())
-                    << '\n';
-                return kBatchExitUsage;
-            }
-            reportStream.setDevice(&reportFile);
-            report = &reportStream;
+    // The report is made sure of before any picture is touched; every file the run reads is
+    // safe from it.
+    RunReport report;
+    {
+        QStringList read = files;
+        read << request.LookFile << request.FilesFrom << request.Logos;
+        const QString refused = report.Open(
+            request.Report, console.Out, request.Options.IfExists == TkxIfExists::Overwrite, read);
+        if (!refused.isEmpty()) {
+            Say(err, refused);
+            return kBatchExitUsage;
         }
     }
-    const auto writeReport = [&](const TkxBatchResult& result, const QString& status) {
-        if (!report)
-            return;
-        QJsonObject line;
-        line[QStringLiteral("source")] = result.Source;
-        line[QStringLiteral("output")] = result.Output;
-        line[QStringLiteral("status")] = status;
-        line[QStringLiteral("reason")] = result.Message;
-        line[QStringLiteral("width")] = result.Width;
-        line[QStringLiteral("height")] = result.Height;
-        line[QStringLiteral("bytes")] = double(result.Bytes);
-        line[QStringLiteral("milliseconds")] = double(result.Milliseconds);
-        *report << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) << '\n';
-        report->flush();
-    };
+
+    TkxBatchGenerator generator(request.Options);
+    generator.SetShare(request.Share, request.Shares);
 
     if (request.DryRun) {
         int failed = 0;
@@ -1028,16 +1297,28 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
                 line = BatchText::tr("%1 -> %2 (replaces the file there)")
                            .arg(planned.Source, planned.Output);
             }
-            console.Out << line << '\n';
-            writeReport(planned, status);
+            console.Out << stampora::PrintableText(line) << '\n';
+            if (const QString warning = report.Add(planned, status); !warning.isEmpty())
+                Say(err, warning);
         }
         console.Out.flush();
-        return failed == 0 && inputs.Problems.isEmpty() ? kBatchExitOk : kBatchExitFailures;
+        bool complete = failed == 0 && inputs.Problems.isEmpty();
+        if (console.Out.status() != QTextStream::Ok) {
+            const QIODevice* device = console.Out.device();
+            Say(err, BatchText::tr("the plan could not be written to standard output (%1)")
+                         .arg(device ? device->errorString() : QString()));
+            complete = false;
+        }
+        if (!report.Finish(err))
+            complete = false;
+        return complete ? kBatchExitOk : kBatchExitFailures;
     }
 
     ProgressLine progress(err, console.Terminal && !request.Quiet);
     generator.OnProgress = [&](const TkxBatchResult& result, int done, int total) {
-        writeReport(result, StatusName(result.Result));
+        if (const QString warning = report.Add(result, StatusName(result.Result));
+            !warning.isEmpty())
+            progress.Print(QStringLiteral("%1: %2").arg(kProgram, warning));
         switch (result.Result) {
         case TkxBatchResult::Status::Written:
             if (!result.Message.isEmpty())
@@ -1066,16 +1347,17 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
     progress.Clear();
 
     if (!run.Error.isEmpty()) {
-        err << kProgram << ": " << run.Error << '\n';
+        Say(err, run.Error);
         return kBatchExitFailures;
     }
-    const bool complete = run.Complete() && inputs.Problems.isEmpty();
+    const bool reported = report.Finish(err);
+    const bool complete = run.Complete() && inputs.Problems.isEmpty() && reported;
     if (!request.Quiet || !complete) {
         QString summary = run.Summary();
         if (!inputs.Problems.isEmpty())
             summary = BatchText::tr("%1, %2 not read")
                           .arg(summary, QString::number(inputs.Problems.size()));
-        err << kProgram << ": " << summary << '\n';
+        Say(err, summary);
     }
     if (run.Cancelled > 0)
         return kBatchExitCancelled;
@@ -1088,15 +1370,15 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)
     try {
         return RunBatchRequest(ParseBatchArguments(arguments), console);
     } catch (const UsageError& e) {
-        err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n'
-            << BatchText::tr("Try '%1 --help' for more information.")
+        Say(err, QString::fromUtf8(e.what()));
+        err << BatchText::tr("Try '%1 --help' for more information.")
                    .arg(QString::fromLatin1(kProgram))
             << '\n';
         return kBatchExitUsage;
     } catch (const std::bad_alloc&) {
         // A picture that does not fit in memory fails alone; this is the command itself (a look,
         // the list of inputs) running out, which nothing can go on without.
-        err << kProgram << ": " << BatchText::tr("not enough memory to go on") << '\n';
+        Say(err, BatchText::tr("not enough memory to go on"));
         return kBatchExitUsage;
     }
 }

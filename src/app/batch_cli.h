@@ -115,8 +115,16 @@ TkxBatchInputs ExpandBatchInputs(const QStringList& inputs, bool recursive = fal
 
 // Reads a list of input paths: one per line (a final line without its newline counts; empty
 // lines and a carriage return before a newline are left out), or with nul separated by NUL
-// characters, taken exactly. "-" reads standard input. False with the reason on failure.
+// characters, taken exactly. "-" reads standard input. Only a regular file, a pipe, a socket
+// or standard input is read (a terminal too, for standard input), never more than
+// kMaxListBytes nor more than kMaxListNames names. False with the reason on failure.
+inline constexpr qint64 kMaxListBytes = 64LL << 20;
+inline constexpr qsizetype kMaxListNames = 1'000'000;
 bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* error);
+
+// A memory size for --memory-limit: a number with K, M, G or T (powers of 1024, "B" and
+// "iB" allowed after them), or bytes without; from 16 MB to 1 PB. Nothing for anything else.
+std::optional<qint64> ParseMemorySize(const QString& text);
 
 // "K/N": the K-th (1 … N) of N shares; nothing for a text that is not one.
 std::optional<std::pair<int, int>> ParseShare(const QString& text);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 
 int main(int argc, char** argv)
 {
+    // A reader that went away (--report - into a pipe that closed) or a file size limit is a
+    // write that fails with its reason, said like any other, not a silent death: the pictures
+    // that can still be written are.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     // The report names each damaged picture and why; what the image libraries print on their
     // own would only repeat it, unnamed and out of order.
     stampora::FilterImageLibraryChatter();

@@ -111,6 +111,31 @@ bool HasUndecodableBytes(const QString& name)
     return false;
 }
 
+QString PrintableText(const QString& text, bool keepLineBreaks)
+{
+    const auto bidi = [](char16_t c) {
+        return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+               (c >= 0x2066 && c <= 0x2069);
+    };
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool paired = i > 0 && text[i - 1].isHighSurrogate();
+        if (IsEscape(text[i]) && !paired)
+            shown += QStringLiteral("\\x%1").arg(unsigned(c - kEscapeBase), 2, 16, QChar(u'0'));
+        else if (c == u'\n' && keepLineBreaks)
+            shown += text[i];
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            shown += QStringLiteral("\\x%1").arg(unsigned(c), 2, 16, QChar(u'0'));
+        else if (bidi(c))
+            shown += QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QChar(u'0'));
+        else
+            shown += text[i];
+    }
+    return shown;
+}
+
 QString SystemReason(int code)
 {
     char buffer[256];
@@ -177,35 +202,42 @@ bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
         return false;
     const auto tooLarge = [&] {
         ::close(fd);
+        bytes.clear();
         if (reason)
             *reason = FileSystemText::tr("the file is larger than %1 MB").arg(maxBytes >> 20);
         return false;
     };
     if (size > maxBytes)
         return tooLarge();
-    bytes.clear();
     // Read to the end rather than to the size: the file may change while it is read, but never
-    // past the limit.
-    QByteArray chunk(qsizetype(std::min<qint64>(std::max<qint64>(size, 4096), maxBytes) + 1),
-                     Qt::Uninitialized);
+    // past the limit. Straight into the result, so that a large file is held once.
+    bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(size, 4096), maxBytes) + 1));
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), std::size_t(chunk.size()));
+        if (filled == bytes.size()) {
+            if (filled > maxBytes)
+                return tooLarge();
+            bytes.resize(qsizetype(std::min<qint64>(qint64(filled) * 2, maxBytes + 1)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             const int code = errno;
             ::close(fd);
+            bytes.clear();
             if (reason)
                 *reason = SystemReason(code);
             return false;
         }
         if (n == 0)
             break;
-        if (bytes.size() + n > maxBytes)
-            return tooLarge();
-        bytes.append(chunk.constData(), qsizetype(n));
+        filled += qsizetype(n);
     }
+    if (filled > maxBytes)
+        return tooLarge();
     ::close(fd);
+    bytes.truncate(filled);
     return true;
 }
 

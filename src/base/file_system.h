@@ -22,6 +22,15 @@ QByteArray EncodeFileName(const QString& name);
 // Whether a name holds bytes that are not UTF-8 (and so cannot go through Qt's file classes).
 bool HasUndecodableBytes(const QString& name);
 
+// A text as it may be shown on a terminal or in a window: file names, look files and library
+// reasons come from outside, and a control character in them would retitle or clear the
+// terminal, a bidirectional override would show a name reversed. Control characters (C0, DEL,
+// C1, line breaks included) and the bidirectional controls are written as "\x1b" or "\u202e"; the
+// bytes of a name that are not UTF-8 as "\xe9" (rather than a replacement mark, so that the
+// user can tell which name it is). Everything else stays as it is. keepLineBreaks keeps "\n"
+// for a message of several lines (a window's message box).
+QString PrintableText(const QString& text, bool keepLineBreaks = false);
+
 // The system's words for an errno value: "No space left on device".
 QString SystemReason(int code);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <tiffio.h>
@@ -52,34 +53,9 @@ void WriteAll(int fd, const char* data, std::size_t size)
     }
 }
 
-// The stream behind the new stderr. Its FILE is unbuffered and locked by the C library around
-// every write, so writes arrive here one at a time and at once.
-struct ChatterFilter {
-    int Fd = STDERR_FILENO;
-    std::string Pending; // the start of a line that may be chatter
-
-    void Write(const char* data, std::size_t size)
-    {
-        Pending.append(data, size);
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t end = Pending.find('\n', start);
-            if (end == std::string::npos)
-                break;
-            const std::string_view line(Pending.data() + start, end + 1 - start);
-            if (!IsChatter(line))
-                WriteAll(Fd, line.data(), line.size());
-            start = end + 1;
-        }
-        Pending.erase(0, start);
-        // A line redrawn in place (the progress bar) has no end: it goes out as soon as it
-        // cannot be chatter. A long unended one goes out too, rather than being held.
-        if (!Pending.empty() && (!MayBeChatter(Pending) || Pending.size() > 4096)) {
-            WriteAll(Fd, Pending.data(), Pending.size());
-            Pending.clear();
-        }
-    }
-};
+// Set while this thread is inside ChatterFilter::Write. Whatever writes to stderr from in there
+// (a crash report, a sanitizer's) must not wait for the lock this thread already holds.
+thread_local bool tInFilter = false;
 
 ssize_t FilterWrite(void* cookie, const char* data, std::size_t size)
 {
@@ -112,6 +88,50 @@ void FilterQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
 
 } // namespace
 
+ChatterFilter::ChatterFilter(int fd)
+    : FFd(fd)
+{
+}
+
+void ChatterFilter::Write(const char* data, std::size_t size)
+{
+    if (tInFilter) {
+        WriteAll(FFd, data, size);
+        return;
+    }
+    tInFilter = true;
+    struct Leave {
+        ~Leave() { tInFilter = false; }
+    } leave;
+    const std::lock_guard<std::mutex> lock(FMutex);
+    try {
+        FPending.append(data, size);
+    } catch (const std::bad_alloc&) {
+        // No memory to hold a line back: better chatter than lose a line of our own.
+        WriteAll(FFd, FPending.data(), FPending.size());
+        WriteAll(FFd, data, size);
+        FPending.clear();
+        return;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = FPending.find('\n', start);
+        if (end == std::string::npos)
+            break;
+        const std::string_view line(FPending.data() + start, end + 1 - start);
+        if (!IsChatter(line))
+            WriteAll(FFd, line.data(), line.size());
+        start = end + 1;
+    }
+    FPending.erase(0, start);
+    // A line redrawn in place (the progress bar) has no end: it goes out as soon as it cannot be
+    // chatter. A long unended one goes out too, rather than being held.
+    if (!FPending.empty() && (!MayBeChatter(FPending) || FPending.size() > 4096)) {
+        WriteAll(FFd, FPending.data(), FPending.size());
+        FPending.clear();
+    }
+}
+
 void QuietImageLibraries()
 {
     static std::once_flag once;
@@ -124,7 +144,7 @@ void QuietImageLibraries()
 void FilterImageLibraryChatter()
 {
     QuietImageLibraries();
-    static ChatterFilter filter;
+    static ChatterFilter filter(STDERR_FILENO);
     cookie_io_functions_t functions{};
     functions.write = &FilterWrite;
     if (FILE* stream = fopencookie(&filter, "w", functions)) {

@@ -5,7 +5,29 @@
 // of a batch of thousands of pictures.
 #pragma once
 
+#include <cstddef>
+#include <mutex>
+#include <string>
+
 namespace stampora {
+
+// The stream behind the new stderr: whole lines that a library writes there on its own are
+// dropped, every other byte goes on to fd unchanged. Any thread, any number of them at once:
+// two workers decoding damaged pictures may each make a library write at the same moment, and
+// the C library's lock on the stream is not one that every writer takes.
+class ChatterFilter {
+public:
+    explicit ChatterFilter(int fd);
+    ChatterFilter(const ChatterFilter&) = delete;
+    ChatterFilter& operator=(const ChatterFilter&) = delete;
+
+    void Write(const char* data, std::size_t size);
+
+private:
+    const int FFd;
+    std::mutex FMutex;    // guards FPending
+    std::string FPending; // the start of a line that may be chatter
+};
 
 // Gives libtiff no console to write to (its handlers are process-wide; Qt's TIFF reader keeps
 // the default ones, which print). Any thread; the first call does it. The codec calls it before

@@ -28,9 +28,11 @@ QString NotAPicture(const QString& why)
         CodecText::tr("not a picture, or one that is damaged or of an unknown kind"), why);
 }
 
+// The libraries end some of their messages with a line break, which would split the line of the
+// report it goes into.
 QString NotAPicture(const char* libraryWhy)
 {
-    return NotAPicture(QString::fromUtf8(libraryWhy));
+    return NotAPicture(QString::fromUtf8(libraryWhy).trimmed());
 }
 
 struct HeifParts {

@@ -10,6 +10,7 @@
 #include "kx_resample.h"
 #include "large_buffer.h"
 #include "picture_file.h"
+#include "png_io.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -291,6 +292,17 @@ bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& 
         reason = layout.NoImage;
         return false;
     }
+    if (!layout.Damaged.isEmpty()) {
+        reason = layout.Damaged;
+        return false;
+    }
+    if (kind == PictureKind::Png) {
+        if (!stampora::png::Decode(device, out, reason, warning))
+            return false;
+        if (warning.isEmpty() && layout.Truncated)
+            warning = CodecText::tr("the file is cut short; the end of the picture is missing");
+        return true;
+    }
     device.seek(0);
     QImageReader reader(&device);
     PrepareReader(reader);
@@ -370,6 +382,8 @@ bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& 
                           .arg(image.height());
         else if (layout.Truncated)
             warning = CodecText::tr("the file is cut short; the end of the picture is missing");
+        else if (!layout.Warning.isEmpty())
+            warning = layout.Warning;
         return true;
     } catch (const std::bad_alloc&) {
         reason = CodecText::tr("not enough memory for %1 × %2 pixels").arg(width).arg(height);
@@ -391,29 +405,50 @@ bool DecodeData(const QByteArray& data, TkxBitmap& out, QString& reason, QString
     return DecodeWithQt(buffer, stampora::KindOf(data.left(16)), out, reason, warning);
 }
 
-// Stored size of the picture on device (not a JPEG), from its header only; invalid when unknown.
-QSize ProbeQtSize(QIODevice& device, PictureKind kind, QString* tooLarge = nullptr)
+// Stored size of the picture on device (not a JPEG), from its header only; invalid when unknown,
+// with the reason in refusal where the header tells one (a size above the limit, a damaged
+// header).
+QSize ProbeQtSize(QIODevice& device, PictureKind kind, QString& refusal)
 {
     if (kind == PictureKind::Heif || kind == PictureKind::Avif) {
         device.seek(0);
         const QByteArray data = device.readAll();
         const QSize size = kind == PictureKind::Heif ? stampora::heif::ProbeHeifSize(data)
                                                      : stampora::heif::ProbeAvifSize(data);
-        if (tooLarge && size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels()) {
-            *tooLarge = TooLargeReason(size.width(), size.height());
+        if (size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels()) {
+            refusal = TooLargeReason(size.width(), size.height());
             return {};
         }
         return size;
     }
     const PictureLayout layout = stampora::CheckLayout(device, kind);
+    if (!layout.Damaged.isEmpty()) {
+        refusal = layout.Damaged;
+        return {};
+    }
+    if (kind == PictureKind::Png) {
+        // libpng reads the chunks before the picture data, each bounded by the file's size;
+        // a file that ends before them is not handed to it at all.
+        qint64 width = 0, height = 0;
+        if (!layout.NoImage.isEmpty()) {
+            refusal = layout.NoImage;
+            return {};
+        }
+        if (!stampora::png::ReadSize(device, width, height, refusal))
+            return {};
+        if (width * height > MaxImagePixels()) {
+            refusal = TooLargeReason(width, height);
+            return {};
+        }
+        return {int(width), int(height)};
+    }
     device.seek(0);
     QImageReader reader(&device);
     PrepareReader(reader);
     qint64 width = 0, height = 0;
     AnnouncedSize(reader, layout, width, height);
     if (width * height > MaxImagePixels()) {
-        if (tooLarge)
-            *tooLarge = TooLargeReason(width, height);
+        refusal = TooLargeReason(width, height);
         return {};
     }
     if (width == 0 && reader.canRead()) {
@@ -675,11 +710,11 @@ TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
         return {};
     }
     const PictureKind kind = KindOfDevice(file);
-    QString tooLarge;
+    QString refusal;
     const QSize size =
-        kind == PictureKind::Jpeg ? ProbeJpegFileSize(file) : ProbeQtSize(file, kind, &tooLarge);
-    if (!tooLarge.isEmpty()) {
-        Fail(Named(fileName, tooLarge));
+        kind == PictureKind::Jpeg ? ProbeJpegFileSize(file) : ProbeQtSize(file, kind, refusal);
+    if (!refusal.isEmpty()) {
+        Fail(Named(fileName, refusal));
         return {};
     }
     if (!size.isValid() || size.isEmpty()) {
@@ -767,7 +802,7 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
     const bool jpeg = kind == PictureKind::Jpeg;
     FileBytes bytes;
     QSize stored;
-    QString tooLarge;
+    QString refusal;
     if (jpeg) {
         if (!ReadJpegFile(file, bytes, reason))
             return Fail(Named(fileName, reason));
@@ -777,10 +812,10 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
                                      ignored))
             stored = QSize(info.Width, info.Height);
     } else {
-        stored = ProbeQtSize(file, kind, &tooLarge);
+        stored = ProbeQtSize(file, kind, refusal);
     }
-    if (!tooLarge.isEmpty())
-        return Fail(Named(fileName, tooLarge));
+    if (!refusal.isEmpty())
+        return Fail(Named(fileName, refusal));
     if (!stored.isValid() || stored.isEmpty())
         return Fail(Named(fileName, NotAPicture()));
 

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <webp/decode.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -141,6 +143,22 @@ PictureLayout CheckGif(QIODevice& device)
                 layout.NoImage = EndsBeforeData();
                 return layout;
             }
+            // Readers draw the frame on the logical screen and cut off what lies beyond it; a
+            // frame wholly outside leaves a picture of nothing but the background.
+            const unsigned screenWidth = screen[6] | (unsigned(screen[7]) << 8);
+            const unsigned screenHeight = screen[8] | (unsigned(screen[9]) << 8);
+            const unsigned left = descriptor[1] | (unsigned(descriptor[2]) << 8);
+            const unsigned top = descriptor[3] | (unsigned(descriptor[4]) << 8);
+            const unsigned width = descriptor[5] | (unsigned(descriptor[6]) << 8);
+            const unsigned height = descriptor[7] | (unsigned(descriptor[8]) << 8);
+            if (screenWidth > 0 && screenHeight > 0) {
+                if (left >= screenWidth || top >= screenHeight)
+                    layout.Warning = CodecText::tr(
+                        "the picture's frame lies outside the picture, which is left empty");
+                else if (left + width > screenWidth || top + height > screenHeight)
+                    layout.Warning = CodecText::tr("the picture's frame lies partly outside the "
+                                                   "picture; what lies outside is cut off");
+            }
             pos += 10;
             if (descriptor[9] & 0x80)
                 pos += 3 * (qint64(2) << (descriptor[9] & 7)); // a local colour table
@@ -161,30 +179,156 @@ PictureLayout CheckGif(QIODevice& device)
     }
 }
 
-// BMP: an uncompressed pixel array has a known size; Qt's reader leaves what is missing black.
+QString DamagedBmp(const QString& what)
+{
+    return CodecText::tr("damaged BMP header (%1)").arg(what);
+}
+
+// BMP: the header's fields are checked first, since Qt's reader only says that it cannot read a
+// picture whose header is wrong; then an uncompressed pixel array has a known size, and Qt's
+// reader leaves what is missing black.
 PictureLayout CheckBmp(QIODevice& device)
 {
     PictureLayout layout;
-    unsigned char header[34];
-    if (!ReadAt(device, 0, header, 34))
-        return layout; // too short to say: the decoder judges
+    unsigned char header[54] = {};
+    const qint64 have = std::min<qint64>(device.size(), sizeof header);
+    if (have < 18 || !ReadAt(device, 0, header, have)) {
+        layout.NoImage = EndsBeforeData();
+        return layout;
+    }
     const qint64 offset = Le32(header + 10);
     const std::uint32_t infoSize = Le32(header + 14);
-    if (infoSize < 40)
-        return layout; // the old OS/2 header: rare, left to the decoder
-    const qint64 width = std::int32_t(Le32(header + 18));
-    const qint64 height = std::abs(qint64(std::int32_t(Le32(header + 22))));
-    const unsigned bits = header[28] | (unsigned(header[29]) << 8);
-    const std::uint32_t compression = Le32(header + 30);
-    // Only plain rows (BI_RGB, BI_BITFIELDS) tell their size; run-length data does not.
-    if ((compression != 0 && compression != 3) || width <= 0 || bits == 0 || bits > 32)
+    // The sizes of the headers BMP has had: the first one, OS/2's two, Windows' four.
+    const bool core = infoSize == 12;
+    if (!core && infoSize != 16 && infoSize != 40 && infoSize != 52 && infoSize != 56 &&
+        infoSize != 64 && infoSize != 108 && infoSize != 124) {
+        layout.Damaged = DamagedBmp(CodecText::tr("its size of %1 bytes is that of no BMP header")
+                                        .arg(infoSize));
         return layout;
-    const qint64 stride = ((width * bits + 31) / 32) * 4;
-    const qint64 needed = offset + stride * height;
-    if (offset >= device.size())
+    }
+    if (have < 14 + std::min<qint64>(infoSize, 40)) {
         layout.NoImage = EndsBeforeData();
-    else if (needed > device.size())
+        return layout;
+    }
+    const auto le16 = [&](int at) { return unsigned(header[at]) | (unsigned(header[at + 1]) << 8); };
+    const qint64 width = core ? qint64(le16(18)) : qint64(std::int32_t(Le32(header + 18)));
+    const qint64 signedHeight = core ? qint64(le16(20)) : qint64(std::int32_t(Le32(header + 22)));
+    const qint64 height = std::abs(signedHeight);
+    const unsigned bits = core ? le16(24) : le16(28);
+    const std::uint32_t compression = core || infoSize < 20 ? 0 : Le32(header + 30);
+    const std::uint32_t colours = infoSize >= 40 ? Le32(header + 46) : 0;
+    if (width <= 0) {
+        layout.Damaged = DamagedBmp(CodecText::tr("a width of %1 pixels").arg(width));
+        return layout;
+    }
+    if (height == 0) {
+        layout.Damaged = DamagedBmp(CodecText::tr("a height of 0 pixels"));
+        return layout;
+    }
+    // The size goes to the limit check: Qt's reader announces none it finds absurd.
+    layout.Width = width;
+    layout.Height = height;
+    if (width <= INT_MAX && height <= INT_MAX)
+        layout.Size = QSize(int(width), int(height));
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+        layout.Damaged = DamagedBmp(
+            CodecText::tr("%1 bits per pixel, where BMP has 1, 4, 8, 16, 24 or 32").arg(bits));
+        return layout;
+    }
+    // 0: plain rows, 1 and 2: run lengths of 8 and 4 bits, 3: rows with bit masks.
+    if (compression > 3) {
+        layout.Damaged =
+            DamagedBmp(CodecText::tr("compression method %1, which BMP does not have").arg(compression));
+        return layout;
+    }
+    if ((compression == 1 && bits != 8) || (compression == 2 && bits != 4) ||
+        (compression == 3 && bits != 16 && bits != 32)) {
+        layout.Damaged = DamagedBmp(
+            CodecText::tr("compression method %1 with %2 bits per pixel, which it cannot hold")
+                .arg(compression)
+                .arg(bits));
+        return layout;
+    }
+    if (bits <= 8 && colours > 256) {
+        layout.Damaged =
+            DamagedBmp(CodecText::tr("a colour table of %1 colours, where it holds at most 256")
+                           .arg(colours));
+        return layout;
+    }
+    if (offset >= device.size()) {
+        layout.NoImage = EndsBeforeData();
+        return layout;
+    }
+    // Only plain rows tell their size; run-length data does not.
+    if (compression == 1 || compression == 2)
+        return layout;
+    // Compared by division: a header may claim rows that no product of them fits in.
+    const qint64 stride = ((width * bits + 31) / 32) * 4;
+    if (height > (device.size() - offset) / stride)
         layout.Truncated = true;
+    return layout;
+}
+
+// WebP: libwebp reads the header (the RIFF frame, the extended header and the bitstream's) and
+// says what is wrong with it, which Qt's reader does not pass on.
+PictureLayout CheckWebp(QIODevice& device)
+{
+    PictureLayout layout;
+    // Chunks before the bitstream (a colour profile) may be long; when the header is not within
+    // the first bytes, Qt's reader judges the file.
+    const qint64 size = device.size();
+    QByteArray head(std::min<qint64>(size, 256 * 1024), Qt::Uninitialized);
+    if (!ReadAt(device, 0, head.data(), head.size()))
+        return layout;
+    WebPBitstreamFeatures features;
+    const VP8StatusCode status = WebPGetFeatures(
+        reinterpret_cast<const std::uint8_t*>(head.constData()), std::size_t(head.size()), &features);
+    switch (status) {
+    case VP8_STATUS_OK:
+        layout.Width = features.width;
+        layout.Height = features.height;
+        layout.Size = QSize(features.width, features.height);
+        break;
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+        if (head.size() == size)
+            layout.NoImage = EndsBeforeData();
+        break;
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        layout.Damaged = CodecText::tr("the WebP file uses a feature that cannot be decoded here");
+        break;
+    case VP8_STATUS_OUT_OF_MEMORY:
+        layout.Damaged = CodecText::tr("not enough memory to read the file");
+        break;
+    default: { // VP8_STATUS_BITSTREAM_ERROR, and what no header read returns
+        // libwebp tells no more than that; the first fields are named where they are the fault.
+        const auto* b = reinterpret_cast<const unsigned char*>(head.constData());
+        QString what = CodecText::tr("its header fields do not describe a picture");
+        if (head.size() >= 20) {
+            QByteArray fourcc = head.mid(12, 4);
+            for (char& c : fourcc) {
+                if (c < 0x20 || c > 0x7E)
+                    c = '?';
+            }
+            if (Le32(b + 4) < 12)
+                what = CodecText::tr("a RIFF size of %1 bytes").arg(Le32(b + 4));
+            else if (fourcc != "VP8 " && fourcc != "VP8L" && fourcc != "VP8X")
+                what = CodecText::tr("a first chunk \"%1\", where a picture chunk belongs")
+                           .arg(QString::fromLatin1(fourcc));
+            else if (fourcc == "VP8L" && b[20] != 0x2F)
+                what = CodecText::tr("a lossless bitstream without its signature");
+            else if (fourcc == "VP8 " && head.size() >= 30) {
+                const unsigned w = (b[26] | (unsigned(b[27]) << 8)) & 0x3FFF;
+                const unsigned h = (b[28] | (unsigned(b[29]) << 8)) & 0x3FFF;
+                if (b[23] != 0x9D || b[24] != 0x01 || b[25] != 0x2A)
+                    what = CodecText::tr("a VP8 frame without its start code");
+                else if (w == 0 || h == 0)
+                    what = CodecText::tr("a VP8 frame of %1 × %2 pixels").arg(w).arg(h);
+            }
+        }
+        layout.Damaged = CodecText::tr("damaged WebP header (%1)").arg(what);
+        break;
+    }
+    }
     return layout;
 }
 
@@ -438,6 +582,8 @@ PictureLayout CheckLayout(QIODevice& device, PictureKind kind)
         return CheckBmp(device);
     case PictureKind::Tiff:
         return TiffReader(device).Check();
+    case PictureKind::Webp:
+        return CheckWebp(device);
     default:
         return {};
     }

@@ -5,9 +5,11 @@
 #include "kx_filter.h"
 #include "kx_resample.h"
 #include "name_template.h"
+#include "style_items.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,16 +18,21 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
+#include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -87,20 +94,60 @@ bool WriteAll(int fd, const QByteArray& bytes)
 // The largest file name most file systems take, in bytes.
 constexpr qsizetype kMaxNameBytes = 255;
 
-// A hidden name for a temporary file in the folder of finalPath: no longer than the final name
-// (so that a name near the file system's limit cannot fail for its temporary file; short names
-// get four characters at least), random, so that runs never meet.
+// The bytes a name is written with.
+qsizetype NameBytes(const QString& name)
+{
+    return stampora::EncodeFileName(name).size();
+}
+
+// The longest start of text that is written in at most maxBytes bytes, cut between characters:
+// a pair of surrogates is one character, a byte kept from a name that is not UTF-8 is another
+// (file_system.h).
+QString CutToBytes(const QString& text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        bytes += NameBytes(text.mid(i, length));
+        if (bytes > maxBytes)
+            return text.left(i);
+        i += length;
+    }
+    return text;
+}
+
+// Our temporary files are named ".stampora-" + 12 letters and digits + ".part": a name no other
+// program makes, so that a later run knows which hidden files it may sweep away, short enough
+// that a final name near the file system's limit never fails for its temporary, and random, so
+// that runs never meet.
+constexpr char kTemporaryStart[] = ".stampora-";
+constexpr char kTemporaryEnd[] = ".part";
+constexpr qsizetype kTemporaryRandom = 12;
+constexpr char kTemporaryLetters[] =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// A new temporary name in the folder of finalPath.
 QByteArray TemporaryPath(const QByteArray& finalPath)
 {
-    const qsizetype slash = finalPath.lastIndexOf('/');
-    const QByteArray folder = finalPath.left(slash + 1);
-    const qsizetype length = std::clamp<qsizetype>(finalPath.size() - folder.size(), 4, 16);
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray name(".");
-    while (name.size() < length)
-        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-    return folder + name;
+    QByteArray name = finalPath.left(finalPath.lastIndexOf('/') + 1) + kTemporaryStart;
+    for (qsizetype i = 0; i < kTemporaryRandom; ++i)
+        name += kTemporaryLetters[QRandomGenerator::global()->bounded(
+            int(sizeof kTemporaryLetters) - 1)];
+    return name + kTemporaryEnd;
+}
+
+bool IsTemporaryName(std::string_view name)
+{
+    const std::string_view start = kTemporaryStart, end = kTemporaryEnd;
+    if (name.size() != start.size() + std::size_t(kTemporaryRandom) + end.size() ||
+        name.substr(0, start.size()) != start || name.substr(name.size() - end.size()) != end)
+        return false;
+    const std::string_view random = name.substr(start.size(), std::size_t(kTemporaryRandom));
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
 }
 
 // Whether a link or rename failed because the file system cannot do it at all (rather than for
@@ -227,15 +274,15 @@ QString OutputBaseName(TkxNaming naming, const QString& sourceFile, int index,
         return text;
     }
     case TkxNaming::Template:
-        break; // FirstOutputName expands templates, which read more of the picture
+        break; // OutputName expands templates, which read more of the picture
     }
     return {};
 }
 
-QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
-                        const QString& subFolder)
+TkxOutputName OutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
+                         const QString& subFolder)
 {
-    QString base;
+    TkxOutputName name;
     if (options.Naming == TkxNaming::Template) {
         TkxNameSource source;
         source.File = sourceFile;
@@ -260,53 +307,81 @@ QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFil
                 size.transpose();
             return size;
         };
-        base = ExpandNameTemplate(options.NameTemplate, source);
+        name.Base = ExpandNameTemplate(options.NameTemplate, source);
     } else {
         QDateTime modified;
         if (options.Naming == TkxNaming::Date)
             modified = stampora::FileModified(sourceFile);
-        base = OutputBaseName(options.Naming, sourceFile, index, options.DateFormat, modified);
+        name.Base = OutputBaseName(options.Naming, sourceFile, index, options.DateFormat, modified);
     }
-    QString folder = OutputFolder(options, sourceFile);
+    name.Folder = OutputFolder(options, sourceFile);
     if (!subFolder.isEmpty() && !options.SameFolder)
-        folder += WithTrailingSlash(subFolder);
-    QString stem = options.Prefix + base + options.Suffix;
-    const QString extension = OutputExtension(options.Format);
-    // A long original name, prefix or template value gives way rather than failing the picture.
-    const qsizetype room = kMaxNameBytes - extension.toUtf8().size();
-    while (stem.size() > 1 && stem.toUtf8().size() > room)
-        stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
-    return folder + stem + extension;
+        name.Folder += WithTrailingSlash(subFolder);
+    name.Prefix = options.Prefix;
+    name.Suffix = options.Suffix;
+    name.Extension = OutputExtension(options.Format);
+    return name;
+}
+
+QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
+                        const QString& subFolder)
+{
+    return OutputName(options, sourceFile, index, subFolder).Path();
+}
+
+TkxOutputName TkxOutputName::FromPath(const QString& path)
+{
+    TkxOutputName name;
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = ExtensionStart(path);
+    name.Folder = path.left(nameStart);
+    name.Base = dot < 0 ? path.mid(nameStart) : path.mid(nameStart, dot - nameStart);
+    name.Extension = dot < 0 ? QString() : path.mid(dot);
+    return name;
+}
+
+QString TkxOutputName::Path(int n) const
+{
+    const QString counter = n > 0 ? u'-' + QString::number(n) : QString();
+    const QString tail = Suffix + counter + Extension;
+    if (NameBytes(Prefix + Base + tail) <= kMaxNameBytes)
+        return Folder + Prefix + Base + tail;
+    // The base gives way, and the hash of all of it keeps apart the bases that were cut alike.
+    const QString tag =
+        u'~' + QString::fromLatin1(QCryptographicHash::hash(stampora::EncodeFileName(Base),
+                                                            QCryptographicHash::Sha256)
+                                       .toHex()
+                                       .left(8));
+    const qsizetype room = kMaxNameBytes - NameBytes(Prefix + tag + tail);
+    if (room >= 0)
+        return Folder + Prefix + CutToBytes(Base, room) + tag + tail;
+    // A prefix and suffix that fill the name on their own: they give way too.
+    const qsizetype prefixRoom = kMaxNameBytes - NameBytes(tag + tail);
+    if (prefixRoom >= 0)
+        return Folder + CutToBytes(Prefix, prefixRoom) + tag + tail;
+    return Folder + tag + CutToBytes(Suffix, kMaxNameBytes - NameBytes(tag + counter + Extension)) +
+           counter + Extension;
 }
 
 QString NumberedOutputName(const QString& firstName, int n)
 {
-    const qsizetype dot = ExtensionStart(firstName);
-    QString stem = dot < 0 ? firstName : firstName.left(dot);
-    const QString extension = dot < 0 ? QString() : firstName.mid(dot);
-    const QString counter = u'-' + QString::number(n);
-    // A name at the file system's limit has no room for the counter: its stem gives way.
-    const qsizetype nameStart = stem.lastIndexOf(u'/') + 1;
-    const qsizetype room = kMaxNameBytes - (counter + extension).toUtf8().size();
-    while (stem.size() > nameStart + 1 && QStringView(stem).mid(nameStart).toUtf8().size() > room)
-        stem.chop(stem.back().isLowSurrogate() ? 2 : 1);
-    return stem + counter + extension;
+    return TkxOutputName::FromPath(firstName).Path(n);
 }
 
-QString TkxOutputNames::ClaimUnseen(const QString& firstName)
+QString TkxOutputNames::ClaimUnseen(const TkxOutputName& firstName)
 {
     const std::lock_guard lock(FLock);
-    QString name = firstName;
+    QString name = firstName.Path();
     for (int n = 1; FClaimed.count(name) != 0 && n <= kMaxNameAlternatives; ++n)
-        name = NumberedOutputName(firstName, n);
+        name = firstName.Path(n);
     FClaimed.insert(name);
     return name;
 }
 
-QString TkxOutputNames::Claim(const QString& firstName, QString* error)
+QString TkxOutputNames::Claim(const TkxOutputName& firstName, QString* error)
 {
     const std::lock_guard lock(FLock);
-    QString name = firstName;
+    QString name = firstName.Path();
     for (int n = 1; n <= kMaxNameAlternatives; ++n) {
         if (FClaimed.count(name) == 0) {
             // lstat: a link that points nowhere is a name in use, and is never followed.
@@ -329,10 +404,10 @@ QString TkxOutputNames::Claim(const QString& firstName, QString* error)
                 return {};
             }
         }
-        name = NumberedOutputName(firstName, n);
+        name = firstName.Path(n);
     }
     if (error)
-        *error = Named(firstName, BatchText::tr("no free name is left for the output"));
+        *error = Named(firstName.Path(), BatchText::tr("no free name is left for the output"));
     return {};
 }
 
@@ -345,31 +420,171 @@ struct TemporaryFault {
     int Code = 0;
 };
 
-// Writes bytes into a new hidden temporary file beside target (its path into temporary),
-// complete and closed; nothing is left behind when that fails.
-TemporaryFault WriteTemporary(const QByteArray& target, const QByteArray& bytes,
-                              QByteArray& temporary)
+// Whether everything written to fd has reached the file system. Some only report a write that
+// failed (NFS, a quota) when a descriptor of the file is closed: a copy is closed, so that fd and
+// the lock it holds stay until the file has its name.
+bool Flushed(int fd)
 {
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryPath(target);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return {BatchText::tr("cannot create the file"), errno};
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return copy >= 0 && ::close(copy) == 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Gives the unnamed file fd (O_TMPFILE) in folder the name path; false with errno set.
+bool LinkUnnamed(int fd, const QByteArray& folder, const QByteArray& path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    // linkat fails rather than replaces when the name exists.
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    struct stat folderInfo;
+    if (errno == ENOENT && ::stat(folder.constData(), &folderInfo) == 0) // no /proc
+        return ::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0;
+    return false;
+}
+
+// A temporary file of ours beside an output, complete, named, and locked for as long as Fd is
+// open: a run sweeping the folder (RemoveStaleTemporaries) takes only temporaries whose lock is
+// free, that is those whose writer is gone.
+struct Temporary {
+    int Fd = -1;
+    QByteArray Path;
+
+    Temporary() = default;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    // Removes the name (unless Keep was called) and lets the lock go, in that order, so that
+    // no sweeper ever sees the name unlocked.
+    ~Temporary()
+    {
+        if (!Path.isEmpty())
+            ::unlink(Path.constData());
+        if (Fd >= 0)
+            ::close(Fd);
     }
-    if (fd < 0)
-        return {BatchText::tr("cannot create a temporary file"), EEXIST};
-    const bool written = WriteAll(fd, bytes);
-    const int writeCode = errno;
-    if (::close(fd) != 0 || !written) {
-        const int code = written ? errno : writeCode;
-        ::unlink(temporary.constData());
-        return {BatchText::tr("cannot write the file"), code};
+    // The name is the output's now: nothing to remove.
+    void Keep() { Path.clear(); }
+};
+
+// Takes the lock of our new temporary fd named path. False when a sweeping run took the file in
+// the moment between its creation and this (it removes it); true where the file system has no
+// locks, since then no run sweeps it either.
+bool LockTemporary(int fd, const QByteArray& path)
+{
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
+    if (rc != 0)
+        return errno != EWOULDBLOCK;
+    struct stat locked, named;
+    return ::fstat(fd, &locked) == 0 && ::lstat(path.constData(), &named) == 0 &&
+           SameFile(locked, named);
+}
+
+// Writes bytes into a new temporary file of ours beside target, complete and locked. With
+// unnamedFirst the bytes go into an unnamed file, named only once complete (a run killed while
+// it writes leaves nothing); otherwise, or where the folder has no unnamed files, into a named
+// one, locked before its first byte. Nothing is left behind when this fails.
+TemporaryFault WriteTemporary(const QByteArray& target, const QByteArray& bytes, bool unnamedFirst,
+                              Temporary& temporary)
+{
+    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+    const QByteArray openable = folder.isEmpty() ? QByteArray(".") : folder;
+    // The code is taken before the words: making them may change errno.
+    const auto fault = [](int code, const char* what) {
+        return TemporaryFault{BatchText::tr(what), code};
+    };
+    if (unnamedFirst) {
+        const int fd = ::open(openable.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fault(errno, QT_TRANSLATE_NOOP("Batch", "cannot create the file"));
+        if (fd >= 0) {
+            temporary.Fd = fd;
+            if (!WriteAll(fd, bytes) || !Flushed(fd))
+                return fault(errno, QT_TRANSLATE_NOOP("Batch", "cannot write the file"));
+            // Locked before it has a name: there is no moment a sweeper could take it.
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const QByteArray path = TemporaryPath(target);
+                if (LinkUnnamed(fd, openable, path)) {
+                    temporary.Path = path;
+                    return {};
+                }
+                const int code = errno;
+                if (code == EEXIST)
+                    continue;
+                if (!Unsupported(code) && code != ENOENT)
+                    return fault(code, QT_TRANSLATE_NOOP("Batch", "cannot create the file"));
+                // Unnamed files cannot be linked here: a named one.
+                ::close(fd);
+                temporary.Fd = -1;
+                break;
+            }
+            if (temporary.Fd >= 0)
+                return fault(EEXIST, QT_TRANSLATE_NOOP("Batch", "cannot create a temporary file"));
+        }
+    }
+    for (int attempt = 0; attempt < 100 && temporary.Fd < 0; ++attempt) {
+        const QByteArray path = TemporaryPath(target);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fault(errno, QT_TRANSLATE_NOOP("Batch", "cannot create the file"));
+        }
+        if (!LockTemporary(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        temporary.Fd = fd;
+        temporary.Path = path;
+    }
+    if (temporary.Fd < 0)
+        return fault(EEXIST, QT_TRANSLATE_NOOP("Batch", "cannot create a temporary file"));
+    if (!WriteAll(temporary.Fd, bytes) || !Flushed(temporary.Fd))
+        return fault(errno, QT_TRANSLATE_NOOP("Batch", "cannot write the file"));
     return {};
 }
 
 } // namespace
+
+void RemoveStaleTemporaries(const QString& folder)
+{
+    const QByteArray path =
+        stampora::EncodeFileName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return; // nothing to sweep that can be seen
+    const int at = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name))
+            continue;
+        struct stat named;
+        if (::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode))
+            continue;
+        // Opened for writing: over NFS an exclusive lock needs it. O_NONBLOCK and O_NOFOLLOW
+        // for what may have taken the name since.
+        const int fd =
+            ::openat(at, entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat locked;
+        // Its writer holds the lock while it has the file; a free lock means the writer is gone.
+        // The name must still be the file that was locked: a name can be unlinked and made
+        // anew between the open and the lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
+            ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(locked, named))
+            ::unlinkat(at, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
 TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
 {
@@ -379,16 +594,16 @@ TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QStri
             *error = Named(path, QStringLiteral("%1 (%2)").arg(what, stampora::SystemReason(code)));
         return TkxPublishResult::Failed;
     };
-    QByteArray temporary;
-    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary);
+    Temporary temporary;
+    if (const TemporaryFault fault = WriteTemporary(target, bytes, true, temporary);
         !fault.What.isEmpty())
         return failed(fault.Code, fault.What);
     // rename replaces in one step: the name holds the old file or the whole new one.
-    if (::rename(temporary.constData(), target.constData()) != 0) {
+    if (::rename(temporary.Path.constData(), target.constData()) != 0) {
         const int code = errno;
-        ::unlink(temporary.constData());
         return failed(code, BatchText::tr("cannot replace the file"));
     }
+    temporary.Keep();
     return TkxPublishResult::Written;
 }
 
@@ -406,55 +621,53 @@ TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QStri
     // the run leaves nothing behind.
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
-        if (!WriteAll(fd, bytes)) {
+        if (!WriteAll(fd, bytes) || !Flushed(fd)) {
             const int code = errno;
             ::close(fd);
             return failed(code, BatchText::tr("cannot write the file"));
         }
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        // linkat fails rather than replaces when the name exists.
-        int rc =
-            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW);
-        struct stat folderInfo;
-        if (rc != 0 && errno == ENOENT && ::stat(folder.constData(), &folderInfo) == 0)
-            rc = ::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH); // no /proc
+        const bool linked = LinkUnnamed(fd, folder, target);
         const int code = errno;
         ::close(fd);
-        if (rc == 0)
+        if (linked)
             return TkxPublishResult::Written;
         if (code == EEXIST)
             return TkxPublishResult::NameTaken;
         if (!Unsupported(code) && code != ENOENT)
             return failed(code, BatchText::tr("cannot create the file"));
-    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return failed(errno, BatchText::tr("cannot create the file"));
+    } else if (const int code = errno; code != EOPNOTSUPP && code != EISDIR && code != EINVAL) {
+        return failed(code, BatchText::tr("cannot create the file"));
     }
 
-    // The file system has no unnamed files (or cannot link them): a hidden temporary file,
+    // The file system has no unnamed files (or cannot link them): a temporary file of ours,
     // linked or renamed to the name without replacing anything.
-    QByteArray temporary;
-    if (const TemporaryFault fault = WriteTemporary(target, bytes, temporary);
-        !fault.What.isEmpty())
-        return failed(fault.Code, fault.What);
-    int rc = ::link(temporary.constData(), target.constData());
-    if (rc != 0 && Unsupported(errno))
-        rc = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
-                         RENAME_NOREPLACE);
-    const int code = errno;
-    ::unlink(temporary.constData()); // after a rename there is nothing left to remove
-    if (rc == 0)
-        return TkxPublishResult::Written;
-    if (code == EEXIST)
-        return TkxPublishResult::NameTaken;
-    if (!Unsupported(code))
-        return failed(code, BatchText::tr("cannot create the file"));
+    {
+        Temporary temporary;
+        if (const TemporaryFault fault = WriteTemporary(target, bytes, false, temporary);
+            !fault.What.isEmpty())
+            return failed(fault.Code, fault.What);
+        int rc = ::link(temporary.Path.constData(), target.constData());
+        if (rc != 0 && Unsupported(errno)) {
+            rc = ::renameat2(AT_FDCWD, temporary.Path.constData(), AT_FDCWD, target.constData(),
+                             RENAME_NOREPLACE);
+            if (rc == 0)
+                temporary.Keep(); // the name is the output's now
+        }
+        const int code = errno;
+        if (rc == 0)
+            return TkxPublishResult::Written;
+        if (code == EEXIST)
+            return TkxPublishResult::NameTaken;
+        if (!Unsupported(code))
+            return failed(code, BatchText::tr("cannot create the file"));
+    }
 
     // Neither links nor renames that refuse to replace (some removable media): the name itself,
     // created exclusively, written in place; a failure removes what was begun.
     const int nfd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (nfd < 0)
-        return errno == EEXIST ? TkxPublishResult::NameTaken
-                               : failed(errno, BatchText::tr("cannot create the file"));
+    if (const int code = errno; nfd < 0)
+        return code == EEXIST ? TkxPublishResult::NameTaken
+                              : failed(code, BatchText::tr("cannot create the file"));
     const bool complete = WriteAll(nfd, bytes);
     const int lastCode = errno;
     if (::close(nfd) != 0 || !complete) {
@@ -569,6 +782,114 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     return encoded;
 }
 
+// ---- Memory ------------------------------------------------------------------------------------
+
+namespace {
+
+// A number a system file holds ("12345", "max"); -1 when there is none.
+qint64 ReadNumber(const char* path)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const qint64 value = file.readLine(64).trimmed().toLongLong(&ok);
+    return ok ? value : -1;
+}
+
+// A field of a /proc file in kB ("MemAvailable:", "VmSize:"), in bytes; -1 when there is none.
+qint64 ReadKilobytesField(const char* path, const QByteArray& field)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+qint64 DefaultMemoryBudget()
+{
+    qint64 available = ReadKilobytesField("/proc/meminfo", "MemAvailable:");
+    const auto lower = [&](qint64 bound) {
+        if (bound > 0 && (available < 0 || bound < available))
+            available = bound;
+    };
+    // A container's limit is the machine a server's run really has.
+    const qint64 limit = ReadNumber("/sys/fs/cgroup/memory.max");
+    if (limit > 0)
+        lower(limit - std::max<qint64>(0, ReadNumber("/sys/fs/cgroup/memory.current")));
+    // A limit on the address space (ulimit -v) counts what the program has mapped already.
+    struct rlimit space;
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        const qint64 mapped =
+            std::max<qint64>(0, ReadKilobytesField("/proc/self/status", "VmSize:"));
+        // Half of what is left: each worker's allocator and stack, and the encoders' buffers
+        // made for the worst case, reserve address space that the pictures' sizes do not show.
+        lower(std::max<qint64>(1, (qint64(space.rlim_cur) - mapped) / 2));
+    }
+    constexpr qint64 kFloor = 256LL << 20;
+    if (available < 0)
+        return 4LL << 30; // a system that says nothing: what a small machine has
+    return std::max(kFloor, available / 4 * 3);
+}
+
+qint64 EstimateRenderBytes(TkxPoint stored, const TkxItemList& styles)
+{
+    const double source = std::max(0.0, double(stored.X)) * std::max(0.0, double(stored.Y));
+    double work = source;
+    bool resized = false;
+    int around = 0;
+    for (const auto& style : styles) {
+        if (!style->Active())
+            continue;
+        if (const auto* resize = dynamic_cast<const TkxResizeItem*>(style.get())) {
+            // The box of a fit does not know which way the picture will be turned.
+            const TkxPoint a = resize->ResultSize(stored);
+            const TkxPoint b = resize->ResultSize({stored.Y, stored.X});
+            work = std::max(double(a.X) * double(a.Y), double(b.X) * double(b.Y));
+            resized = true;
+        } else if (dynamic_cast<const TkxBevelItem*>(style.get()) ||
+                   dynamic_cast<const TkxShadowItem*>(style.get()) ||
+                   dynamic_cast<const TkxGlowItem*>(style.get()) ||
+                   dynamic_cast<const TkxReflectionItem*>(style.get())) {
+            ++around;
+        }
+    }
+    const double pixels = source + (resized ? work : 0) + 2.0 * around * work;
+    // The encoder's buffer is made for the worst case of its format, about 2 bytes a pixel.
+    return qint64(std::min(4.0 * pixels + 2.0 * work, 1e18));
+}
+
+bool TkxBatchGenerator::AcquireMemory(qint64 bytes)
+{
+    std::unique_lock lock(FMemoryLock);
+    // Alone, a picture always starts (the ones larger than the whole budget never get here);
+    // beside others it starts only when it fits.
+    while (FMemoryInUse > 0 && FMemoryInUse + bytes > FMemoryLimit) {
+        if (FCancel.load())
+            return false;
+        // Woken when a picture ends; a cancel comes from a signal handler, which cannot wake
+        // anyone, so the wait looks again now and then.
+        FMemoryFreed.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    FMemoryInUse += bytes;
+    return true;
+}
+
+void TkxBatchGenerator::ReleaseMemory(qint64 bytes)
+{
+    {
+        const std::lock_guard lock(FMemoryLock);
+        FMemoryInUse -= bytes;
+    }
+    FMemoryFreed.notify_all();
+}
+
 // ---- Runs
 // ----------------------------------------------------------------------------------------
 
@@ -653,8 +974,8 @@ QString TkxBatchGenerator::Prepare()
 
 bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& picture)
 {
-    const QString first = FirstOutputName(FOptions, result.Source, PositionOf(picture, result),
-                                          picture.SubFolder);
+    const TkxOutputName first =
+        OutputName(FOptions, result.Source, PositionOf(picture, result), picture.SubFolder);
     if (FOptions.IfExists == TkxIfExists::Rename) {
         QString error;
         result.Output = FNames.Claim(first, &error);
@@ -677,13 +998,7 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& p
         result.Message = Named(result.Output, BatchText::tr("already there: left as it is"));
         return false;
     }
-    QString refusal;
-    if (FSources.count({info.st_dev, info.st_ino}) != 0)
-        refusal = BatchText::tr("is a source picture of this run: never replaced");
-    else if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
-        refusal =
-            BatchText::tr("cannot be replaced (%1)").arg(stampora::NotRegularReason(info.st_mode));
-    if (!refusal.isEmpty()) {
+    if (const QString refusal = ReplaceRefusal(info); !refusal.isEmpty()) {
         result.Result = TkxBatchResult::Status::Failed;
         result.Message = Named(result.Output, refusal);
         result.Output.clear();
@@ -691,6 +1006,27 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& p
     }
     result.Replaces = true;
     return true;
+}
+
+QString TkxBatchGenerator::ReplaceRefusal(const struct stat& info) const
+{
+    if (FSources.count({info.st_dev, info.st_ino}) != 0)
+        return BatchText::tr("is a source picture of this run: never replaced");
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return BatchText::tr("cannot be replaced (%1)")
+            .arg(stampora::NotRegularReason(info.st_mode));
+    return {};
+}
+
+void TkxBatchGenerator::SweepFolderOf(const QString& output)
+{
+    const QString folder = QFileInfo(output).path();
+    {
+        const std::lock_guard lock(FSweptLock);
+        if (!FSwept.insert(folder).second)
+            return;
+    }
+    RemoveStaleTemporaries(folder);
 }
 
 void TkxBatchGenerator::RemoveEmptyFolders(const QString& folder, const QString& upTo)
@@ -738,9 +1074,8 @@ std::vector<TkxBatchResult> TkxBatchGenerator::Plan(const std::vector<TkxBatchPi
         result.Index = int(i);
         result.Source = pictures[i].FileName;
         if (!InShare(pictures[i], result)) {
-            (void)FNames.ClaimUnseen(FirstOutputName(FOptions, result.Source,
-                                                     PositionOf(pictures[i], result),
-                                                     pictures[i].SubFolder));
+            (void)FNames.ClaimUnseen(OutputName(
+                FOptions, result.Source, PositionOf(pictures[i], result), pictures[i].SubFolder));
             continue;
         }
         if (Reserve(result, pictures[i]))
@@ -795,6 +1130,8 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
             return;
         }
     }
+    // What a run killed in this folder left behind goes before this run adds its own.
+    SweepFolderOf(result.Output);
     for (;;) {
         QString error;
         const TkxPublishResult published = result.Replaces
@@ -803,14 +1140,35 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
         if (published == TkxPublishResult::Written)
             break;
         if (published == TkxPublishResult::NameTaken) {
-            // Another program took the name since it was claimed: the next free one.
-            const QString next = FNames.Claim(
-                FirstOutputName(FOptions, result.Source, PositionOf(source, result),
-                                source.SubFolder),
-                &error);
-            if (!next.isEmpty()) {
-                result.Output = next;
-                continue;
+            // Another run or program took the name since it was claimed. Skip and overwrite
+            // meet it as they would have met it at the start: a second file under the next
+            // name would make two runs of one list write every picture twice.
+            if (FOptions.IfExists == TkxIfExists::Skip) {
+                result.Result = TkxBatchResult::Status::Skipped;
+                result.Message =
+                    Named(result.Output, BatchText::tr("already there: left as it is"));
+                return;
+            }
+            if (FOptions.IfExists == TkxIfExists::Overwrite) {
+                struct stat info;
+                QString refusal;
+                if (::lstat(stampora::EncodeFileName(result.Output).constData(), &info) == 0)
+                    refusal = ReplaceRefusal(info);
+                if (refusal.isEmpty()) {
+                    result.Replaces = true;
+                    continue;
+                }
+                error = Named(result.Output, refusal);
+            } else {
+                // Rename: the next free name.
+                const QString next =
+                    FNames.Claim(OutputName(FOptions, result.Source, PositionOf(source, result),
+                                            source.SubFolder),
+                                 &error);
+                if (!next.isEmpty()) {
+                    result.Output = next;
+                    continue;
+                }
             }
         }
         result.Result = TkxBatchResult::Status::Failed;
@@ -896,6 +1254,8 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
         total += mine[std::size_t(i)] ? 1 : 0;
     }
     NoteSources(pictures);
+    FMemoryLimit = FOptions.MemoryLimit > 0 ? FOptions.MemoryLimit : DefaultMemoryBudget();
+    FMemoryInUse = 0;
 
     const int workers = std::clamp(jobs, 1, std::max(1, total));
 
@@ -929,9 +1289,9 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                 // list would give them.
                 while (next < count && !mine[std::size_t(next)]) {
                     const TkxBatchPicture& other = pictures[std::size_t(next)];
-                    (void)FNames.ClaimUnseen(FirstOutputName(
-                        FOptions, other.FileName, PositionOf(other, results[std::size_t(next)]),
-                        other.SubFolder));
+                    (void)FNames.ClaimUnseen(
+                        OutputName(FOptions, other.FileName,
+                                   PositionOf(other, results[std::size_t(next)]), other.SubFolder));
                     ++next;
                 }
                 if (next >= count || FCancel.load())
@@ -941,11 +1301,30 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                     Reserve(results[std::size_t(index)], pictures[std::size_t(index)]);
             }
             TkxBatchResult& result = results[std::size_t(index)];
+            const TkxBatchPicture& picture = pictures[std::size_t(index)];
+            // What the picture will take, from its header: a picture that does not fit beside
+            // the others waits for them rather than pushing the machine into swap.
+            const qint64 need =
+                reserved ? EstimateRenderBytes(
+                               CreateDefaultFilter()->GetImageSize(picture.FileName), own.Styles)
+                         : 0;
+            if (reserved && need > FMemoryLimit) {
+                reserved = false;
+                result.Result = TkxBatchResult::Status::Failed;
+                result.Message = Named(
+                    result.Source,
+                    BatchText::tr("needs about %1 MB of memory to render, more than the run may "
+                                  "take (%2 MB)")
+                        .arg(need >> 20)
+                        .arg(FMemoryLimit >> 20));
+            } else if (reserved && !AcquireMemory(need)) {
+                reserved = false;
+                result.Result = TkxBatchResult::Status::Cancelled;
+            }
             if (reserved) {
                 QElapsedTimer clock;
                 clock.start();
                 try {
-                    const TkxBatchPicture& picture = pictures[std::size_t(index)];
                     TkxWatermarkItem entry(picture.FileName);
                     if (picture.Adjusted) {
                         entry.Angle = picture.Angle;
@@ -963,6 +1342,7 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                     result.Result = TkxBatchResult::Status::Failed;
                     result.Message = Named(result.Source, QString::fromUtf8(e.what()));
                 }
+                ReleaseMemory(need);
             }
             {
                 const std::lock_guard lock(mutex);

@@ -29,10 +29,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,7 +50,8 @@ enum class TkxNaming { OriginalName, ImageIndex, Date, Template };
 // replacing anything), the picture left out, or the file replaced (atomically, and never a
 // source picture of the run). With skip and overwrite a picture's name does not depend on what
 // is on disk (only the run's own collisions count on), so that a run made again, or one share
-// of a list made again, meets its own outputs under the same names.
+// of a list made again, meets its own outputs under the same names; a name that another run or
+// program takes while the picture renders is then skipped or replaced, never counted on.
 enum class TkxIfExists { Rename, Skip, Overwrite };
 
 struct TkxBatchOptions {
@@ -76,7 +79,23 @@ struct TkxBatchOptions {
     // "Remove location (GPS)": the metadata kept leaves out the GPS IFD of the EXIF block and the
     // GPS properties of the XMP; everything else (credits, captions, camera) stays.
     bool StripGps = false;
+    // The memory the pictures being rendered may take together, in bytes; 0 takes
+    // DefaultMemoryBudget() when the run starts.
+    qint64 MemoryLimit = 0;
 };
+
+// ---- Memory ----------------------------------------------------------------------------------
+
+// The memory a run may give its pictures when nobody says: three quarters of what the machine
+// (or the control group the program runs in) has available when it is asked, and never less
+// than 256 MB.
+qint64 DefaultMemoryBudget();
+
+// About what rendering one picture of the stored size takes at its peak, in bytes: the decoded
+// picture, the Resize style's result when it makes a new one, two working copies of the
+// picture for each style that draws around it (Bevel, Shadow, Glow, Reflection), and the
+// encoded file.
+qint64 EstimateRenderBytes(TkxPoint stored, const TkxItemList& styles);
 
 // ---- Naming (shared, any thread) -------------------------------------------------------------
 
@@ -108,14 +127,38 @@ QString OutputFolder(const TkxBatchOptions& options, const QString& sourceFile);
 QString OutputBaseName(TkxNaming naming, const QString& sourceFile, int index,
                        const QString& dateFormat, const QDateTime& modified);
 
-// The first choice of output name: folder (with subFolder under it) + prefix + base + suffix +
-// extension, cut to the file system's limit on a name's length (the date is read from the
-// source file, and what a template asks for from the picture).
+// An output's name in its parts. A name longer than the file system takes (255 bytes), as its
+// first choice or as a numbered alternative, gives way in its base alone: prefix, suffix, counter
+// and extension stay whole, and a short hash of the whole base ("~" and 8 hex digits) goes where
+// the base was cut, so that bases cut to the same bytes keep names of their own, the same in
+// every run. Only when prefix and suffix leave no room for that do they give way too (the
+// prefix's end first). Lengths are counted in the bytes the names are written with (file_system.h)
+// and cuts fall between characters.
+struct TkxOutputName {
+    QString Folder; // with its trailing "/"; "" for none
+    QString Prefix;
+    QString Base;
+    QString Suffix;
+    QString Extension; // with its "."; "" for none
+
+    // The name (n = 0) or its n-th alternative: "-n" before the extension ("a.jpg", 2 ->
+    // "a-2.jpg"), fitted into the file system's limit.
+    QString Path(int n = 0) const;
+    // A name given whole: everything of its file name before the last "." is the base.
+    static TkxOutputName FromPath(const QString& path);
+};
+
+// The output name of a source: folder (with subFolder under it), prefix, base, suffix and
+// extension (the date is read from the source file, and what a template asks for from the
+// picture).
+TkxOutputName OutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
+                         const QString& subFolder = {});
+
+// The first choice of output name: OutputName(...).Path().
 QString FirstOutputName(const TkxBatchOptions& options, const QString& sourceFile, int index,
                         const QString& subFolder = {});
 
-// The n-th alternative to a first name (n >= 1): everything from its last "." replaced by
-// "-n" and the extension ("a.jpg", 2 -> "a-2.jpg").
+// The n-th alternative to a name given whole (n >= 1): TkxOutputName::FromPath(firstName).Path(n).
 QString NumberedOutputName(const QString& firstName, int n);
 
 // The names a run has given out. A name is free when nothing in its folder has it (a file, a
@@ -124,13 +167,17 @@ QString NumberedOutputName(const QString& firstName, int n);
 // Thread-safe.
 class TkxOutputNames {
 public:
-    // The first free one of firstName and its "-1", "-2"... alternatives, now given out; an
+    // The first free one of the name and its "-1", "-2"... alternatives, now given out; an
     // empty text with the reason in *error when there is none.
-    QString Claim(const QString& firstName, QString* error);
-    // The first of firstName and its alternatives that the run has not given out, now given
+    QString Claim(const TkxOutputName& name, QString* error);
+    QString Claim(const QString& firstName, QString* error)
+    {
+        return Claim(TkxOutputName::FromPath(firstName), error);
+    }
+    // The first of the name and its alternatives that the run has not given out, now given
     // out, without looking at the disk: the names another share of the same list (--shard)
     // takes, so that this share names its own pictures as one run of the whole list would.
-    QString ClaimUnseen(const QString& firstName);
+    QString ClaimUnseen(const TkxOutputName& name);
 
 private:
     std::mutex FLock;
@@ -146,14 +193,26 @@ enum class TkxPublishResult {
 
 // Writes bytes as the file path, replacing what has the name: the bytes go into a temporary file
 // in the folder that is renamed over the name once complete, so that the name always holds
-// either the old file or the whole new one. Never used for a name that a source of the run has.
+// either the old file or the whole new one. The temporary is unnamed while it is written where
+// the file system can, and carries a name of ours only for the moment of the rename (or the
+// whole time, where the file system has no unnamed files): a run killed in that moment leaves
+// it, and the next run into the folder removes it (RemoveStaleTemporaries). Never used for a
+// name that a source of the run has.
 TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // Writes bytes as the file path without ever replacing anything. The bytes go into an unnamed
-// file in the folder, linked to its name only once complete (a hidden temporary file of a name
-// no longer than the final one, where the file system has no unnamed files), so that the name
-// never appears with partial content, even when the process is killed.
+// file in the folder, linked to its name only once complete (a temporary file of ours, where the
+// file system has no unnamed files), so that the name never appears with partial content, even
+// when the process is killed.
 TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QString* error);
+
+// Removes from a folder the temporary files that ReplaceFile and PublishFile left behind when
+// their process was killed: hidden files of a name only they make (".stampora-" and 12 letters
+// and digits, ".part"). A temporary is held by a lock for as long as its writer has it open, on
+// this machine or another one sharing the folder, and only one whose lock can be taken (and that
+// is still the file of that name) is removed; nothing else is touched. Where the file system
+// has no locks nothing is removed. Any thread.
+void RemoveStaleTemporaries(const QString& folder);
 
 // ---- Saving (shared) ---------------------------------------------------------------------------
 
@@ -312,6 +371,11 @@ private:
     static void RemoveEmptyFolders(const QString& folder, const QString& upTo);
     // Records the files of the sources, which an overwriting run never replaces.
     void NoteSources(const std::vector<TkxBatchPicture>& pictures);
+    // Why what has the output's name may not be replaced (a source of the run, or not a regular
+    // file nor a link); empty when it may.
+    QString ReplaceRefusal(const struct stat& info) const;
+    // Removes the temporaries a killed run left in an output's folder, once per folder and run.
+    void SweepFolderOf(const QString& output);
     // Saves a render and fills in the result.
     void Finish(TkxBatchResult& result, const TkxBatchPicture& source, TkxWatermarkItem& entry,
                 TkxBatchRender render);
@@ -324,6 +388,17 @@ private:
     int FShareIndex = 0;
     int FShareCount = 1;
     QString FCreatedFrom; // the first folder of the destination this run created
+    std::mutex FSweptLock;
+    std::set<QString> FSwept; // the folders this run has swept
+
+    // The memory budget of the running pictures (FMemoryLimit: the whole of it).
+    // A picture waits for the memory it needs unless no other is rendering.
+    bool AcquireMemory(qint64 bytes);
+    void ReleaseMemory(qint64 bytes);
+    std::mutex FMemoryLock;
+    std::condition_variable FMemoryFreed;
+    qint64 FMemoryLimit = 0;
+    qint64 FMemoryInUse = 0;
 };
 
 // The renderer of the command: RenderPicture, reloading the entry's file, with fresh clones of

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -27,7 +28,48 @@ QString Named(const QString& path, const QString& reason)
 // The extension block after the last watermark record: settings the records have no room for.
 // A reader that knows only the records stops after the last watermark and never sees it.
 const char* const kExtensionMarker = "Stampora look extensions";
-constexpr std::int32_t kExtensionVersion = 1;
+// Version 1 (no length, no check) was written until the block learned to tell that it is whole;
+// it is still read.
+constexpr std::int32_t kUncheckedExtensionVersion = 1;
+constexpr std::int32_t kExtensionVersion = 2;
+constexpr qsizetype kCheckBytes = 4;
+
+// The CRC-32 of zip and PNG, so that a block can be checked with any common tool.
+std::uint32_t Crc32(const QByteArray& bytes)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes)
+        crc = table[(crc ^ static_cast<std::uint8_t>(byte)) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QByteArray LittleEndian32(std::uint32_t value)
+{
+    QByteArray bytes(kCheckBytes, '\0');
+    for (qsizetype i = 0; i < kCheckBytes; ++i)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFFu);
+    return bytes;
+}
+
+// The block's first bytes exactly as this program writes them: the marker string.
+QByteArray BlockOpening()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TkxValueWriter writer(buffer);
+    writer.WriteString(kExtensionMarker);
+    return buffer.data();
+}
 
 // Every item's extension records under the look's keys: "<style class>.<key>" for a style,
 // "watermark.<position in the file>.<key>" for a watermark.
@@ -60,15 +102,8 @@ void WriteLook(QIODevice& device, const TkxItemList& styles, const TkxItemList& 
     }
     // Only a look that uses a setting of the block has one: any other stays as it always was.
     const TkxExtensionRecords records = LookExtensions(styles, watermarks);
-    if (!records.empty()) {
-        writer.WriteString(kExtensionMarker);
-        writer.WriteInteger(kExtensionVersion);
-        writer.WriteInteger(static_cast<std::int32_t>(records.size()));
-        for (const TkxExtensionRecord& record : records) {
-            writer.WriteString(record.Key);
-            writer.WriteBinary(record.Payload);
-        }
-    }
+    if (!records.empty())
+        writer.WriteBytes(TkxLook::ExtensionBlock(records));
     writer.Flush();
 }
 
@@ -157,6 +192,28 @@ void TkxLook::Clear()
 }
 
 // ---- Look files ------------------------------------------------------------------------------
+
+QByteArray TkxLook::ExtensionBlock(const TkxExtensionRecords& records)
+{
+    QBuffer recordBuffer;
+    recordBuffer.open(QIODevice::WriteOnly);
+    TkxValueWriter values(recordBuffer);
+    values.WriteInteger(static_cast<std::int32_t>(records.size()));
+    for (const TkxExtensionRecord& record : records) {
+        values.WriteString(record.Key);
+        values.WriteBinary(record.Payload);
+    }
+    const QByteArray recordBytes = recordBuffer.data();
+
+    QBuffer block;
+    block.open(QIODevice::WriteOnly);
+    TkxValueWriter writer(block);
+    writer.WriteString(kExtensionMarker);
+    writer.WriteInteger(kExtensionVersion);
+    writer.WriteBinary(recordBytes);
+    writer.WriteBytes(LittleEndian32(Crc32(recordBytes)));
+    return block.data();
+}
 
 QByteArray TkxLook::Bytes() const
 {
@@ -296,45 +353,91 @@ void TkxLook::LoadExtensions(TkxValueReader& reader, std::size_t firstWatermark,
 {
     if (reader.AtEnd())
         return;
-    // Bytes after the last watermark that are no extension block were always ignored.
+    const qsizetype blockAt = reader.Position();
+    const auto noBlock = [&reader, blockAt]() {
+        reader.Fail(tr("the file goes on after its last watermark with data that is no extension "
+                       "block"),
+                    blockAt);
+    };
+    // A file that ends inside the marker is a block cut short, not something else that follows.
+    const QByteArray opening = BlockOpening();
+    const qsizetype left = reader.Size() - blockAt;
+    if (left < opening.size()) {
+        if (opening.startsWith(reader.ReadBytes(left)))
+            reader.Fail(kxStreamMessage::Text(kxStreamMessage::EndOfData), reader.Size());
+        noBlock();
+    }
     QByteArray marker;
     try {
         marker = reader.ReadString();
     } catch (const TkxStreamError&) {
-        return;
+        noBlock();
     }
     if (marker != kExtensionMarker)
-        return;
+        noBlock();
+
     const qsizetype versionAt = reader.Position();
     const std::int32_t version = reader.ReadInteger();
-    // A later version may frame its records differently: guessing could misread them.
-    if (version != kExtensionVersion)
+    if (version == kUncheckedExtensionVersion) {
+        // Nothing tells a cut or damaged version 1 block from a whole one but its framing: the
+        // records are read as they come.
+        LoadExtensionRecords(reader, 0, firstWatermark, result);
+    } else if (version == kExtensionVersion) {
+        // The payload's bytes start after its tag and its 4-byte length.
+        const qsizetype recordsAt = reader.Position() + 5;
+        const QByteArray records = reader.ReadBinary();
+        const qsizetype checkAt = reader.Position();
+        const QByteArray check = reader.ReadBytes(kCheckBytes);
+        // Checked before any record is applied: a damaged block changes nothing.
+        if (check != LittleEndian32(Crc32(records)))
+            reader.Fail(tr("the extension block is damaged: its records do not match their "
+                           "check value"),
+                        checkAt);
+        TkxValueReader values(records);
+        LoadExtensionRecords(values, recordsAt, firstWatermark, result);
+        if (!values.AtEnd())
+            reader.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidFormat),
+                        recordsAt + values.Position());
+    } else {
+        // A later version may frame its records differently: guessing could misread them.
         reader.Fail(tr("the extension block is of version %1; this program reads version %2")
                         .arg(version)
                         .arg(kExtensionVersion),
                     versionAt);
-    const qsizetype countAt = reader.Position();
-    const std::int32_t count = reader.ReadInteger();
-    if (count < 0)
-        reader.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue), countAt);
-    for (std::int32_t i = 0; i < count; ++i) {
-        const qsizetype keyAt = reader.Position();
-        const QByteArray key = reader.ReadString();
-        // The payload's bytes start after its tag and its 4-byte length.
-        const qsizetype payloadAt = reader.Position() + 5;
-        const QByteArray payload = reader.ReadBinary();
-        QByteArray field;
-        TkxActionItem* item =
-            ExtensionTarget(key, firstWatermark, result.WatermarksLoaded, field, reader, keyAt);
-        if (!item)
-            continue; // a key of a later version: skipped
-        TkxValueReader values(payload);
-        try {
-            // An unknown field is skipped the same way.
-            if (item->LoadExtension(field, values))
-                ++result.ExtensionsLoaded;
-        } catch (const TkxStreamError& e) {
-            throw TkxStreamError(e.Message(), payloadAt + e.Offset());
+    }
+    if (!reader.AtEnd())
+        reader.Fail(tr("the file goes on after its extension block"));
+}
+
+void TkxLook::LoadExtensionRecords(TkxValueReader& values, qsizetype base,
+                                   std::size_t firstWatermark, TkxLookLoadResult& result)
+{
+    try {
+        const qsizetype countAt = values.Position();
+        const std::int32_t count = values.ReadInteger();
+        if (count < 0)
+            values.Fail(kxStreamMessage::Text(kxStreamMessage::InvalidValue), countAt);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const qsizetype keyAt = values.Position();
+            const QByteArray key = values.ReadString();
+            // The payload's bytes start after its tag and its 4-byte length.
+            const qsizetype payloadAt = values.Position() + 5;
+            const QByteArray payload = values.ReadBinary();
+            QByteArray field;
+            TkxActionItem* item =
+                ExtensionTarget(key, firstWatermark, result.WatermarksLoaded, field, values, keyAt);
+            if (!item)
+                continue; // a key of a later version: skipped
+            TkxValueReader payloadValues(payload);
+            try {
+                // An unknown field is skipped the same way.
+                if (item->LoadExtension(field, payloadValues))
+                    ++result.ExtensionsLoaded;
+            } catch (const TkxStreamError& e) {
+                throw TkxStreamError(e.Message(), payloadAt + e.Offset());
+            }
         }
+    } catch (const TkxStreamError& e) {
+        throw TkxStreamError(e.Message(), base + e.Offset());
     }
 }

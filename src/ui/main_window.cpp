@@ -639,7 +639,7 @@ void TfrmWatermark::UpdateStatus()
         return;
     }
     if (!FProcessor->PreviewError().isEmpty()) {
-        FStatusText->setText(FProcessor->PreviewError());
+        FStatusText->setText(stampora::PrintableText(FProcessor->PreviewError()));
         return;
     }
     const TkxBitmap& work = FProcessor->WorkBitmap();
@@ -656,12 +656,14 @@ void TfrmWatermark::ShowMessage(int icon, const QString& title, const QString& t
 {
     if (FMessage)
         FMessage->close();
-    // Window-modal and non-blocking: the window keeps running while it is read.
-    auto* box = new QMessageBox(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
+    // Window-modal and non-blocking: the window keeps running while it is read. Names and
+    // reasons in it come from outside: a bidirectional override would show a name reversed.
+    auto* box = new QMessageBox(QMessageBox::Icon(icon), title, stampora::PrintableText(text, true),
+                                QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     if (!details.isEmpty())
-        box->setDetailedText(details);
+        box->setDetailedText(stampora::PrintableText(details, true));
     FMessage = box;
     box->open();
 }

@@ -284,6 +284,7 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
         {"no list", {"-o", out, "--files-from", tmp.Path("none.txt")}, "none.txt"},
         {"text size", {"--text-size", "200%", "--describe"}, "--text-size"},
         {"logo size", {"--logo-size", "0", "--describe"}, "--logo-size"},
+        {"memory limit", {"-o", out, "--memory-limit", "lots", picture}, "--memory-limit"},
     };
     for (const auto& row : rows) {
         const Outcome outcome = RunCommand(row.Arguments);
@@ -498,5 +499,33 @@ TEST(Desktop, TheMimeTypesAreThoseOfTheCodecsFormats)
         EXPECT_TRUE(std::any_of(names.begin(), names.end(),
                                 [&](const QString& name) { return listed.contains(name); }))
             << pattern.toStdString() << " (" << type.name().toStdString() << ")";
+    }
+}
+
+TEST(BatchCommand, MemorySizesReadAsPowersOfTwo)
+{
+    const struct {
+        const char* Text;
+        qint64 Bytes; // 0: refused
+    } rows[] = {
+        {"4G", 4LL << 30},
+        {"4gb", 4LL << 30},
+        {"4 GiB", 4LL << 30},
+        {"1.5G", 3LL << 29},
+        {"800M", 800LL << 20},
+        {"16M", 16LL << 20},
+        {"20000000", 20000000},
+        {"1T", 1LL << 40},
+        {"15M", 0},
+        {"0", 0},
+        {"-4G", 0},
+        {"4X", 0},
+        {"", 0},
+        {"G", 0},
+        {"2000T", 0},
+    };
+    for (const auto& row : rows) {
+        const std::optional<qint64> bytes = ParseMemorySize(QString::fromLatin1(row.Text));
+        EXPECT_EQ(bytes.value_or(0), row.Bytes) << row.Text;
     }
 }

@@ -47,3 +47,28 @@ TEST(FileNames, SystemReasonsAreTheSystemsWords)
     EXPECT_EQ(stampora::SystemReason(ENOSPC), "No space left on device");
     EXPECT_EQ(stampora::SystemReason(ELOOP), "Too many levels of symbolic links");
 }
+
+TEST(FileNames, MessagesShowOutsideTextWithoutSteeringTheTerminal)
+{
+    const struct {
+        const char* Name;
+        QString Text;
+        const char* Shown;
+    } rows[] = {
+        {"plain, accents and emoji kept", QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg"),
+         "caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg"},
+        {"a terminal title and clear", QStringLiteral("\x1b]0;PWNED\x07\x1b[2J"),
+         "\\x1b]0;PWNED\\x07\\x1b[2J"},
+        {"line breaks and tabs", QStringLiteral("a\nb\rc\td"), "a\\x0ab\\x0dc\\x09d"},
+        {"DEL and C1", QStringLiteral("a\x7f") + QChar(0x9b), "a\\x7f\\x9b"},
+        {"a name shown reversed", QStringLiteral("photo") + QChar(0x202E) + "gpj.exe",
+         "photo\\u202egpj.exe"},
+        {"isolates and marks",
+         QString(QChar(0x2066)) + QChar(0x200F) + QChar(0x061C) + QChar(0x2069),
+         "\\u2066\\u200f\\u061c\\u2069"},
+        {"bytes that are not UTF-8", DecodeFileName("caf\xE9.jpg"), "caf\\xe9.jpg"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(stampora::PrintableText(row.Text), QString::fromUtf8(row.Shown)) << row.Name;
+    EXPECT_EQ(stampora::PrintableText(QStringLiteral("one\ntwo\x1b"), true), "one\ntwo\\x1b");
+}

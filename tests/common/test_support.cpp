@@ -124,6 +124,40 @@ QMultiMap<QString, QString> ExifToolTags(const QString& path)
     return tags;
 }
 
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    const auto be32 = [](quint32 v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(b, 4);
+    };
+    const QByteArray body = QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : body) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return be32(quint32(data.size())) + body + be32(~crc);
+}
+
+QByteArray MakePng(quint32 width, quint32 height, int bitDepth, int colourType,
+                   const QList<QByteArray>& rows, const QByteArray& chunks)
+{
+    QByteArray header;
+    for (quint32 v : {width, height})
+        header += QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+    header += char(bitDepth);
+    header += char(colourType);
+    header += QByteArray(3, '\0'); // deflate, adaptive filters, no interlace
+    QByteArray raw;
+    for (const QByteArray& row : rows)
+        raw += '\0' + row; // filter type None
+    // qCompress puts the length before a zlib stream; the chunk holds the stream alone.
+    const QByteArray idat = qCompress(raw).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + chunks +
+           PngChunk("IDAT", idat) + PngChunk("IEND", {});
+}
+
 QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet)
 {
     const auto byte = [&](qsizetype i) {

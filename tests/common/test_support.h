@@ -45,6 +45,14 @@ QMultiMap<QString, QString> ExifToolTags(const QString& path);
 // The jpeg with an XMP segment holding packet, right after its JFIF header.
 QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet);
 
+// A PNG chunk of that type and data, with its length and checksum.
+QByteArray PngChunk(const char* type, const QByteArray& data);
+// A PNG file made by hand, for the kinds no writer at hand makes: its header, the chunks given
+// (before the picture data), and the rows (packed samples, without their filter byte) in one
+// compressed IDAT chunk.
+QByteArray MakePng(quint32 width, quint32 height, int bitDepth, int colourType,
+                   const QList<QByteArray>& rows, const QByteArray& chunks = {});
+
 // An XMP packet as a photo editor writes one: the creator, keywords, rights and a rating; the
 // picture turned (tiff:Orientation 6) at 4000 x 3000; a location (exif:GPSLatitude,
 // GPSLongitude, GPSAltitude); and a thumbnail (xmp:Thumbnails).

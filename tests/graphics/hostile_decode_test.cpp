@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -25,9 +26,10 @@
 
 namespace {
 
+// A fixture of tests/data by its name, or any file by its path.
 QByteArray Fixture(const QString& name, qsizetype length = -1)
 {
-    QFile f(TestData(name));
+    QFile f(QFileInfo(name).isAbsolute() ? name : TestData(name));
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture");
     const QByteArray bytes = f.readAll();
@@ -159,16 +161,34 @@ TEST(DecodeHostile, FilesWithoutPictureDataFailWithTheirReason)
 TEST(DecodeHostile, CutPicturesDecodePartlyWithAWarning)
 {
     TempFolder tmp;
+    // A plain (not interlaced) PNG decodes row by row; one damaged part-way keeps the rows before
+    // the damage, as a cut one does. Noise, so that its data spans several chunks.
+    QImage noise(128, 128, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y * 31) % 253, x ^ y));
+    ASSERT_TRUE(noise.save(tmp.Path("noise.png")));
+    const QByteArray plain = Fixture(tmp.Path("noise.png"));
+    QByteArray crcError = plain;
+    crcError[plain.indexOf("IDAT") + plain.size() / 2] ^= 0x55;
+
     const struct {
         const char* Name;
         QByteArray Bytes;
-        const char* Whole; // the complete file, to compare the decoded rows with
-        bool BottomUp;     // the rows are stored last first (BMP)
+        QString Whole;      // the complete file, to compare the decoded rows with
+        bool BottomUp;      // the rows are stored last first (BMP)
+        const char* Says;   // in the warning
     } cases[] = {
-        {"bmp_cut.bmp", Fixture("bmp_hopper_24bit.bmp", 20000), "bmp_hopper_24bit.bmp", true},
-        {"png_cut.png", Fixture("png_rgba_toucan.png", 14000), "png_rgba_toucan.png", false},
-        {"gif_cut.gif", Fixture("gif_hopper.gif", 10000), "gif_hopper.gif", false},
-        {"tiff_cut.tif", HandMadeTiff(64, 64, 1000), nullptr, false},
+        {"bmp_cut.bmp", Fixture("bmp_hopper_24bit.bmp", 20000), TestData("bmp_hopper_24bit.bmp"),
+         true, "cut short"},
+        {"png_cut.png", Fixture("png_rgba_toucan.png", 14000), TestData("png_rgba_toucan.png"),
+         false, "cut short"},
+        {"png_plain_cut.png", plain.left(plain.size() / 2), tmp.Path("noise.png"), false,
+         "rows were decoded"},
+        {"png_crc_error.png", crcError, tmp.Path("noise.png"), false, "CRC error"},
+        {"gif_cut.gif", Fixture("gif_hopper.gif", 10000), TestData("gif_hopper.gif"), false,
+         "cut short"},
+        {"tiff_cut.tif", HandMadeTiff(64, 64, 1000), {}, false, "cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -178,21 +198,21 @@ TEST(DecodeHostile, CutPicturesDecodePartlyWithAWarning)
         ASSERT_TRUE(Succeeded(loaded));
         const QString& warning = loaded.Warning();
         EXPECT_TRUE(warning.startsWith(path + ": ")) << warning.toStdString();
-        EXPECT_TRUE(warning.contains(QLatin1String("cut short"))) << warning.toStdString();
+        EXPECT_TRUE(warning.contains(QLatin1String(c.Says))) << warning.toStdString();
 
         QByteArray bytes = c.Bytes;
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadOnly);
         TkxStatus streamStatus = TkxStatus::Failed({});
         EXPECT_NE(TkxBitmap::CreateFromStream(stream, &streamStatus), nullptr);
-        EXPECT_TRUE(streamStatus.Warning().contains(QLatin1String("cut short")));
+        EXPECT_TRUE(streamStatus.Warning().contains(QLatin1String(c.Says)));
 
         // The first row stored is decoded as in the whole file; the last one stored is not.
         const int first = c.BottomUp ? bitmap.Height() - 1 : 0;
         const int last = c.BottomUp ? 0 : bitmap.Height() - 1;
-        if (c.Whole) {
+        if (!c.Whole.isEmpty()) {
             TkxBitmap whole;
-            ASSERT_TRUE(whole.LoadFromFile(TestData(QString::fromLatin1(c.Whole))));
+            ASSERT_TRUE(whole.LoadFromFile(c.Whole));
             ASSERT_EQ(whole.Width(), bitmap.Width());
             ASSERT_EQ(whole.Height(), bitmap.Height());
             // Within a few levels: the colour profile of a PNG comes with a complete read only.
@@ -291,6 +311,148 @@ TEST(DecodeHostile, TiffSizeComesFromTheHeaderWhereTheReaderTellsNone)
     EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0}));
     EXPECT_TRUE(codec->LastError().contains(QStringLiteral("3000000000 × 2")))
         << codec->LastError().toStdString();
+}
+
+// Each of these failed with Qt's "Unable to read image data", or with libheif's reason split over
+// two lines; the reason now names what is wrong, on one line, however the picture is asked for.
+TEST(DecodeHostile, DamagedHeadersSayWhatIsWrong)
+{
+    TempFolder tmp;
+    const QByteArray bmp = Fixture("bmp_hopper_24bit.bmp");
+    const auto bmpWith = [&](int at, QByteArray field) {
+        return QByteArray(bmp).replace(at, field.size(), field);
+    };
+    QImage blue(64, 48, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(tmp.Path("blue.webp"), "webp", 80));
+    const QByteArray webp = Fixture(tmp.Path("blue.webp"));
+    ASSERT_EQ(webp.mid(12, 4), "VP8 "); // lossy: the cases below patch its frame header
+    const auto webpWith = [&](int at, QByteArray field) {
+        return QByteArray(webp).replace(at, field.size(), field);
+    };
+
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Says;
+    } cases[] = {
+        {"png_zero_width.png", MakePng(0, 64, 8, 2, QList<QByteArray>(64)),
+         "Image width is zero in IHDR"},
+        {"bmp_zero_bits.bmp", bmpWith(28, QByteArray(2, '\0')), "0 bits per pixel"},
+        {"bmp_zero_width.bmp", bmpWith(18, QByteArray(4, '\0')), "a width of 0 pixels"},
+        {"bmp_unknown_compression.bmp", bmpWith(30, QByteArray("\x09\0\0\0", 4)),
+         "compression method 9"},
+        {"bmp_run_lengths_of_24_bits.bmp", bmpWith(30, QByteArray("\x01\0\0\0", 4)),
+         "compression method 1 with 24 bits per pixel"},
+        {"bmp_huge_colour_table.bmp",
+         bmpWith(28, QByteArray("\x08\0", 2)).replace(46, 4, QByteArray("\0\0\x01\0", 4)),
+         "a colour table of 65536 colours"},
+        {"webp_riff_size.webp", webpWith(4, QByteArray("\x04\0\0\0", 4)), "a RIFF size of 4"},
+        {"webp_first_chunk.webp", webpWith(12, "ABCD"), "a first chunk \"ABCD\""},
+        {"webp_no_start_code.webp", webpWith(23, QByteArray(3, '\0')), "without its start code"},
+        {"webp_zero_width.webp", webpWith(26, QByteArray(2, '\0')), "a VP8 frame of 0 × 48"},
+        {"heif_cut.heic", Fixture("small_waterfall.heic", 1000), "Invalid input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Write(tmp, QString::fromLatin1(c.Name), c.Bytes);
+        const auto check = [&](const QString& reason) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.Says))) << reason.toStdString();
+            EXPECT_FALSE(reason.contains(QLatin1String("Unable to read"))) << reason.toStdString();
+            EXPECT_FALSE(reason.contains(u'\n')) << reason.toStdString();
+        };
+        TkxBitmap bitmap;
+        const TkxStatus loaded = bitmap.LoadFromFile(path, 0);
+        ASSERT_FALSE(loaded);
+        EXPECT_TRUE(loaded.Reason().startsWith(path + ": ")) << loaded.Reason().toStdString();
+        check(loaded.Reason());
+
+        QByteArray bytes = c.Bytes;
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        TkxStatus streamStatus = TkxStatus::Done();
+        EXPECT_EQ(TkxBitmap::CreateFromStream(stream, &streamStatus), nullptr);
+        check(streamStatus.Reason());
+
+        if (!QByteArray(c.Name).startsWith("heif")) { // its size comes from another header
+            const auto codec = CreateDefaultFilter();
+            EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0}));
+            check(codec->LastError());
+        }
+    }
+}
+
+// A 3.7 KB PNG whose text chunk claims 0x7ffffff0 bytes once took 2.1 GB while its size was
+// probed. No chunk may claim more memory than the file holds.
+TEST(DecodeHostile, ChunksNeverCostMoreMemoryThanTheFileHolds)
+{
+    TempFolder tmp;
+    QList<QByteArray> rows;
+    for (int y = 0; y < 30; ++y)
+        rows << QByteArray(40 * 3, char(y * 8));
+    const QByteArray png = MakePng(40, 30, 8, 2, rows);
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    const QByteArray bomb = png.left(idat) + QByteArray("\x7f\xff\xff\xf0tEXtComment\0", 16) +
+                            png.mid(idat);
+    const QString path = Write(tmp, "text_claims_2_gb.png", bomb);
+
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto codec = CreateDefaultFilter();
+    EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0}));
+    EXPECT_TRUE(codec->LastError().contains(QLatin1String("no picture data")))
+        << codec->LastError().toStdString();
+    TkxBitmap bitmap;
+    EXPECT_FALSE(bitmap.LoadFromFile(path, 0));
+    EXPECT_FALSE(bitmap.LoadThumbnailFromFile(path, false, 64, 64));
+    QByteArray bytes = bomb;
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    EXPECT_EQ(TkxBitmap::CreateFromStream(stream), nullptr);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
+}
+
+// A GIF whose only frame lies outside its logical screen was written as a blank picture, and the
+// run ended with 0 as if all were well.
+TEST(DecodeHostile, AGifFrameOutsideItsScreenIsWrittenWithAWarning)
+{
+    TempFolder tmp;
+    const QByteArray gif = Fixture("gif_hopper.gif");
+    const qsizetype descriptor = gif.indexOf(QByteArray("\0\0\0\0\x80\0\x80\0", 8)) - 1;
+    ASSERT_GT(descriptor, 0);
+    ASSERT_EQ(gif[descriptor], '\x2C'); // a 128 x 128 frame at (0, 0) on a 128 x 128 screen
+    const auto frameAt = [&](quint16 left, quint16 top) {
+        QByteArray moved = gif;
+        moved[descriptor + 1] = char(left & 0xFF);
+        moved[descriptor + 2] = char(left >> 8);
+        moved[descriptor + 3] = char(top & 0xFF);
+        moved[descriptor + 4] = char(top >> 8);
+        return moved;
+    };
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Says; // nullptr: no warning
+    } cases[] = {
+        {"inside.gif", gif, nullptr},
+        {"outside.gif", frameAt(1000, 1000), "lies outside the picture"},
+        {"partly_outside.gif", frameAt(64, 0), "lies partly outside the picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Write(tmp, QString::fromLatin1(c.Name), c.Bytes);
+        TkxBitmap bitmap;
+        const TkxStatus loaded = bitmap.LoadFromFile(path, 0);
+        ASSERT_TRUE(Succeeded(loaded));
+        EXPECT_EQ(bitmap.Width(), 128);
+        if (c.Says)
+            EXPECT_TRUE(loaded.Warning().contains(QLatin1String(c.Says)))
+                << loaded.Warning().toStdString();
+        else
+            EXPECT_TRUE(loaded.Warning().isEmpty()) << loaded.Warning().toStdString();
+    }
 }
 
 // The codec reads HEIF and AVIF through their libraries, which must stay within the file

@@ -4,6 +4,7 @@
 // under the same names, byte for byte), and as the window runs them (a task on its own thread),
 // with a failure and a cancel in the middle.
 #include "batch.h"
+#include "file_system.h"
 #include "generation_task.h"
 #include "look.h"
 #include "style_items.h"
@@ -20,13 +21,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +154,30 @@ QString IptcValue(TimgData& data, const QString& description)
     }
     return {};
 }
+
+// A watermark that draws nothing and calls the test on the worker with the number of the render
+// it is in (1 for the first, counted across the clones the workers make): to take a name, or to
+// hold a render, at a moment no timing decides.
+class HookItem : public TkxActionItem {
+public:
+    explicit HookItem(std::function<void(int render)> hook)
+        : FHook(std::make_shared<std::function<void(int)>>(std::move(hook)))
+    {
+        SetActiveQuietly(true);
+    }
+    QString ClassName() const override { return "HookItem"; }
+    QString Caption() const override { return "Hook"; }
+    bool HasEye() const override { return false; }
+    std::unique_ptr<TkxActionItem> Clone() const override
+    {
+        return std::make_unique<HookItem>(*this);
+    }
+    void Apply(const TkxPictureInfo*, TkxBitmap&, TkxRect&) override { (*FHook)(++*FRenders); }
+
+private:
+    std::shared_ptr<std::function<void(int)>> FHook;
+    std::shared_ptr<std::atomic<int>> FRenders = std::make_shared<std::atomic<int>>(0);
+};
 
 } // namespace
 
@@ -288,6 +320,59 @@ TEST(BatchNaming, NeverOverwritesAndCountsOn)
         << error.toStdString();
 }
 
+TEST(BatchNaming, NamesAtTheLimitGiveWayInTheBaseAlone)
+{
+    // Source names of 251 to 255 bytes that differ only at their ends, in UTF-8 of two and four
+    // bytes a character, and in bytes that are not UTF-8 at all: with a prefix and a suffix,
+    // each output name fits, keeps prefix, suffix and extension, cuts between characters, and
+    // stays apart from the others, in its first choice and in its numbered alternatives.
+    TempFolder tmp;
+    TkxBatchOptions options;
+    options.DestFolder = tmp.Root();
+    options.Prefix = "web_";
+    options.Suffix = "_wm";
+    QStringList sources;
+    for (int length = 251; length <= 255; ++length)
+        sources << "/in/" + QString(length - 5, u'x') + QString::number(length) + ".png";
+    sources << "/in/" + QString(130, QChar(0xE9)) + ".png" // é: 2 bytes
+            << "/in/" + QString(140, QChar(0xE9)) + ".png" // cut alike, another base
+            << "/in/" + QString::fromUtf8("\U0001F600").repeated(70) + ".png" // 4 bytes
+            << "/in/" + stampora::DecodeFileName(QByteArray(260, '\xE9')) + ".png";
+
+    QStringList names;
+    for (const QString& source : sources) {
+        const TkxOutputName name = OutputName(options, source, 0);
+        for (const int n : {0, 1, 1000}) {
+            const QString path = name.Path(n);
+            const QString file = QFileInfo(path).fileName();
+            const QByteArray bytes = stampora::EncodeFileName(file);
+            const QString ending = n == 0 ? "_wm.jpg" : QString("_wm-%1.jpg").arg(n);
+            EXPECT_LE(bytes.size(), 255) << file.toStdString();
+            EXPECT_GE(bytes.size(), 250) << "cut no more than needed: " << file.toStdString();
+            EXPECT_TRUE(file.startsWith("web_") && file.endsWith(ending)) << file.toStdString();
+            // Cut between characters: what decodes as UTF-8 still does, pairs stay whole, and
+            // the bytes that were no UTF-8 come back as they were.
+            EXPECT_EQ(stampora::DecodeFileName(bytes), file);
+            EXPECT_EQ(stampora::HasUndecodableBytes(file), source.contains(QChar(0xDCE9)));
+            EXPECT_EQ(OutputName(options, source, 0).Path(n), path) << "the same in every run";
+            names << path;
+            EXPECT_EQ(PublishFile(path, "x", nullptr), TkxPublishResult::Written)
+                << file.toStdString();
+        }
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (const QString& name : names) { // Qt's removal of the folder cannot name these
+        if (stampora::HasUndecodableBytes(name))
+            ::unlink(stampora::EncodeFileName(name).constData());
+    }
+
+    // A name that fits stays as it is; a name given whole gives way in its stem.
+    EXPECT_EQ(OutputName(options, "/in/a.png", 0).Path(2), tmp.Path("web_a_wm-2.jpg"));
+    const QString whole = NumberedOutputName("/out/" + QString(251, u'n') + ".jpg", 1);
+    EXPECT_EQ(stampora::EncodeFileName(QFileInfo(whole).fileName()).size(), 255);
+    EXPECT_TRUE(whole.startsWith("/out/nnn") && whole.endsWith("-1.jpg")) << whole.toStdString();
+}
+
 TEST(BatchNaming, SeparateRunsInOneFolderNeverShareNorReplaceAName)
 {
     // Each thread stands for a run of its own (its own names): they all start from one name,
@@ -348,6 +433,47 @@ TEST(BatchNaming, AWriteThatFailsLeavesNoFileBehind)
     EXPECT_TRUE(QDir(tmp.Root())
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     .isEmpty());
+}
+
+TEST(BatchNaming, ARunSweepsAwayTheTemporariesOfKilledRunsAndNothingElse)
+{
+    // What a run killed between writing a temporary and renaming it leaves, beside a temporary
+    // that another run is writing now (it holds the lock), hidden files of other programs, names
+    // that only look like ours, and a folder and a link with our kind of name.
+    TempFolder tmp;
+    QDir().mkpath(tmp.Path("out"));
+    const QString stale = WriteFile(tmp.Path("out/.stampora-Abc123Xyz789.part"), "killed");
+    const QString live = WriteFile(tmp.Path("out/.stampora-LiveLiveLive.part"), "being written");
+    const int writer = ::open(QFile::encodeName(live).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    const QStringList others{".qaoPM9E", ".stampora-Short.part", ".stampora-Abc123Xyz789.part.jpg",
+                             "stampora-Abc123Xyz789.part", ".stampora-Abc123Xyz78_.part",
+                             ".stampora-Abc123Xyz789.partial"};
+    for (const QString& name : others)
+        WriteFile(tmp.Path("out/" + name), name.toUtf8());
+    QDir().mkpath(tmp.Path("out/.stampora-FolderFolder.part"));
+    const QString target = WriteFile(tmp.Path("target"), "theirs");
+    ASSERT_TRUE(QFile::link(target, tmp.Path("out/.stampora-LinkLinkLink.part")));
+
+    TkxBatchOptions options;
+    options.DestFolder = tmp.Path("out");
+    TkxLook look;
+    look.BuildDefaultChain();
+    TkxBatchGenerator generator(options);
+    const TkxBatchRun run =
+        generator.Run({WritePicture(tmp.Path("in/a.png"), 1)}, look.Styles(), look.Watermarks(), 1);
+    EXPECT_TRUE(run.Complete()) << run.Summary().toStdString();
+    ::close(writer);
+
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(ReadAll(live), "being written");
+    for (const QString& name : others)
+        EXPECT_EQ(ReadAll(tmp.Path("out/" + name)), name.toUtf8()) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(tmp.Path("out/.stampora-FolderFolder.part")).isDir());
+    EXPECT_TRUE(QFileInfo(tmp.Path("out/.stampora-LinkLinkLink.part")).isSymLink());
+    EXPECT_EQ(ReadAll(target), "theirs");
+    EXPECT_TRUE(QFileInfo::exists(tmp.Path("out/a.jpg")));
 }
 
 // ---- Metadata
@@ -711,6 +837,60 @@ TEST_F(BatchRun, RefusesOptionsThePanelRefuses)
     EXPECT_EQ(Listing(Tmp.Path("in/a")), QStringList{"p.png"});
 }
 
+TEST_F(BatchRun, ANameTakenWhileThePictureRendersIsSkippedOrReplacedNeverCountedOn)
+{
+    // Another run of the same list takes the name while this one renders the picture. Skip
+    // leaves what it wrote, overwrite replaces it (but never a folder), and neither writes the
+    // picture a second time under the next name; rename takes the next free one, as ever.
+    const struct {
+        const char* Name;
+        TkxIfExists Policy;
+        bool Folder; // what appears is a folder rather than a file
+        TkxBatchResult::Status Result;
+        QStringList Listing;
+        bool TheirsKept;
+    } rows[] = {
+        {"skip", TkxIfExists::Skip, false, TkxBatchResult::Status::Skipped, {"q0.jpg"}, true},
+        {"overwrite", TkxIfExists::Overwrite, false, TkxBatchResult::Status::Written, {"q0.jpg"},
+         false},
+        {"rename", TkxIfExists::Rename, false, TkxBatchResult::Status::Written,
+         {"q0-1.jpg", "q0.jpg"}, true},
+        {"overwrite, a folder", TkxIfExists::Overwrite, true, TkxBatchResult::Status::Failed, {},
+         true},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const QString out = Tmp.Path(QString("taken%1").arg(n++));
+        QDir().mkpath(out); // not the run's to tidy away when nothing comes out
+        TkxLook look;
+        look.BuildDefaultChain();
+        look.AddWatermark(std::make_unique<HookItem>([&](int) {
+            if (row.Folder)
+                QDir().mkpath(out + "/q0.jpg");
+            else
+                WriteFile(out + "/q0.jpg", "theirs");
+        }));
+        TkxBatchOptions options = Into(QFileInfo(out).fileName());
+        options.IfExists = row.Policy;
+        TkxBatchGenerator generator(options);
+        const TkxBatchRun run = generator.Run({Files[4]}, look.Styles(), look.Watermarks(), 1);
+        ASSERT_EQ(run.Results.size(), 1u);
+        const TkxBatchResult& result = run.Results[0];
+        EXPECT_EQ(result.Result, row.Result) << row.Name << ": " << result.Message.toStdString();
+        EXPECT_EQ(Listing(out), row.Listing) << row.Name;
+        if (row.Folder) {
+            EXPECT_TRUE(result.Message.contains("not a regular file (a folder)"))
+                << result.Message.toStdString();
+            EXPECT_TRUE(QFileInfo(out + "/q0.jpg").isDir());
+        } else {
+            EXPECT_EQ(ReadAll(out + "/q0.jpg") == "theirs", row.TheirsKept) << row.Name;
+            EXPECT_EQ(result.Output, out + (row.Policy == TkxIfExists::Rename ? "/q0-1.jpg"
+                                                                               : "/q0.jpg"))
+                << row.Name;
+        }
+    }
+}
+
 // The window's way: a task that runs the generator on a thread of its own and reports on the
 // main thread. It writes what the command writes, the pictures' turns, flips and crops come
 // with them, and a cancel leaves only complete files.
@@ -766,16 +946,32 @@ TEST_F(BatchRun, TheWindowsRunWritesWhatTheCommandWrites)
     EXPECT_EQ(turned.size(), upright.size().transposed());
     EXPECT_NE(ReadAll(Tmp.Path("adjusted/q1.jpg")), ReadAll(Tmp.Path("command/q1.jpg")));
 
-    // Cancelled after two pictures: the rest is left out, and what is there is whole.
+    // Cancelled once the third picture (the file that is no picture) has ended: the fourth
+    // render is held until then, so that however fast the worker is, it cannot have gone on.
+    // The rest is left out, and what is there is whole.
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    Look.AddWatermark(std::make_unique<HookItem>([&](int render) {
+        if (render != 3) // the fourth picture: the third has no render
+            return;
+        std::unique_lock lock(gate);
+        // Bounded, so that a failure elsewhere cannot hang the test.
+        opened.wait_for(lock, std::chrono::seconds(60), [&] { return open; });
+    }));
     TkxGenerationTask cancelled(Into("cancelled"), pictures, Look, 1);
     run(cancelled, [&](int done) {
-        if (done == 2)
-            cancelled.Cancel();
+        if (done != 3)
+            return;
+        cancelled.Cancel();
+        const std::lock_guard lock(gate);
+        open = true;
+        opened.notify_all();
     });
     const TkxBatchRun& stopped = cancelled.Result();
-    EXPECT_GT(stopped.Cancelled, 0) << stopped.Summary().toStdString();
+    EXPECT_EQ(stopped.Summary(), "2 written, 1 failed, 7 cancelled");
     const QStringList left = Listing(Tmp.Path("cancelled"));
-    EXPECT_EQ(left.size(), stopped.Written);
+    EXPECT_EQ(left, (QStringList{"p-1.jpg", "p.jpg"}));
     for (const QString& name : left)
         EXPECT_FALSE(QImage(Tmp.Path("cancelled/" + name)).isNull()) << name.toStdString();
 }

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -238,9 +239,10 @@ void UseExtensions(TkxLook& look)
     look.AddWatermark(std::move(logo));
 }
 
-// The extension block by hand: the marker, a version, and records of key and payload.
-QByteArray Block(std::int32_t version,
-                 const std::vector<std::pair<QByteArray, QByteArray>>& records)
+// An extension block in the layout of version 1, by hand: the marker, a version, and the
+// records of key and payload right after it, with no length and no check.
+QByteArray UncheckedBlock(std::int32_t version,
+                          const std::vector<std::pair<QByteArray, QByteArray>>& records)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -262,6 +264,22 @@ QByteArray IntegerPayload(std::int32_t value)
     TkxValueWriter writer(buffer);
     writer.WriteInteger(value);
     return buffer.data();
+}
+
+QByteArray CheckedBlock(const std::vector<std::pair<QByteArray, QByteArray>>& records)
+{
+    TkxExtensionRecords list;
+    for (const auto& [key, payload] : records)
+        list.push_back({key, payload});
+    return TkxLook::ExtensionBlock(list);
+}
+
+// The offset a load error names ("… (at byte N)"), or -1.
+qint64 ErrorOffset(const TkxLookLoadResult& result)
+{
+    static const QRegularExpression at(QStringLiteral("\\(at byte (\\d+)\\)$"));
+    const QRegularExpressionMatch match = at.match(result.Error);
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
 } // namespace
@@ -348,30 +366,38 @@ TEST_F(LookFile, TheExtensionBlockSkipsWhatItDoesNotKnowAndStopsAtFaults)
 {
     const QByteArray records = Look.Bytes();
     const QByteArray mode = IntegerPayload(int(TkxResizeMode::Fit));
+    const QByteArray badLimit =
+        CheckedBlock({{"TkxResizeItem.mode", mode}, {"TkxResizeItem.limit", IntegerPayload(9)}});
     struct Case {
         const char* Name;
         QByteArray Tail;
         bool Complete;
         bool ModeRead; // the Resize mode record before the fault was applied
         const char* Reason;
+        qint64 At; // the offset the fault names, or -1
     };
     const Case cases[] = {
         {"later_keys_skipped",
-         Block(1, {{"TkxFutureItem.zoom", IntegerPayload(3)},
-                   {"TkxResizeItem.sharpen", IntegerPayload(1)},
-                   {"TkxResizeItem.mode", mode}}),
-         true, true, nullptr},
-        {"other_bytes_ignored", QByteArray("\x06\x03" "abc", 5), true, false, nullptr},
-        {"later_version", Block(2, {{"TkxResizeItem.mode", mode}}), false, false, "version 2"},
-        {"bad_payload",
-         Block(1, {{"TkxResizeItem.mode", mode}, {"TkxResizeItem.limit", IntegerPayload(9)}}),
-         false, true, "at byte"},
+         CheckedBlock({{"TkxFutureItem.zoom", IntegerPayload(3)},
+                       {"TkxResizeItem.sharpen", IntegerPayload(1)},
+                       {"TkxResizeItem.mode", mode}}),
+         true, true, nullptr, -1},
+        {"later_keys_skipped_in_version_1",
+         UncheckedBlock(1,
+                        {{"TkxFutureItem.zoom", IntegerPayload(3)}, {"TkxResizeItem.mode", mode}}),
+         true, true, nullptr, -1},
+        {"later_version", UncheckedBlock(3, {{"TkxResizeItem.mode", mode}}), false, false,
+         "version 3", records.size() + 26},
+        // The payload is read inside the records value: the offset is still the file's.
+        {"bad_payload", badLimit, false, true, "Invalid value",
+         records.size() + badLimit.indexOf("TkxResizeItem.limit") + 19 + 5},
         {"missing_watermark",
-         Block(1, {{"TkxResizeItem.mode", mode}, {"watermark.0.size-percent", mode}}), false,
-         true, "watermark 0"},
-        {"cut_in_the_block",
-         Block(1, {{"TkxResizeItem.mode", mode}, {"TkxResizeItem.limit", mode}}).chopped(3),
-         false, true, "Unexpected end of data"},
+         CheckedBlock({{"TkxResizeItem.mode", mode}, {"watermark.0.size-percent", mode}}), false,
+         true, "watermark 0", -1},
+        {"cut_in_a_version_1_block",
+         UncheckedBlock(1, {{"TkxResizeItem.mode", mode}, {"TkxResizeItem.limit", mode}})
+             .chopped(3),
+         false, true, "Unexpected end of data", -1},
     };
     for (const Case& c : cases) {
         TkxLook target;
@@ -386,5 +412,138 @@ TEST_F(LookFile, TheExtensionBlockSkipsWhatItDoesNotKnowAndStopsAtFaults)
             EXPECT_TRUE(result.Error.contains(QLatin1String(c.Reason)))
                 << c.Name << ": " << result.Error.toStdString();
         }
+        if (c.At >= 0) {
+            EXPECT_EQ(ErrorOffset(result), c.At) << c.Name << ": " << result.Error.toStdString();
+        }
+    }
+}
+
+TEST_F(LookFile, TheBlockIsWrittenAsDocumented)
+{
+    // The marker, version 2, the records as one binary value, and their CRC-32 (computed
+    // elsewhere) as four bytes, little-endian.
+    const QByteArray records = Hex("0201"                                     // one record
+                                   "0612546b78526573697a654974656d2e6d6f6465" // its key
+                                   "0a020000000201");                         // its payload
+    const QByteArray expected = Hex("0618") + "Stampora look extensions" + Hex("0202") +
+                                Hex("0a1d000000") + records + Hex("858611e8");
+    EXPECT_EQ(CheckedBlock({{"TkxResizeItem.mode", IntegerPayload(1)}}).toHex(' '),
+              expected.toHex(' '));
+}
+
+TEST_F(LookFile, ACutOrDamagedBlockIsRefusedWithItsOffsetAndAppliesNothing)
+{
+    TkxLook saved;
+    saved.BuildDefaultChain();
+    UseExtensions(saved);
+    const QByteArray bytes = saved.Bytes();
+    const qsizetype block = bytes.indexOf("Stampora look extensions") - 2;
+    ASSERT_GT(block, 395);
+
+    // Whatever the fault, the records and watermarks before the block stay and no record of the
+    // block is applied.
+    const auto refused = [&](const QByteArray& look, qsizetype lastOffset) {
+        TkxLook target;
+        target.BuildDefaultChain();
+        const TkxLookLoadResult result = target.LoadBytes(look, "look.wmks");
+        const qint64 at = ErrorOffset(result);
+        if (result.Complete || at < block || at > lastOffset || result.StylesLoaded != 8 ||
+            result.WatermarksLoaded != 2 || result.ExtensionsLoaded != 0 ||
+            ResizeOf(target).modeValue() != TkxResizeMode::Canvas ||
+            !result.Error.startsWith(QLatin1String("look.wmks: ")))
+            return ::testing::AssertionFailure() << "loaded as: " << result.Error.toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    for (qsizetype n = block + 1; n < bytes.size(); ++n)
+        EXPECT_TRUE(refused(bytes.left(n), n)) << "cut at " << n;
+    for (qsizetype i = block; i < bytes.size(); ++i) {
+        for (const char flip : {'\x01', '\x80', '\xFF'}) {
+            QByteArray damaged = bytes;
+            damaged[i] = char(damaged[i] ^ flip);
+            EXPECT_TRUE(refused(damaged, bytes.size())) << "byte " << i << " ^ " << int(flip);
+        }
+    }
+}
+
+TEST_F(LookFile, WhatFollowsTheLastWatermarkIsTheBlockOrNothing)
+{
+    const QByteArray plain = Look.Bytes();
+    TkxLook extended;
+    extended.BuildDefaultChain();
+    UseExtensions(extended);
+    const QByteArray withBlock = extended.Bytes();
+    const QByteArray version1 =
+        plain +
+        UncheckedBlock(1, {{"TkxResizeItem.mode", IntegerPayload(int(TkxResizeMode::Fit))}});
+    const QByteArray zeros(1 << 20, '\0');
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        qint64 At;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"zeros", plain + zeros, 395, "no extension block"},
+        {"a string",
+         plain + QByteArray("\x06\x03"
+                            "abc",
+                            5),
+         395, "no extension block"},
+        {"a marker cut short", plain + Hex("0618") + "Stampora look", 410,
+         "Unexpected end of data"},
+        {"a marker cut after its tag", plain + Hex("06"), 396, "Unexpected end of data"},
+        {"zeros after the block", withBlock + zeros, withBlock.size(), "after its extension block"},
+        {"a second block", withBlock + withBlock.mid(withBlock.indexOf("Stampora look") - 2),
+         withBlock.size(), "after its extension block"},
+        {"zeros after a version 1 block", version1 + Hex("00"), version1.size(),
+         "after its extension block"},
+    };
+    for (const Case& c : cases) {
+        TkxLook target;
+        target.BuildDefaultChain();
+        const TkxLookLoadResult result = target.LoadBytes(c.Bytes, "look.wmks");
+        EXPECT_FALSE(result.Complete) << c.Name;
+        EXPECT_EQ(result.StylesLoaded, 8) << c.Name;
+        EXPECT_EQ(ErrorOffset(result), c.At) << c.Name << ": " << result.Error.toStdString();
+        EXPECT_TRUE(result.Error.contains(QLatin1String(c.Reason)))
+            << c.Name << ": " << result.Error.toStdString();
+    }
+}
+
+TEST_F(LookFile, StoredLooksWithABlockLoadAndAreSavedWithTheCheck)
+{
+    const struct {
+        const char* File;
+        int Extensions;
+        TkxResizeMode Mode;
+    } stored[] = {
+        // written before the block had its check: resize within 800 x 800, only shrink; text at 4 %
+        {"looks/extensions_v1.wmks", 3, TkxResizeMode::Fit},
+        // resize to 50 %; text at 4 %; a logo at 15 %
+        {"looks/extensions.wmks", 3, TkxResizeMode::Percent},
+    };
+    for (const auto& file : stored) {
+        TkxLook look;
+        look.BuildDefaultChain();
+        const TkxLookLoadResult result = look.Load(TestData(file.File));
+        ASSERT_TRUE(result.Complete) << file.File << ": " << result.Error.toStdString();
+        EXPECT_EQ(result.ExtensionsLoaded, file.Extensions) << file.File;
+        const auto* text = dynamic_cast<TkxTextWatermark*>(look.Watermarks().at(0).get());
+        ASSERT_TRUE(text) << file.File;
+        EXPECT_EQ(text->Size().Unit, TkxLengthUnit::Percent) << file.File;
+        EXPECT_EQ(text->sizeValue(), 4) << file.File;
+        EXPECT_EQ(ResizeOf(look).modeValue(), file.Mode) << file.File;
+
+        // Saved again, the block is of the version with the check, and reads back the same.
+        const QByteArray again = look.Bytes();
+        const qsizetype block = again.indexOf("Stampora look extensions");
+        ASSERT_GT(block, 0) << file.File;
+        EXPECT_EQ(again.mid(block + 24, 2), Hex("0202")) << file.File;
+        TkxLook reread;
+        reread.BuildDefaultChain();
+        const TkxLookLoadResult second = reread.LoadBytes(again, "again.wmks");
+        ASSERT_TRUE(second.Complete) << file.File << ": " << second.Error.toStdString();
+        EXPECT_EQ(second.ExtensionsLoaded, file.Extensions) << file.File;
+        EXPECT_EQ(reread.Bytes(), again) << file.File;
     }
 }

@@ -54,6 +54,12 @@ private:
 struct PictureLayout {
     // Non-empty when the file holds no picture data at all: why, in words.
     QString NoImage;
+    // Non-empty when a header field cannot be right (a BMP of 0 bits per pixel): which, in words.
+    // Readers would only say that they cannot read the picture.
+    QString Damaged;
+    // Non-empty when the picture decodes but not as its file means it to (a GIF frame outside
+    // its screen): what is wrong, in words, for the warning of the decode.
+    QString Warning;
     // The file ends before all of the first picture's data: a decoder gets part of it.
     bool Truncated = false;
     // The stored size from the header, where the structure check reads it (TIFF); invalid
@@ -63,7 +69,7 @@ struct PictureLayout {
     qint64 Height = 0;
 };
 
-// Checks the structure of a PNG, GIF, BMP or TIFF picture on device (from its start; the
+// Checks the structure of a PNG, GIF, BMP, TIFF or WebP picture on device (from its start; the
 // position is left anywhere). Other kinds are not checked.
 PictureLayout CheckLayout(QIODevice& device, PictureKind kind);
 

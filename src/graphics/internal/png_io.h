@@ -1,0 +1,29 @@
+// PNG reading with libpng, straight into a TkxBitmap's buffer. Internal to the codec. Any thread
+// (every call makes its own decoder).
+//
+// libpng is driven here rather than through Qt's reader because only here can its allocations be
+// bounded: no chunk may ask for more memory than the file could hold, and the chunks the codec
+// does not use are skipped without being stored at all. libpng's complaints come back as the
+// reason or the warning of the call; nothing reaches the console.
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+class TkxBitmap;
+
+namespace stampora::png {
+
+// The stored size from the header, read through the chunks before the picture data under the same
+// bounds as a decode. False with the reason when the header cannot be read (a picture above
+// MaxImagePixels() is not refused here: the caller names its size).
+bool ReadSize(QIODevice& device, qint64& width, qint64& height, QString& reason);
+
+// Decodes the picture on device (from its start) into out as premultiplied sRGB: the embedded
+// profile, sRGB or gamma chunks are applied as they ask. A picture whose data ends early or is
+// damaged part-way succeeds with what could be decoded (the rest transparent) and the reason in
+// warning; one of which nothing could be decoded fails. A header above MaxImagePixels() is
+// refused before anything is allocated. On failure out is left as it was.
+bool Decode(QIODevice& device, TkxBitmap& out, QString& reason, QString& warning);
+
+} // namespace stampora::png
