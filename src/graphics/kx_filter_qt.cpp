@@ -184,6 +184,13 @@ void AnnouncedSize(const QImageReader& reader, const PictureLayout& layout, qint
     }
 }
 
+// Whether width x height is past the limit. A TIFF header may claim up to 2^64 a side, whose
+// product does not fit in 64 bits: wrapped round, it once passed the limit.
+bool TooManyPixels(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && height > MaxImagePixels() / width;
+}
+
 // Formats laid out like the bitmap's pixels (32 bits, BGRA in memory): a reader decodes them
 // straight into the bitmap's buffer.
 bool SharesBitmapLayout(QImage::Format format)
@@ -308,7 +315,7 @@ bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& 
     PrepareReader(reader);
     qint64 width = 0, height = 0;
     AnnouncedSize(reader, layout, width, height);
-    if (width * height > MaxImagePixels()) {
+    if (TooManyPixels(width, height)) {
         reason = TooLargeReason(width, height);
         return false;
     }
@@ -447,7 +454,7 @@ QSize ProbeQtSize(QIODevice& device, PictureKind kind, QString& refusal)
     PrepareReader(reader);
     qint64 width = 0, height = 0;
     AnnouncedSize(reader, layout, width, height);
-    if (width * height > MaxImagePixels()) {
+    if (TooManyPixels(width, height)) {
         refusal = TooLargeReason(width, height);
         return {};
     }

@@ -297,20 +297,33 @@ TEST(DecodeHostile, SpecialFilesAreRefusedWithoutWaiting)
 }
 
 // Qt's TIFF reader tells no size it cannot hold in an int, and failed without saying why; the
-// header's own ImageWidth and ImageLength name the picture that is refused.
+// header's own ImageWidth and ImageLength name the picture that is refused, also when their
+// product is past what 64 bits hold (it once wrapped round to a size that passed the limit).
 TEST(DecodeHostile, TiffSizeComesFromTheHeaderWhereTheReaderTellsNone)
 {
     TempFolder tmp;
-    const QString path = Write(tmp, "wide.tif", HandMadeTiff(3'000'000'000u, 2, 100));
-    TkxBitmap bitmap;
-    const TkxStatus loaded = bitmap.LoadFromFile(path, 0);
-    EXPECT_FALSE(loaded);
-    EXPECT_TRUE(loaded.Reason().contains(QStringLiteral("too large (3000000000 × 2 pixels")))
-        << loaded.Reason().toStdString();
-    const auto codec = CreateDefaultFilter();
-    EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0}));
-    EXPECT_TRUE(codec->LastError().contains(QStringLiteral("3000000000 × 2")))
-        << codec->LastError().toStdString();
+    QByteArray tall = HandMadeTiff(3'000'000'000u, 1, 100);
+    tall.replace(10 + 12 + 8, 4, QByteArray("\x00\x28\x6B\xEE", 4)); // ImageLength 4e9
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Size;
+    } rows[] = {
+        {"wide.tif", HandMadeTiff(3'000'000'000u, 2, 100), "3000000000 × 2"},
+        {"wide_and_tall.tif", tall, "3000000000 × 4000000000"},
+    };
+    for (const auto& row : rows) {
+        const QString path = Write(tmp, row.Name, row.Bytes);
+        TkxBitmap bitmap;
+        const TkxStatus loaded = bitmap.LoadFromFile(path, 0);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(loaded.Reason().contains(QStringLiteral("too large (%1 pixels").arg(row.Size)))
+            << loaded.Reason().toStdString();
+        const auto codec = CreateDefaultFilter();
+        EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0})) << row.Name;
+        EXPECT_TRUE(codec->LastError().contains(QString::fromUtf8(row.Size)))
+            << codec->LastError().toStdString();
+    }
 }
 
 // Each of these failed with Qt's "Unable to read image data", or with libheif's reason split over
