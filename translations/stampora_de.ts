@@ -1095,10 +1095,6 @@
         <translation>Metadaten können nicht gelesen werden</translation>
     </message>
     <message>
-        <source>not a regular file</source>
-        <translation>keine reguläre Datei</translation>
-    </message>
-    <message>
         <source>cannot set EXIF tag %1</source>
         <translation>EXIF-Tag %1 kann nicht gesetzt werden</translation>
     </message>
@@ -1145,6 +1141,10 @@
     <message>
         <source>the encoded data is neither WebP nor TIFF</source>
         <translation>die kodierten Daten sind weder WebP noch TIFF</translation>
+    </message>
+    <message>
+        <source>not enough memory to read the file</source>
+        <translation>nicht genügend Arbeitsspeicher, um die Datei zu lesen</translation>
     </message>
 </context>
 <context>
