@@ -18,6 +18,9 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 mkdir -p "$build/findings"
 export QT_QPA_PLATFORM=offscreen
+# Undefined behaviour is a finding like a crash: stopped at, and kept as an artifact, rather than
+# printed and lost in the output that is cut to its last lines.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   if [ ! -d "$corpus" ]; then
