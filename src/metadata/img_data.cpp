@@ -565,9 +565,9 @@ struct TimgData::Impl {
                 break;
         }
         XmpUnreadable = DecodeXmpBlocks(blocks.Xmp, Xmp);
-        // The HEIF library turns and mirrors the pixels as the container says when it decodes
-        // them, and the container's word is the one that counts: an EXIF Orientation beside it
-        // describes the same turn, and applying it again would turn the picture twice.
+        // A HEIF or AVIF picture's turn and mirror are its container's (irot, imir), which the
+        // HEIF library applies as it decodes: an EXIF Orientation beside them describes the same
+        // turn, and applying it as well would turn the picture twice.
         ContainerTurns = true;
     }
 

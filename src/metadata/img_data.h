@@ -60,7 +60,7 @@ public:
     // "Clockwise 90°" for EXIF value 8, "CounterClockwise 90°" for 6, "Rotated 180°" for 3.
     QString ExifTagByName(const QString& name) const;
     // The EXIF Orientation of the main picture, 1..8; 1 when absent or invalid (0 counts as 1),
-    // and for HEIF and AVIF, whose containers carry the turn themselves (the decoder applies it).
+    // and for HEIF and AVIF, whose containers carry the turn themselves.
     int Orientation() const;
     // The main picture's XResolution and YResolution with their ResolutionUnit (2: per inch, 3:
     // per centimetre; absent means per inch); false when either is absent or not positive.
