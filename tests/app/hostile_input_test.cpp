@@ -467,6 +467,21 @@ TEST(HostileInput, AMemoryBudgetHoldsPicturesBackRatherThanFailingThem)
               2)
         << run.Err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tmp.Path("small")));
+
+    // Past what the budget reckons (a limit set far above what there is), a picture that finds
+    // no memory fails alone with the reason, and the others are written.
+    Picture(tmp.Path("huge.jpg"), 8000, 8000);
+    run = RunProgram(tmp.Root(),
+                     {"--memory-limit", "100G", "-j", "1", "-o", "tight", "huge.jpg", "p0.jpg"},
+                     60000, [] {
+                         const struct rlimit limit {
+                             400LL << 20, 400LL << 20
+                         };
+                         setrlimit(RLIMIT_AS, &limit);
+                     });
+    EXPECT_EQ(run.Exit, 1) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("huge.jpg: not enough memory")) << run.Err.toStdString();
+    EXPECT_EQ(Contents(tmp.Path("tight")).keys(), QStringList{"p0.jpg"});
 }
 
 TEST(HostileInput, AReplaceKilledBeforeItsRenameLeavesNothingPastTheNextRun)
