@@ -1,5 +1,7 @@
 #include "generation_task.h"
 
+#include "thread_handoff.h"
+
 #include <QMetaObject>
 
 #include <utility>
@@ -29,20 +31,15 @@ void TkxGenerationTask::Start()
     FRunning = true;
     // Reported from the run's thread; emitted on the main thread, in the order pictures end.
     FGenerator.OnProgress = [this](const TkxBatchResult& result, int done, int total) {
-        QMetaObject::invokeMethod(
-            this, [this, result, done, total] { emit Progress(result, done, total); },
-            Qt::QueuedConnection);
+        stampora::PostTo(this, [this, result, done, total] { emit Progress(result, done, total); });
     };
     FThread = std::thread([this] {
         TkxBatchRun run = FGenerator.Run(FPictures, FStyles, FWatermarks, FJobs);
-        QMetaObject::invokeMethod(
-            this,
-            [this, run = std::move(run)]() mutable {
-                FThread.join(); // it has nothing left to do
-                FRun = std::move(run);
-                FRunning = false;
-                emit Finished();
-            },
-            Qt::QueuedConnection);
+        stampora::PostTo(this, [this, run = std::move(run)]() mutable {
+            FThread.join(); // it has nothing left to do
+            FRun = std::move(run);
+            FRunning = false;
+            emit Finished();
+        });
     });
 }

@@ -1,6 +1,7 @@
 #include "picture_set.h"
 
 #include "folder_listing.h"
+#include "thread_handoff.h"
 
 #include <QMetaObject>
 
@@ -134,9 +135,7 @@ void TkxPictureSet::Work()
         }
         if (read == 0)
             continue;
-        QMetaObject::invokeMethod(
-            this, [this, epoch, batch, read] { Deliver(epoch, batch, read); },
-            Qt::QueuedConnection);
+        stampora::PostTo(this, [this, epoch, batch, read] { Deliver(epoch, batch, read); });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "processor.h"
 
 #include "picture_set.h"
+#include "thread_handoff.h"
 
 #include <algorithm>
 
@@ -88,6 +89,11 @@ void TkxProcessor::StartJob(TkxWatermarkItem& entry)
         Qt::QueuedConnection);
     connect(
         job, &QThread::finished, job, [this, job] { JobThreadEnded(job); }, Qt::QueuedConnection);
+    // Connected last: what the thread does with the job object as it ends (the queued calls
+    // above read its meta-object) comes before, and the job's destructor takes the hand-off.
+    connect(
+        job, &QThread::finished, job, [job] { stampora::HandOffRelease(job); },
+        Qt::DirectConnection);
     job->Begin();
 }
 

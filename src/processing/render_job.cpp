@@ -3,6 +3,7 @@
 #include "kx_canvas.h"
 #include "kx_filter.h"
 #include "render_stop.h"
+#include "thread_handoff.h"
 
 #include <QCoreApplication>
 
@@ -254,6 +255,10 @@ TActionThread::~TActionThread()
 {
     Stop();
     wait();
+    // QThread tells its end under a lock of its own (and not at all when it had ended before
+    // wait was called): the sanitizer is told here, from the hand-off its owner connected to
+    // the thread's end (TkxProcessor::StartJob).
+    stampora::HandOffAcquire(this);
     SeeEnd(); // the work's writes to the input and output end before they are destroyed
 }
 

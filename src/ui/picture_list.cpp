@@ -4,6 +4,7 @@
 #include "kx_bitmap.h"
 #include "kx_filter.h"
 #include "picture_set.h"
+#include "thread_handoff.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -548,7 +549,11 @@ void TPictureList::RequestThumbnail(int row)
     const quint64 id = r.Id;
     const QString file = r.Entry->FileName;
     std::shared_ptr<std::atomic<bool>> alive = r.Alive;
+    // The pool's threads take the task under a lock of Qt's own, which the thread sanitizer
+    // cannot see; the token is read by no one (the task's own captures come after it).
+    static const char handOff = 0;
     QRunnable* task = QRunnable::create([model, id, file, alive, side, dpr] {
+        stampora::HandOffAcquire(&handOff);
         if (!alive->load())
             return;
         const int active = ++g_activeDecodes;
@@ -567,9 +572,9 @@ void TPictureList::RequestThumbnail(int row)
         image.setDevicePixelRatio(dpr);
         // The model outlives every task (the list waits for them), and a row that went
         // meanwhile is not found by its id.
-        QMetaObject::invokeMethod(
-            model, [model, id, image] { model->Deliver(id, image); }, Qt::QueuedConnection);
+        stampora::PostTo(model, [model, id, image] { model->Deliver(id, image); });
     });
+    stampora::HandOffRelease(&handOff);
     FPool.start(task, ++FRequestOrder);
 }
 
