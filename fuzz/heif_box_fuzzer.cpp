@@ -2,28 +2,22 @@
 // probe. Both read the container through its library, which must stay within the file whatever
 // a box claims: a crash, a hang, a sanitizer's report or an allocation past the limit is a
 // finding, an answer is not.
+#include "fuzz_support.h"
 #include "img_data.h"
 #include "kx_filter.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Small pictures only: a header may honestly claim a gigapixel, which is no finding.
-    static const bool limited = (SetMaxImagePixels(4'000'000), true);
-    static const bool quiet =
-        (qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}), true);
-    static QTemporaryDir dir(QStringLiteral("/dev/shm/stampora-fuzz-XXXXXX"));
-    (void)limited;
-    (void)quiet;
+    FuzzSmallPicturesQuietly();
     // ISO base media files only: every other kind is the other targets' ground.
     if (size < 12 || size > (1u << 20) || std::memcmp(data + 4, "ftyp", 4) != 0)
         return 0;
-    const QString path = dir.filePath(QStringLiteral("input.heic"));
+    const QString path = FuzzFolder().filePath(QStringLiteral("input.heic"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

@@ -9,6 +9,7 @@
 // A brush that reads also goes back through the writer: what we write must read again, and
 // from the second write on the bytes must not change (the first may, as it normalises point
 // texts and colour names).
+#include "fuzz_support.h"
 #include "kx_brush_stream.h"
 #include "kx_filter.h"
 #include "kx_stream.h"
@@ -182,13 +183,8 @@ void RunRead(TkxValueReader& reader, std::uint8_t read)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // A brush bitmap may honestly claim a gigapixel, which is no finding.
-    static const bool limited = (SetMaxImagePixels(4'000'000), true);
-    // Decoders complain about damaged pictures on the console, which only slows the fuzzer.
-    static const bool quiet =
-        (qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}), true);
-    (void)limited;
-    (void)quiet;
+    // A brush bitmap is a picture too.
+    FuzzSmallPicturesQuietly();
     if (size == 0 || size > (256u << 10))
         return 0;
 

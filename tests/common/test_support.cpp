@@ -71,6 +71,26 @@ QString TempFolder::Path(const QString& name) const
     return FDir.filePath(name);
 }
 
+namespace {
+
+// Everything a child writes into the pipe it was given, until it closes its end.
+QByteArray ReadToEndAndClose(int fd)
+{
+    QByteArray output;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            output.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    return output;
+}
+
+} // namespace
+
 QMultiMap<QString, QString> ExifToolTags(const QString& path)
 {
     // posix_spawn, not QProcess: Qt starts a child in the parent's memory (a vfork), and the
@@ -93,16 +113,7 @@ QMultiMap<QString, QString> ExifToolTags(const QString& path)
                                        const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
-    QByteArray output;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n > 0)
-            output.append(buffer, n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    ::close(fds[0]);
+    const QByteArray output = ReadToEndAndClose(fds[0]);
     int status = -1;
     if (spawned == 0)
         ::waitpid(pid, &status, 0);
@@ -301,16 +312,7 @@ BoundedRun RunBounded(const std::function<QByteArray()>& body, qint64 extraBytes
         ::_exit(status);
     }
     ::close(fds[1]);
-    QByteArray output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n > 0)
-            output.append(buffer, n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    ::close(fds[0]);
+    const QByteArray output = ReadToEndAndClose(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
