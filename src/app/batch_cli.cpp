@@ -349,8 +349,11 @@ bool NamesOwnStream(const QString& name)
 class RunReport {
 public:
     // Checks that the report can be made: empty, or the reason it cannot (the command then ends
-    // before any picture is touched). sources: the files the run reads, never replaced.
-    QString Open(const QString& name, QTextStream& out, bool overwrite, const QStringList& sources)
+    // before any picture is touched). sources: the files the run reads, never replaced;
+    // destination: the folder the run will create when it is not there yet (empty for a dry
+    // run), which may hold the report.
+    QString Open(const QString& name, QTextStream& out, bool overwrite, const QStringList& sources,
+                 const QString& destination)
     {
         FName = name;
         if (name.isEmpty())
@@ -385,10 +388,20 @@ public:
         }
         // The folder must take a new file now: finding out at the end would lose the report of
         // a whole run.
-        const QByteArray folder = stampora::EncodeFileName(QFileInfo(name).path());
+        const QString folderName = QFileInfo(name).path();
+        const QByteArray folder = stampora::EncodeFileName(folderName);
         struct stat folderInfo;
-        if (::stat(folder.constData(), &folderInfo) != 0)
-            return Cannot(stampora::SystemReason(errno));
+        if (::stat(folder.constData(), &folderInfo) != 0) {
+            const int code = errno;
+            // "-o web --report web/run.jsonl": the run makes the folder before any picture.
+            if (code == ENOENT && !destination.isEmpty() &&
+                QDir::cleanPath(QFileInfo(folderName).absoluteFilePath()) ==
+                    QDir::cleanPath(QFileInfo(destination).absoluteFilePath())) {
+                FKind = Kind::File;
+                return {};
+            }
+            return Cannot(stampora::SystemReason(code));
+        }
         if (!S_ISDIR(folderInfo.st_mode))
             return Cannot(stampora::SystemReason(ENOTDIR));
         if (::access(folder.constData(), W_OK | X_OK) != 0)
@@ -1269,7 +1282,8 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         QStringList read = files;
         read << request.LookFile << request.FilesFrom << request.Logos;
         const QString refused = report.Open(
-            request.Report, console.Out, request.Options.IfExists == TkxIfExists::Overwrite, read);
+            request.Report, console.Out, request.Options.IfExists == TkxIfExists::Overwrite, read,
+            request.DryRun || request.Options.SameFolder ? QString() : request.Options.DestFolder);
         if (!refused.isEmpty()) {
             Say(err, refused);
             return kBatchExitUsage;

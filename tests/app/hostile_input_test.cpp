@@ -276,6 +276,9 @@ TEST(HostileInput, TheReportIsAnOutputLikeThePictures)
         {"a folder that is not there",
          {"--report", "none/r.jsonl", "-o", "out", "v.jpg"},
          "none/r.jsonl: cannot write the report (No such file or directory)"},
+        {"the destination of a dry run, which makes no folder",
+         {"--dry-run", "--report", "out/r.jsonl", "-o", "out", "v.jpg"},
+         "out/r.jsonl: cannot write the report (No such file or directory)"},
     };
     for (const auto& row : refused) {
         const ProgramRun run = RunProgram(tmp.Root(), row.Arguments);
@@ -304,7 +307,11 @@ TEST(HostileInput, TheReportIsAnOutputLikeThePictures)
                                   "v.jpg", "w.jpg"});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(ReadAll(tmp.Path("plan.jsonl")).count("\"status\":\"written\""), 2);
-    EXPECT_EQ(Contents(tmp.Root()).count(), 5)
+    // The destination the run makes may hold its report.
+    run = RunProgram(tmp.Root(), {"--report", "web/run.jsonl", "-o", "web", "v.jpg"});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(Contents(tmp.Path("web")).keys(), QStringList({"run.jsonl", "v.jpg"}));
+    EXPECT_EQ(Contents(tmp.Root()).count(), 6)
         << QStringList(Contents(tmp.Root()).keys()).join(' ').toStdString(); // no temporary left
 }
 
