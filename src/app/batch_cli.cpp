@@ -979,11 +979,23 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
                "JPEG colour resolution: 420 (halved, the default) or 444 (full: graphics, text)."),
            QStringLiteral("420|444"));
     option({"lossless"}, BatchText::tr("Lossless WebP."));
-    option({"no-metadata"}, BatchText::tr("Do not copy EXIF, IPTC and XMP into the outputs."));
+    option({"metadata"},
+           BatchText::tr(
+               "What the outputs keep of their sources' EXIF, IPTC, XMP and comment: all (the "
+               "default), rights (creator, copyright, credit, source, usage terms and contact; no "
+               "camera, no place, no comment) or none."),
+           QStringLiteral("all|rights|none"));
+    option({"no-metadata"}, BatchText::tr("The same as --metadata none."));
     option({"strip-gps"},
            BatchText::tr(
-               "Leave the location out of the metadata copied into JPEG outputs (the EXIF GPS tags "
-               "and the XMP GPS properties)."));
+               "Leave the coordinates out of the metadata copied into the outputs: the EXIF GPS "
+               "tags, every XMP property that holds GPS coordinates (the IPTC Extension "
+               "locations' included) and a maker note's position."));
+    option({"strip-location"},
+           BatchText::tr(
+               "Leave the coordinates and the place names out of the metadata copied into the "
+               "outputs: --strip-gps, and the IPTC city, sub-location, province or state and "
+               "country with their XMP twins and the IPTC Extension locations."));
     option({"j", "jobs"},
            BatchText::tr("Pictures rendered in parallel (default: the number of processors)."),
            QStringLiteral("N"));
@@ -1175,8 +1187,27 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
             Usage(BatchText::tr("--chroma takes 420 or 444, not \"%1\"").arg(chroma));
         options.Chroma444 = chroma == QLatin1String("444");
     }
-    options.SaveExif = !parser.isSet(QStringLiteral("no-metadata"));
-    options.StripGps = parser.isSet(QStringLiteral("strip-gps"));
+    if (parser.isSet(QStringLiteral("metadata"))) {
+        const QString scope = parser.value(QStringLiteral("metadata"));
+        if (scope.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+            options.Metadata = TkxMetadataScope::All;
+        else if (scope.compare(QLatin1String("rights"), Qt::CaseInsensitive) == 0)
+            options.Metadata = TkxMetadataScope::Rights;
+        else if (scope.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+            options.Metadata = TkxMetadataScope::None;
+        else
+            Usage(BatchText::tr("--metadata takes all, rights or none, not \"%1\"").arg(scope));
+        if (parser.isSet(QStringLiteral("no-metadata")) &&
+            options.Metadata != TkxMetadataScope::None)
+            Usage(BatchText::tr("--no-metadata and --metadata %1 exclude each other").arg(scope));
+    } else if (parser.isSet(QStringLiteral("no-metadata"))) {
+        options.Metadata = TkxMetadataScope::None;
+    }
+    // Place names without coordinates would still say where the picture was taken.
+    options.Location = parser.isSet(QStringLiteral("strip-location"))
+                           ? TkxLocationPolicy::StripLocation
+                       : parser.isSet(QStringLiteral("strip-gps")) ? TkxLocationPolicy::StripGps
+                                                                   : TkxLocationPolicy::Keep;
     request.Jobs = std::max(1, QThread::idealThreadCount());
     if (parser.isSet(QStringLiteral("jobs")))
         request.Jobs = IntegerOption(parser, QStringLiteral("jobs"), 1, 256);

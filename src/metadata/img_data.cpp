@@ -25,9 +25,11 @@
 #include <algorithm>
 #include <limits>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <mutex>
@@ -526,11 +528,363 @@ bool ExivReads(stampora::PictureKind kind)
            kind == PictureKind::Webp || kind == PictureKind::Gif || kind == PictureKind::Bmp;
 }
 
+// ---- IPTC as it is in the file ---------------------------------------------------------------
+
+// Reads exactly length bytes at offset; false when the file has fewer or the read fails.
+bool ReadAt(int fd, qint64 offset, void* into, std::size_t length)
+{
+    auto* at = static_cast<char*>(into);
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, at, length, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        at += got;
+        offset += got;
+        length -= std::size_t(got);
+    }
+    return true;
+}
+
+// The Photoshop resources of a JPEG file: its APP13 "Photoshop 3.0" segments, joined, as the
+// library joins them. The segments before the picture data are walked by their lengths within
+// the file's size; nothing after them is read.
+std::string JpegPhotoshopResources(int fd, qint64 size)
+{
+    static const char kPhotoshop[] = "Photoshop 3.0"; // with its nul: 14 bytes
+    std::string resources;
+    qint64 at = 2;
+    unsigned char head[4];
+    while (at + 2 <= size && ReadAt(fd, at, head, 2) && head[0] == 0xFF) {
+        const int marker = head[1];
+        if (marker == 0xFF) { // a fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9 || !ReadAt(fd, at + 2, head + 2, 2))
+            break;
+        const int length = (head[2] << 8) | head[3];
+        if (length < 2 || at + 2 + length > size)
+            break;
+        if (marker == 0xED && length - 2 > int(sizeof kPhotoshop)) {
+            std::string payload(std::size_t(length - 2), '\0');
+            if (!ReadAt(fd, at + 4, payload.data(), payload.size()))
+                break;
+            if (payload.compare(0, sizeof kPhotoshop, kPhotoshop, sizeof kPhotoshop) == 0)
+                resources.append(payload, sizeof kPhotoshop, std::string::npos);
+        }
+        at += 2 + length;
+    }
+    return resources;
+}
+
+// The IPTC block of Photoshop resources: every IPTC resource's data, joined.
+std::string IptcOfResources(const std::string& resources)
+{
+    std::string iptc;
+    const auto* const begin = reinterpret_cast<const Exiv2::byte*>(resources.data());
+    std::size_t at = 0;
+    while (at < resources.size()) {
+        const Exiv2::byte* record = nullptr;
+        uint32_t header = 0;
+        uint32_t length = 0;
+        if (Exiv2::Photoshop::locateIptcIrb(begin + at, long(resources.size() - at), &record,
+                                            &header, &length) != 0)
+            break;
+        const std::size_t data = std::size_t(record - begin) + header;
+        if (data + length > resources.size())
+            break;
+        iptc.append(resources, data, length);
+        at = data + length + (length & 1);
+    }
+    return iptc;
+}
+
+// The datasets of an IPTC block as they are, byte for byte: the same datasets the library
+// decodes (stray bytes between them skipped as it skips them), each value kept as its bytes.
+// The library's own values are dates, times and numbers that it writes back in its own form:
+// a time without a zone ("132723") would come out with one ("132723+0000"). False when the
+// block is damaged where the library would stop too.
+bool DecodeRawIptc(const std::string& block, Exiv2::IptcData& raw)
+{
+    const auto* const bytes = reinterpret_cast<const Exiv2::byte*>(block.data());
+    const std::size_t size = block.size();
+    std::size_t at = 0;
+    while (size - at >= 6) {
+        if (bytes[at++] != 0x1C)
+            continue;
+        const uint16_t record = bytes[at++];
+        const uint16_t dataset = bytes[at++];
+        std::size_t length = 0;
+        if ((bytes[at] & 0x80) != 0) {
+            // An extended dataset: the length's own length, then the length.
+            const std::size_t lengthBytes = ((bytes[at] << 8) | bytes[at + 1]) & 0x7FFF;
+            at += 2;
+            if (lengthBytes > 4 || lengthBytes > size - at)
+                return false;
+            for (std::size_t i = 0; i < lengthBytes; ++i)
+                length = (length << 8) | bytes[at++];
+        } else {
+            length = std::size_t((bytes[at] << 8) | bytes[at + 1]);
+            at += 2;
+        }
+        if (length > size - at)
+            return false;
+        Exiv2::DataValue value(bytes + at, long(length));
+        // A second dataset of a kind that may occur once is dropped, as the library drops it.
+        raw.add(Exiv2::IptcKey(dataset, record), &value);
+        at += length;
+    }
+    return true;
+}
+
+// Whether two IPTC blocks hold the same datasets in the same order.
+bool SameDatasets(const Exiv2::IptcData& a, const Exiv2::IptcData& b)
+{
+    return a.count() == b.count() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.record() == y.record() && x.tag() == y.tag();
+           });
+}
+
+// ---- What an output keeps ----------------------------------------------------------------
+
+// IPTC datasets of who made a picture and on what terms: By-line, Credit, Source, Copyright
+// Notice and Contact, with the record versions and the coded character set, without which the
+// texts cannot be read.
+bool IsRightsDataset(uint16_t record, uint16_t dataset)
+{
+    if (record == 1)
+        return dataset == 0 || dataset == 90;
+    return record == 2 && (dataset == 0 || dataset == 80 || dataset == 110 || dataset == 115 ||
+                           dataset == 116 || dataset == 118);
+}
+
+// IPTC datasets that name a place: Content Location Code and Name, City, Sub-location,
+// Province/State, Country Code and Country Name.
+bool IsPlaceDataset(uint16_t record, uint16_t dataset)
+{
+    return record == 2 && (dataset == 26 || dataset == 27 || dataset == 90 || dataset == 92 ||
+                           dataset == 95 || dataset == 100 || dataset == 101);
+}
+
+// Whether key is the property or one of its items or fields ("Xmp.dc.creator[1]",
+// "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork").
+bool IsPropertyOrPart(const std::string& key, const char* property)
+{
+    const std::size_t length = std::strlen(property);
+    return key.compare(0, length, property) == 0 &&
+           (key.size() == length || key[length] == '[' || key[length] == '/');
+}
+
+// XMP properties of who made a picture and on what terms.
+bool IsRightsProperty(const std::string& key)
+{
+    static const char* const kRights[] = {"Xmp.dc.creator", "Xmp.dc.rights", "Xmp.photoshop.Credit",
+                                          "Xmp.photoshop.Source", "Xmp.iptc.CreatorContactInfo"};
+    return key.rfind("Xmp.xmpRights.", 0) == 0 ||
+           std::any_of(std::begin(kRights), std::end(kRights),
+                       [&](const char* property) { return IsPropertyOrPart(key, property); });
+}
+
+// XMP properties that name the place of the picture (the creator's address in
+// CreatorContactInfo is how to reach its author, and stays).
+bool IsPlaceProperty(const std::string& key)
+{
+    static const char* const kPlaces[] = {"Xmp.photoshop.City",       "Xmp.photoshop.State",
+                                          "Xmp.photoshop.Country",    "Xmp.iptc.Location",
+                                          "Xmp.iptc.CountryCode",     "Xmp.iptcExt.LocationCreated",
+                                          "Xmp.iptcExt.LocationShown"};
+    return std::any_of(std::begin(kPlaces), std::end(kPlaces),
+                       [&](const char* property) { return IsPropertyOrPart(key, property); });
+}
+
+// Whether an XMP property holds a position, wherever it is: its own name (the last step of its
+// path, without namespace prefix or index) begins with GPS, as the EXIF schema's and the IPTC
+// Extension locations' exif:GPSLatitude do, or names a latitude, longitude or altitude, as
+// drones' and other makers' schemas do. The EXIF schema's ISOSpeedLatitude is a film speed.
+bool IsPositionProperty(const std::string& key)
+{
+    const std::size_t slash = key.rfind('/');
+    std::string name =
+        slash != std::string::npos ? key.substr(slash + 1) : key.substr(key.find('.', 4) + 1);
+    const std::size_t colon = name.find(':');
+    if (colon != std::string::npos)
+        name.erase(0, colon + 1);
+    name.erase(std::min(name.find('['), name.size()));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (name.rfind("gps", 0) == 0)
+        return true;
+    const bool named = name.find("latitude") != std::string::npos ||
+                       name.find("longitude") != std::string::npos ||
+                       name.find("altitude") != std::string::npos;
+    return named && name.rfind("isospeed", 0) != 0;
+}
+
+// Whether an XMP entry is an empty structure or array: a location whose fields were removed.
+bool IsEmptyContainer(const Exiv2::Xmpdatum& datum)
+{
+    const auto* text = dynamic_cast<const Exiv2::XmpTextValue*>(&datum.value());
+    return text != nullptr && text->value_.empty() &&
+           (text->xmpStruct() != Exiv2::XmpValue::xsNone ||
+            text->xmpArrayType() != Exiv2::XmpValue::xaNone);
+}
+
+// Removes the XMP properties that match, then the structures and arrays they leave empty: an
+// IPTC Extension location without its fields would still read as a location.
+template <typename Match> void EraseXmpIf(Exiv2::XmpData& xmp, Match&& match)
+{
+    bool erased = false;
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        if (match(it->key())) {
+            it = xmp.erase(it);
+            erased = true;
+        } else {
+            ++it;
+        }
+    }
+    while (erased) {
+        std::vector<std::string> keys;
+        for (const Exiv2::Xmpdatum& datum : xmp)
+            keys.push_back(datum.key());
+        std::sort(keys.begin(), keys.end());
+        const auto hasParts = [&](const std::string& key) {
+            for (const char step : {'/', '['}) {
+                const std::string prefix = key + step;
+                const auto next = std::lower_bound(keys.begin(), keys.end(), prefix);
+                if (next != keys.end() && next->compare(0, prefix.size(), prefix) == 0)
+                    return true;
+            }
+            return false;
+        };
+        erased = false;
+        for (auto it = xmp.begin(); it != xmp.end();) {
+            if (IsEmptyContainer(*it) && !hasParts(it->key())) {
+                it = xmp.erase(it);
+                erased = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+// Maker-note entries that tell where a picture was taken, as other programs read them. Of the
+// notes that still cameras write, none holds coordinates that other programs read (those makers
+// keep their GPS in their videos' notes), and none of our fixtures' notes holds any; a position
+// is held by a Nikon's barometric altitude and by the GPS text of Kodak's private IFD. Place
+// names are held by a Nikon's location record, a Panasonic's location, country, state, city and
+// landmark, and a Samsung's location names. Only these entries go; the rest of the note stays.
+constexpr const char* kMakerNotePositions[] = {"Exif.Nikon3.BarometerInfo", "Exif.Image.0x8290"};
+constexpr const char* kMakerNotePlaces[] = {
+    "Exif.Nikon3.0x0039",        "Exif.Panasonic.Location",
+    "Exif.Panasonic.Country",    "Exif.Panasonic.State",
+    "Exif.Panasonic.City",       "Exif.Panasonic.Landmark",
+    "Exif.Panasonic.City2",      "Exif.Samsung2.LocalLocationName",
+    "Exif.Samsung2.LocationName"};
+
+template <std::size_t N> void EraseExifKeys(Exiv2::ExifData& exif, const char* const (&keys)[N])
+{
+    for (const char* key : keys) {
+        const auto at = exif.findKey(Exiv2::ExifKey(key));
+        if (at != exif.end())
+            exif.erase(at);
+    }
+}
+
+// The EXIF entries that describe the source's file rather than its picture: its size in IFD0
+// (which a JPEG does not have; the Exif IFD's PixelX/YDimension say the size), its strips or
+// tiles and how their samples are stored, sub-IFDs, the old JPEG interchange pointers, and the
+// blocks that other parts of the output carry in their own places (a TIFF's IPTC, its
+// Photoshop resources, its XMP) or not at all (its colour profile: the output's pixels are
+// converted). Written as they were, they would describe some other file, or carry a second
+// copy of the IPTC past what the user chose to keep.
+constexpr const char* kSourceFileEntries[] = {"Exif.Image.NewSubfileType",
+                                              "Exif.Image.SubfileType",
+                                              "Exif.Image.ImageWidth",
+                                              "Exif.Image.ImageLength",
+                                              "Exif.Image.BitsPerSample",
+                                              "Exif.Image.Compression",
+                                              "Exif.Image.PhotometricInterpretation",
+                                              "Exif.Image.FillOrder",
+                                              "Exif.Image.StripOffsets",
+                                              "Exif.Image.SamplesPerPixel",
+                                              "Exif.Image.RowsPerStrip",
+                                              "Exif.Image.StripByteCounts",
+                                              "Exif.Image.PlanarConfiguration",
+                                              "Exif.Image.ExtraSamples",
+                                              "Exif.Image.SampleFormat",
+                                              "Exif.Image.Predictor",
+                                              "Exif.Image.TileWidth",
+                                              "Exif.Image.TileLength",
+                                              "Exif.Image.TileOffsets",
+                                              "Exif.Image.TileByteCounts",
+                                              "Exif.Image.SubIFDs",
+                                              "Exif.Image.JPEGInterchangeFormat",
+                                              "Exif.Image.JPEGInterchangeFormatLength",
+                                              "Exif.Image.IPTCNAA",
+                                              "Exif.Image.ImageResources",
+                                              "Exif.Image.XMLPacket",
+                                              "Exif.Image.InterColorProfile"};
+
+constexpr const char* kCompressedPictureEntries[] = {
+    "Exif.Photo.ComponentsConfiguration", "Exif.Photo.CompressedBitsPerPixel",
+    "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension", "Exif.Iop.InteroperabilityIndex"};
+
+// EXIF entries of who made a picture and on what terms, and the resolution, which describes
+// the output's pixels (a WebP or AVIF output has no other place for it).
+bool IsRightsEntry(const std::string& key)
+{
+    return key == "Exif.Image.Artist" || key == "Exif.Image.Copyright" ||
+           key == "Exif.Image.XResolution" || key == "Exif.Image.YResolution" ||
+           key == "Exif.Image.ResolutionUnit";
+}
+
+void SetShort(Exiv2::ExifData& exif, const char* key, uint16_t value)
+{
+    Exiv2::UShortValue v;
+    v.value_.push_back(value);
+    exif[key].setValue(&v);
+}
+
+// The EXIF and the XMP say the colour space of the output's pixels, and say it alike: sRGB is
+// ColorSpace 1 and the DCF's basic index R98; any other is Uncalibrated, without an index that
+// would claim sRGB (R98) or Adobe RGB (R03). An Exif IFD gets its ColorSpace, which it must
+// have; the XMP's is changed where the packet has one.
+void StateColourSpace(Exiv2::ExifData& exif, Exiv2::XmpData& xmp, TkxOutputColourSpace space)
+{
+    const uint16_t value = space == TkxOutputColourSpace::Srgb ? 1 : 0xFFFF;
+    const bool exifIfd = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& d) {
+        return d.groupName() == "Photo";
+    });
+    if (exifIfd)
+        SetShort(exif, "Exif.Photo.ColorSpace", value);
+    const auto index = exif.findKey(Exiv2::ExifKey("Exif.Iop.InteroperabilityIndex"));
+    if (index != exif.end()) {
+        if (space == TkxOutputColourSpace::Srgb)
+            index->setValue("R98");
+        else
+            exif.erase(index);
+    }
+    const auto property = xmp.findKey(Exiv2::XmpKey("Xmp.exif.ColorSpace"));
+    if (property != xmp.end())
+        property->setValue(std::to_string(value));
+}
+
 } // namespace
 
 struct TimgData::Impl {
     Exiv2::ExifData Exif;
     Exiv2::IptcData Iptc;
+    // The same datasets with their values as the file has them, byte for byte: what outputs
+    // carry (the library's decoded values would be written back in its own form).
+    Exiv2::IptcData IptcRaw;
     Exiv2::XmpData Xmp;
     bool XmpUnreadable = false; // the file has a packet that does not parse
     // The picture's turn is its container's (HEIF, AVIF): the EXIF Orientation is not to be
@@ -545,6 +899,7 @@ struct TimgData::Impl {
     {
         Exif.clear();
         Iptc.clear();
+        IptcRaw.clear();
         Xmp.clear();
         XmpUnreadable = false;
         ContainerTurns = false;
@@ -570,6 +925,32 @@ struct TimgData::Impl {
         // turn, and applying it as well would turn the picture twice.
         ContainerTurns = true;
     }
+
+    // The IPTC block as the file has it (found by the caller where the file keeps it), taken
+    // datasets and all when it holds what the library decoded; otherwise, and for files whose
+    // block is not at hand, the decoded datasets go out as they are. The caller holds the
+    // library's lock.
+    void TakeRawIptc(const std::string& block)
+    {
+        IptcRaw.clear();
+        if (!block.empty() && DecodeRawIptc(block, IptcRaw) && SameDatasets(IptcRaw, Iptc))
+            return;
+        IptcRaw = Iptc;
+    }
+
+    // The metadata of the source as one output carries it, as request says. pictureBytes is
+    // the size of the encoded picture for a format whose EXIF takes a thumbnail (JPEG), 0 for
+    // the others; maxPacket the largest XMP packet the format takes. What had to be left out is
+    // added to leftOut, in the user's words. The caller holds the library's lock.
+    struct Output {
+        Exiv2::ExifData Exif;
+        Exiv2::IptcData Iptc;
+        std::string XmpPacket;
+        std::string Comment;
+        bool Thumbnail = false; // the request's thumbnail is in Exif
+    };
+    Output ForOutput(const TimgData::OutputRequest& request, qsizetype pictureBytes,
+                     std::size_t maxPacket, QStringList& leftOut) const;
 
     QString Context(const QString& action) const
     {
@@ -640,6 +1021,26 @@ TkxStatus TimgData::ReadFile(const QString& path)
             d->Xmp = image->xmpData();
             d->XmpUnreadable = XmpUnreadable(d->Xmp, image->xmpPacket());
             d->Comment = image->comment();
+            // The IPTC block as it is, where the file keeps it: a JPEG's Photoshop segments,
+            // a TIFF's IPTC entry (its longs read back in the file's byte order give the bytes)
+            // or Photoshop resources.
+            std::string iptc;
+            if (!d->Iptc.empty() && kind == stampora::PictureKind::Jpeg) {
+                iptc = IptcOfResources(JpegPhotoshopResources(fd, size));
+            } else if (!d->Iptc.empty() && kind == stampora::PictureKind::Tiff) {
+                const auto naa = d->Exif.findKey(Exiv2::ExifKey("Exif.Image.IPTCNAA"));
+                const auto resources = d->Exif.findKey(Exiv2::ExifKey("Exif.Image.ImageResources"));
+                const auto bytesOf = [&](const Exiv2::Exifdatum& datum) {
+                    std::string block(std::size_t(datum.size()), '\0');
+                    datum.copy(reinterpret_cast<Exiv2::byte*>(block.data()), image->byteOrder());
+                    return block;
+                };
+                if (naa != d->Exif.end())
+                    iptc = bytesOf(*naa);
+                else if (resources != d->Exif.end())
+                    iptc = IptcOfResources(bytesOf(*resources));
+            }
+            d->TakeRawIptc(iptc);
         },
         exivName);
     if (!ok) {
@@ -871,12 +1272,21 @@ TkxStatus TimgData::SetExifText(const QString& name, const QString& text)
     return ok ? TkxStatus::Done() : TkxStatus::Failed(error);
 }
 
-TkxStatus TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize,
-                                  int height, int width, const QByteArray& thumbnailJpeg, Gps gps)
+bool TimgData::HasExifThumbnail() const
+{
+    bool has = false;
+    Quietly([&] {
+        const auto lock = ExivLock();
+        has = Exiv2::ExifThumbC(d->Exif).copy().size_ > 0;
+    });
+    return has;
+}
+
+TkxStatus TimgData::WriteExifJpeg(const QByteArray& jpeg, const QString& path,
+                                  const OutputRequest& request)
 {
     QByteArray output;
-    TkxStatus embedded =
-        EmbedInJpeg(jpeg, output, path, adjustSize, height, width, thumbnailJpeg, gps);
+    TkxStatus embedded = EmbedInJpeg(jpeg, output, path, request);
     if (!embedded)
         return embedded;
     // QSaveFile writes beside the target and renames, so a failure here leaves the old file.
@@ -913,92 +1323,116 @@ static TkxStatus DoneLeavingOut(const QString& path, const QStringList& leftOut)
                            leftOut.join(QStringLiteral("; ")));
 }
 
-// The metadata of a source as an output carries it: EXIF with Orientation 1, the output's size,
-// no thumbnail of the source (thumbnailJpeg, when given, instead), no XMP tag of its own, no
-// entries other programs cannot read, the location only when kept; the XMP brought in line
-// and encoded into packet (left out when larger than maxPacket). What had to be left out is
-// added to leftOut, in the user's words. The caller holds the library's lock.
-static void PrepareOutputMetadata(Exiv2::ExifData& exif, const Exiv2::XmpData& sourceXmp,
-                           bool xmpUnreadable, bool adjustSize, int height, int width,
-                           const QByteArray& thumbnailJpeg, TimgData::Gps gps,
-                           std::size_t maxPacket, std::string& packet, QStringList& leftOut)
+TimgData::Impl::Output TimgData::Impl::ForOutput(const TimgData::OutputRequest& request,
+                                                 qsizetype pictureBytes, std::size_t maxPacket,
+                                                 QStringList& leftOut) const
 {
-        if (!exif.empty()) {
-            // The pixels were turned upright before encoding.
-            const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-            if (orientation != exif.end()) {
-                Exiv2::UShortValue one;
-                one.value_.push_back(1);
-                orientation->setValue(&one);
-            }
-            // The source's thumbnail shows the source, not the processed picture.
-            Exiv2::ExifThumb(exif).erase();
-            if (adjustSize) {
-                SetDimension(exif, "Exif.Photo.PixelXDimension", width);
-                SetDimension(exif, "Exif.Photo.PixelYDimension", height);
-            }
-            // A TIFF source's XMP tag: its properties go into the XMP segment below.
-            const auto xmpTag = exif.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
-            if (xmpTag != exif.end())
-                exif.erase(xmpTag);
-            if (gps == TimgData::Gps::Remove)
-                RemoveGps(exif);
-            QStringList malformed;
-            DropMalformed(exif, malformed);
-            if (!malformed.isEmpty())
-                leftOut.append(MetadataText::tr("EXIF entries that other programs cannot read "
-                                                "were left out: %1")
-                                   .arg(malformed.join(QStringLiteral(", "))));
-        }
-        if (!thumbnailJpeg.isEmpty()) {
-            Exiv2::ExifThumb(exif).setJpegThumbnail(
-                reinterpret_cast<const Exiv2::byte*>(thumbnailJpeg.constData()),
-                thumbnailJpeg.size(), Exiv2::URational(72, 1), Exiv2::URational(72, 1), 2);
-        }
+    Output out;
+    out.Exif = Exif;
+    out.Iptc = IptcRaw;
+    Exiv2::XmpData xmp = Xmp;
+    const bool rights = request.Scope == TkxMetadataScope::Rights;
+    const bool noGps = request.Location != TkxLocationPolicy::Keep;
+    const bool noPlaces = request.Location == TkxLocationPolicy::StripLocation;
+    const bool sized = request.Width > 0 && request.Height > 0;
+    Exiv2::ExifData& exif = out.Exif;
 
-        // The XMP says what the EXIF says, and must not contradict it: the same turn, the same
-        // size, no picture of the source.
-        Exiv2::XmpData xmp = sourceXmp;
-        if (!xmp.empty()) {
+    // The source's thumbnail shows the source, not the processed picture.
+    const bool hadThumbnail = Exiv2::ExifThumbC(exif).copy().size_ > 0;
+    if (hadThumbnail)
+        Exiv2::ExifThumb(exif).erase();
+    EraseExifKeys(exif, kSourceFileEntries);
+    if (rights) {
+        for (auto it = exif.begin(); it != exif.end();)
+            it = IsRightsEntry(it->key()) ? std::next(it) : exif.erase(it);
+    }
+    if (noGps) {
+        RemoveGps(exif);
+        EraseExifKeys(exif, kMakerNotePositions);
+    }
+    if (noPlaces)
+        EraseExifKeys(exif, kMakerNotePlaces);
+    if (request.ResetOrientation) {
+        const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (orientation != exif.end())
+            SetShort(exif, "Exif.Image.Orientation", 1);
+    }
+    if (sized) {
+        SetDimension(exif, "Exif.Photo.PixelXDimension", request.Width);
+        SetDimension(exif, "Exif.Photo.PixelYDimension", request.Height);
+    }
+    StateColourSpace(exif, xmp, request.ColourSpace);
+    QStringList malformed;
+    DropMalformed(exif, malformed);
+    if (!malformed.isEmpty())
+        leftOut.append(MetadataText::tr("EXIF entries that other programs cannot read "
+                                        "were left out: %1")
+                           .arg(malformed.join(QStringLiteral(", "))));
+    // A thumbnail only where the source had one (a viewer that never showed one has no use
+    // for it), never in the name of the user's rights alone, and never one that would weigh
+    // on a small output: past a tenth of the picture it is left out.
+    if (!request.Thumbnail.isEmpty() && hadThumbnail && !rights && pictureBytes > 0 &&
+        request.Thumbnail.size() <= pictureBytes / 10) {
+        Exiv2::ExifThumb(exif).setJpegThumbnail(
+            reinterpret_cast<const Exiv2::byte*>(request.Thumbnail.constData()),
+            request.Thumbnail.size(), Exiv2::URational(72, 1), Exiv2::URational(72, 1), 2);
+        out.Thumbnail = true;
+    }
+
+    // The IPTC datasets go as they are; only whole datasets are left out.
+    for (auto it = out.Iptc.begin(); it != out.Iptc.end();) {
+        const bool drop = (rights && !IsRightsDataset(it->record(), it->tag())) ||
+                          (noPlaces && IsPlaceDataset(it->record(), it->tag()));
+        it = drop ? out.Iptc.erase(it) : std::next(it);
+    }
+    if (!rights)
+        out.Comment = Comment;
+
+    // The XMP says what the EXIF says, and must not contradict it: the same turn, the same
+    // size, the same colour space, no picture of the source.
+    if (!xmp.empty()) {
+        if (request.ResetOrientation)
             SetXmpIfPresent(xmp, "Xmp.tiff.Orientation", 1);
-            if (adjustSize) {
-                SetXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", width);
-                SetXmpIfPresent(xmp, "Xmp.tiff.ImageLength", height);
-                SetXmpIfPresent(xmp, "Xmp.exif.PixelXDimension", width);
-                SetXmpIfPresent(xmp, "Xmp.exif.PixelYDimension", height);
-            }
-            for (const char* prefix : {"Xmp.xmp.Thumbnails", "Xmp.xmp.PageInfo"})
-                EraseXmp(xmp, prefix);
-            // The profile is not carried over (below), so naming it would be wrong.
-            EraseXmp(xmp, "Xmp.photoshop.ICCProfile");
-            if (gps == TimgData::Gps::Remove) {
-                EraseXmp(xmp, "Xmp.exif.GPS");
-                EraseXmp(xmp, "Xmp.exifEX.GPS");
-            }
+        if (sized) {
+            SetXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", request.Width);
+            SetXmpIfPresent(xmp, "Xmp.tiff.ImageLength", request.Height);
+            SetXmpIfPresent(xmp, "Xmp.exif.PixelXDimension", request.Width);
+            SetXmpIfPresent(xmp, "Xmp.exif.PixelYDimension", request.Height);
         }
-        if (!xmp.empty()) {
-            const int encoded = Exiv2::XmpParser::encode(packet, xmp,
-                                                         Exiv2::XmpParser::useCompactFormat |
-                                                             Exiv2::XmpParser::omitAllFormatting);
-            if (encoded != 0) {
-                packet.clear();
-                leftOut.append(MetadataText::tr("the XMP cannot be written and was left out"));
-            } else if (packet.size() > maxPacket) {
-                leftOut.append(MetadataText::tr("the XMP (%1 bytes) does not fit in one JPEG "
-                                                "segment (64 KB) and was left out")
-                                   .arg(packet.size()));
-                packet.clear();
-            }
-        } else if (xmpUnreadable) {
-            leftOut.append(
-                MetadataText::tr("the XMP of the source cannot be read and was left out"));
+        for (const char* prefix : {"Xmp.xmp.Thumbnails", "Xmp.xmp.PageInfo"})
+            EraseXmp(xmp, prefix);
+        // The profile is not carried over, so naming it would be wrong.
+        EraseXmp(xmp, "Xmp.photoshop.ICCProfile");
+        if (rights)
+            EraseXmpIf(xmp, [](const std::string& key) { return !IsRightsProperty(key); });
+        if (noGps)
+            EraseXmpIf(xmp, IsPositionProperty);
+        if (noPlaces)
+            EraseXmpIf(xmp, IsPlaceProperty);
+    }
+    if (!xmp.empty()) {
+        const int encoded = Exiv2::XmpParser::encode(out.XmpPacket, xmp,
+                                                     Exiv2::XmpParser::useCompactFormat |
+                                                         Exiv2::XmpParser::omitAllFormatting);
+        if (encoded != 0) {
+            out.XmpPacket.clear();
+            leftOut.append(MetadataText::tr("the XMP cannot be written and was left out"));
+        } else if (out.XmpPacket.size() > maxPacket) {
+            leftOut.append(MetadataText::tr("the XMP (%1 bytes) does not fit in one JPEG "
+                                            "segment (64 KB) and was left out")
+                               .arg(out.XmpPacket.size()));
+            out.XmpPacket.clear();
         }
-
+    } else if (XmpUnreadable && !rights) {
+        // An unreadable packet cannot be sorted by what it holds; the rights alone never miss
+        // it.
+        leftOut.append(MetadataText::tr("the XMP of the source cannot be read and was left out"));
+    }
+    return out;
 }
 
 TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
-                                bool adjustSize, int height, int width,
-                                const QByteArray& thumbnailJpeg, Gps gps)
+                                const OutputRequest& request)
 {
     const QString context = FileContext(path, MetadataText::tr("cannot write metadata"));
     output.clear();
@@ -1009,35 +1443,41 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
             static_cast<unsigned char>(jpeg[1]) != 0xD8)
             throw std::runtime_error(
                 MetadataText::tr("the encoded data is not a JPEG").toStdString());
+        if (request.Scope == TkxMetadataScope::None) {
+            output = jpeg;
+            return;
+        }
         const auto lock = ExivLock();
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
         if (image.get() == nullptr || image->imageType() != Exiv2::ImageType::jpeg)
             throw Exiv2::Error(Exiv2::kerNotAJpeg);
 
-        Exiv2::ExifData exif = d->Exif;
-        std::string packet;
-        PrepareOutputMetadata(exif, d->Xmp, d->XmpUnreadable, adjustSize, height, width,
-                              thumbnailJpeg, gps, kMaxJpegXmpPacket, packet, leftOut);
+        Impl::Output out = d->ForOutput(request, jpeg.size(), kMaxJpegXmpPacket, leftOut);
+        Exiv2::ExifData& exif = out.Exif;
+        // A JPEG's EXIF says where its colour samples lie, and ours are centred, as JFIF has
+        // them (the source's camera may have placed its own otherwise).
+        if (!exif.empty())
+            SetShort(exif, "Exif.Image.YCbCrPositioning", 1);
 
         // An EXIF block too large for its 64 KB segment costs the least it can: the new
         // thumbnail first, then its largest entries one by one, each named. The IPTC, the XMP
         // and the comment come over whatever happens to the EXIF.
-        bool thumbnailWanted = !thumbnailJpeg.isEmpty();
+        bool thumbnailWanted = out.Thumbnail;
         QStringList tooLarge;
         for (int attempt = 0;; ++attempt) {
             if (attempt > 0)
                 image = Exiv2::ImageFactory::open(
                     reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
             image->setExifData(exif);
-            image->setIptcData(d->Iptc);
-            image->setComment(d->Comment);
+            image->setIptcData(out.Iptc);
+            image->setComment(out.Comment);
             // The output is sRGB pixels without a profile.
             image->clearIccProfile();
             image->clearXmpData();
             image->clearXmpPacket();
-            if (!packet.empty())
-                image->setXmpPacket(packet);
+            if (!out.XmpPacket.empty())
+                image->setXmpPacket(out.XmpPacket);
             // The packet measured above is the one written, not a new encoding of it.
             image->writeXmpFromPacket(true);
             try {
@@ -1080,7 +1520,7 @@ TkxStatus TimgData::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, cons
 }
 
 TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output,
-                                   const QString& path, int height, int width, Gps gps)
+                                   const QString& path, const OutputRequest& request)
 {
     const QString context = FileContext(path, MetadataText::tr("cannot write metadata"));
     output.clear();
@@ -1094,27 +1534,21 @@ TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output
                                        image->imageType() != Exiv2::ImageType::tiff))
             throw std::runtime_error(
                 MetadataText::tr("the encoded data is neither WebP nor TIFF").toStdString());
-        Exiv2::ExifData exif = d->Exif;
-        std::string packet;
-        PrepareOutputMetadata(exif, d->Xmp, d->XmpUnreadable, true, height, width, {}, gps,
-                              std::numeric_limits<std::size_t>::max(), packet, leftOut);
+        if (request.Scope == TkxMetadataScope::None) {
+            output = picture;
+            return;
+        }
+        Impl::Output out =
+            d->ForOutput(request, 0, std::numeric_limits<std::size_t>::max(), leftOut);
+        Exiv2::ExifData& exif = out.Exif;
         if (image->imageType() == Exiv2::ImageType::tiff) {
-            // The TIFF's own structure (size, strips, samples) is the encoder's: only the
-            // source's descriptive entries come over, never its picture layout.
-            for (const char* key :
-                 {"Exif.Image.ImageWidth", "Exif.Image.ImageLength", "Exif.Image.BitsPerSample",
-                  "Exif.Image.Compression", "Exif.Image.PhotometricInterpretation",
-                  "Exif.Image.StripOffsets", "Exif.Image.SamplesPerPixel",
-                  "Exif.Image.RowsPerStrip", "Exif.Image.StripByteCounts",
-                  "Exif.Image.PlanarConfiguration", "Exif.Image.ExtraSamples",
-                  "Exif.Image.SampleFormat", "Exif.Image.Predictor", "Exif.Image.TileWidth",
-                  "Exif.Image.TileLength", "Exif.Image.TileOffsets", "Exif.Image.TileByteCounts",
-                  "Exif.Image.NewSubfileType", "Exif.Image.SubIFDs"}) {
-                const auto at = exif.findKey(Exiv2::ExifKey(key));
-                if (at != exif.end())
-                    exif.erase(at);
-            }
-            // The encoder's own entries stay: the source's are added to them.
+            // What only a compressed picture's EXIF says: how its components are ordered and
+            // compressed, its size (a TIFF's own ImageWidth and ImageLength say it) and its DCF
+            // interoperability. A TIFF says none of it.
+            EraseExifKeys(exif, kCompressedPictureEntries);
+            // The TIFF's own structure (size, strips, samples) is the encoder's, and stays: the
+            // source's descriptive entries are added to it (ForOutput left out the source's
+            // layout).
             image->readMetadata();
             Exiv2::ExifData merged = image->exifData();
             for (const Exiv2::Exifdatum& datum : exif)
@@ -1122,11 +1556,11 @@ TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output
             exif = merged;
         }
         image->setExifData(exif);
-        image->setIptcData(d->Iptc);
+        image->setIptcData(out.Iptc);
         image->clearXmpData();
         image->clearXmpPacket();
-        if (!packet.empty())
-            image->setXmpPacket(packet);
+        if (!out.XmpPacket.empty())
+            image->setXmpPacket(out.XmpPacket);
         image->writeXmpFromPacket(true);
         image->writeMetadata();
         const Exiv2::DataBuf buf = WrittenBytes(*image);
@@ -1139,27 +1573,27 @@ TkxStatus TimgData::EmbedInPicture(const QByteArray& picture, QByteArray& output
     return DoneLeavingOut(path, leftOut);
 }
 
-TkxStatus TimgData::OutputBlocks(const QString& path, int height, int width, Gps gps,
+TkxStatus TimgData::OutputBlocks(const QString& path, const OutputRequest& request,
                                  QByteArray& exifTiff, QByteArray& xmpPacket)
 {
     const QString context = FileContext(path, MetadataText::tr("cannot write metadata"));
     exifTiff.clear();
     xmpPacket.clear();
+    if (request.Scope == TkxMetadataScope::None)
+        return TkxStatus::Done();
     QStringList leftOut;
     QString error;
     const bool ok = Guarded(error, context, [&] {
         const auto lock = ExivLock();
-        Exiv2::ExifData exif = d->Exif;
-        std::string packet;
-        PrepareOutputMetadata(exif, d->Xmp, d->XmpUnreadable, true, height, width, {}, gps,
-                              std::numeric_limits<std::size_t>::max(), packet, leftOut);
-        if (!exif.empty()) {
+        const Impl::Output out =
+            d->ForOutput(request, 0, std::numeric_limits<std::size_t>::max(), leftOut);
+        if (!out.Exif.empty()) {
             Exiv2::Blob blob;
-            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, out.Exif);
             exifTiff = QByteArray(reinterpret_cast<const char*>(blob.data()),
                                   qsizetype(blob.size()));
         }
-        xmpPacket = QByteArray::fromStdString(packet);
+        xmpPacket = QByteArray::fromStdString(out.XmpPacket);
     });
     if (!ok)
         return TkxStatus::Failed(error);

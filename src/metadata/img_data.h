@@ -1,6 +1,7 @@
-// TimgData: a picture's EXIF, IPTC and XMP metadata, read from a file and written into JPEG
-// outputs. The adapter over Exiv2: no Exiv2 type appears here, every entry point catches the
-// library's exceptions and reports failure as a value.
+// TimgData: a picture's EXIF, IPTC and XMP metadata, read from a file and written into the
+// outputs (JPEG, TIFF and WebP files, blocks for AVIF). The adapter over Exiv2: no Exiv2 type
+// appears here, every entry point catches the library's exceptions and reports failure as a
+// value.
 //
 // Thread affinity: any thread, one object by one thread at a time. Exiv2 is not re-entrant,
 // so every call into it is serialised on one process-wide lock.
@@ -15,6 +16,22 @@
 #include <QStringList>
 
 #include <memory>
+
+// How much of its source's metadata an output keeps: all of it (brought in line with the
+// output), only who made the picture and on what terms (creator, copyright, credit, source,
+// usage terms, contact: no camera, no place, no comment), or none.
+enum class TkxMetadataScope { All, Rights, None };
+
+// What an output keeps of where its picture was taken: all of it; everything but the
+// coordinates (EXIF GPS, every XMP property that holds GPS coordinates, IPTC Extension
+// locations' GPS fields, a maker note's position); or neither coordinates nor place names
+// (IPTC City, Sub-location, Province/State, Country and their XMP twins, the IPTC Extension
+// locations whole).
+enum class TkxLocationPolicy { Keep, StripGps, StripLocation };
+
+// The colour space of an output's pixels as its metadata states it: sRGB (EXIF ColorSpace 1,
+// InteropIndex R98), or another one (ColorSpace Uncalibrated, and no R98 or R03 claim).
+enum class TkxOutputColourSpace { Srgb, Other };
 
 class TimgData {
 public:
@@ -81,36 +98,51 @@ public:
     // Failed, with nothing changed, when the tag is absent or holds no text.
     TkxStatus SetExifText(const QString& name, const QString& text);
 
-    // Whether a write keeps the picture's location: the GPS IFD of the EXIF block and the GPS
-    // properties of the XMP (Xmp.exif.GPS*).
-    enum class Gps { Keep, Remove };
+    // What an output's metadata says, beside what its source says: the output's pixels and
+    // what the user keeps of the source's metadata. EmbedInJpeg, EmbedInPicture and
+    // OutputBlocks write the same metadata from the same request, whatever the format.
+    struct OutputRequest {
+        // The output's pixel size, set in every size tag that describes the pixels (EXIF
+        // PixelX/YDimension, XMP tiff:ImageWidth/ImageLength and exif:PixelX/YDimension); 0
+        // leaves them as the source says. IFD0 ImageWidth/ImageLength and the strip and tile
+        // layout of a TIFF source are never carried over: they describe the source's file.
+        int Width = 0;
+        int Height = 0;
+        // The pixels were turned upright before encoding: Orientation 1 in the EXIF and XMP.
+        bool ResetOrientation = true;
+        // A JPEG of the output for the EXIF thumbnail of a JPEG output. Written only where the
+        // source had an EXIF thumbnail, and never when larger than a tenth of the output.
+        QByteArray Thumbnail;
+        TkxMetadataScope Scope = TkxMetadataScope::All;
+        TkxLocationPolicy Location = TkxLocationPolicy::Keep;
+        TkxOutputColourSpace ColourSpace = TkxOutputColourSpace::Srgb;
+    };
+
+    // Whether the source has an EXIF thumbnail (IFD1).
+    bool HasExifThumbnail() const;
 
     // Rewrites the JPEG file at path, whose bytes are jpeg (the encoded output), with this
-    // reader's metadata: its EXIF block (Orientation 1, the source's thumbnail dropped, pixel
-    // dimensions set to width x height when adjustSize and they are present and differ, entries
-    // whose type or count other programs cannot read left out), its XMP (brought in line the
-    // same way: tiff:Orientation 1, the pixel size, no thumbnails), its IPTC block and comment
-    // when it has them. Only metadata segments change; the image data stays byte for byte.
-    // thumbnailJpeg, when not empty, becomes the new EXIF thumbnail. The file is replaced
-    // atomically. Failed with the reason on failure; Done with a warning naming the file when
-    // something of the source had to be left out.
-    TkxStatus WriteExifJpeg(const QByteArray& jpeg, const QString& path, bool adjustSize,
-                            int height, int width, const QByteArray& thumbnailJpeg = {},
-                            Gps gps = Gps::Keep);
+    // reader's metadata as request says: its EXIF block (without the source's thumbnail, the
+    // entries whose type or count other programs cannot read left out), its XMP (brought in line
+    // with the EXIF: turn, size, colour space, no thumbnails), its IPTC datasets byte for byte
+    // and its comment. Only metadata segments change; the image data stays byte for byte. The
+    // file is replaced atomically. Failed with the reason on failure; Done with a warning
+    // naming the file when something of the source had to be left out.
+    TkxStatus WriteExifJpeg(const QByteArray& jpeg, const QString& path,
+                            const OutputRequest& request);
     // The same rewrite in memory: output receives the whole file (nothing on failure); path
-    // only names it in the messages.
+    // only names it in the messages. With TkxMetadataScope::None output is jpeg as it is.
     TkxStatus EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
-                          bool adjustSize, int height, int width,
-                          const QByteArray& thumbnailJpeg = {}, Gps gps = Gps::Keep);
+                          const OutputRequest& request);
 
-    // The same metadata for a WebP or TIFF picture encoded in memory (without the thumbnail):
+    // The same metadata for a WebP or TIFF picture encoded in memory (without a thumbnail):
     // output receives the whole file. Failed when picture is neither.
     TkxStatus EmbedInPicture(const QByteArray& picture, QByteArray& output, const QString& path,
-                             int height, int width, Gps gps = Gps::Keep);
+                             const OutputRequest& request);
     // The same metadata as blocks for an encoder that embeds them itself (AVIF): the EXIF in
     // TIFF structure (little-endian, no "Exif" header) and the XMP packet; either may be empty.
-    TkxStatus OutputBlocks(const QString& path, int height, int width, Gps gps,
-                           QByteArray& exifTiff, QByteArray& xmpPacket);
+    TkxStatus OutputBlocks(const QString& path, const OutputRequest& request, QByteArray& exifTiff,
+                           QByteArray& xmpPacket);
 
     // Names of the EXIF (IFD0 and Exif groups) and GPS tags the library knows, in table order.
     static QStringList ExifTagNames();

@@ -719,28 +719,35 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     TimgData& metadata = entry.ExifData();
     // IPTC and the comment count too: a caption or a by-line without any EXIF beside it is
     // still the author's, and dropping it was a fault of the old generation.
-    const bool copyMetadata =
-        OutputKeepsMetadata(options.Format) && options.SaveExif && metadata.HasMetadata();
+    const bool copyMetadata = OutputKeepsMetadata(options.Format) &&
+                              options.Metadata != TkxMetadataScope::None && metadata.HasMetadata();
     if (!copyMetadata) {
         encoded.Bytes = buffer.data();
         outcome.Result = TkxSaveOutcome::Status::Written;
         return encoded;
     }
-    const TimgData::Gps gps = options.StripGps ? TimgData::Gps::Remove : TimgData::Gps::Keep;
+    // Only a picture that names its software already gets ours; one without the tag keeps its
+    // EXIF as it is, so a failure here is no loss.
+    (void)metadata.SetExifText(QStringLiteral("Software"), QStringLiteral("Dravolen Stampora"));
+    TimgData::OutputRequest request;
+    request.Width = picture.Width();
+    request.Height = picture.Height();
+    request.Scope = options.Metadata;
+    request.Location = options.Location;
+    // Every output's pixels are sRGB: a source in another space is converted as it is decoded.
+    request.ColourSpace = TkxOutputColourSpace::Srgb;
     if (options.Format != TkxOutputFormat::Jpeg) {
         // WebP and TIFF take the metadata into the encoded file; AVIF's encoder writes it.
         TkxStatus embedded = TkxStatus::Done();
         if (options.Format == TkxOutputFormat::Avif) {
             QByteArray exif, xmp;
-            embedded =
-                metadata.OutputBlocks(name, picture.Height(), picture.Width(), gps, exif, xmp);
+            embedded = metadata.OutputBlocks(name, request, exif, xmp);
             QString error;
             if (embedded && !EncodeAvifFile(picture, options.Quality, exif, xmp, encoded.Bytes,
                                             &error))
                 embedded = TkxStatus::Failed(Named(name, error));
         } else {
-            embedded = metadata.EmbedInPicture(buffer.data(), encoded.Bytes, name,
-                                               picture.Height(), picture.Width(), gps);
+            embedded = metadata.EmbedInPicture(buffer.data(), encoded.Bytes, name, request);
         }
         if (embedded) {
             outcome.Result = TkxSaveOutcome::Status::Written;
@@ -755,18 +762,12 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     }
 
     const QByteArray& jpeg = buffer.data();
-    QByteArray thumbnail;
-    if (metadata.HasExif()) {
-        // Only a picture that names its software already gets ours; one without the tag keeps
-        // its EXIF as it is, so a failure here is no loss.
-        (void)metadata.SetExifText(QStringLiteral("Software"), QStringLiteral("Dravolen Stampora"));
-        // Never the source's own thumbnail: it shows the picture before the styles and
-        // watermarks, and viewers that show thumbnails would show that.
-        thumbnail = MakeExifThumbnail(picture);
-    }
-    const TkxStatus embedded = metadata.EmbedInJpeg(jpeg, encoded.Bytes, name, true,
-                                                    picture.Height(), picture.Width(), thumbnail,
-                                                    gps);
+    // Never the source's own thumbnail: it shows the picture before the styles and watermarks,
+    // and viewers that show thumbnails would show that. A new one is made only where the
+    // source had one, as only there does the write take it.
+    if (options.Metadata == TkxMetadataScope::All && metadata.HasExifThumbnail())
+        request.Thumbnail = MakeExifThumbnail(picture);
+    const TkxStatus embedded = metadata.EmbedInJpeg(jpeg, encoded.Bytes, name, request);
     if (embedded) {
         outcome.Result = TkxSaveOutcome::Status::Written;
         outcome.Message = embedded.Warning();

@@ -21,6 +21,7 @@
 // and may be called from any thread.
 #pragma once
 
+#include "img_data.h"
 #include "kx_bitmap.h"
 #include "render_job.h"
 #include "watermark_item.h"
@@ -74,11 +75,13 @@ struct TkxBatchOptions {
     bool Progressive = false; // JPEG
     bool Chroma444 = false;   // JPEG: colour at full resolution
     bool Lossless = false;    // WebP
-    // "Save Exif, IPTC": the outputs keep the source's EXIF, IPTC, XMP and comment.
-    bool SaveExif = true;
-    // "Remove location (GPS)": the metadata kept leaves out the GPS IFD of the EXIF block and the
-    // GPS properties of the XMP; everything else (credits, captions, camera) stays.
-    bool StripGps = false;
+    // "Metadata": what the outputs keep of their sources' EXIF, IPTC, XMP and comment: all of
+    // it, the rights alone (creator, copyright, credit, usage terms, contact), or nothing.
+    TkxMetadataScope Metadata = TkxMetadataScope::All;
+    // "Location": what the metadata kept says of where the picture was taken: everything, no
+    // coordinates (GPS), or neither coordinates nor place names. Credits, captions and the
+    // camera stay either way.
+    TkxLocationPolicy Location = TkxLocationPolicy::Keep;
     // The memory the pictures being rendered may take together, in bytes; 0 takes
     // DefaultMemoryBudget() when the run starts.
     qint64 MemoryLimit = 0;
@@ -225,14 +228,14 @@ struct TkxSaveOutcome {
     QString Message;
 };
 
-// A finished picture encoded as its output file, in the options' format and quality. For JPEG
-// with SaveExif, when the source has metadata: its EXIF with "Software" rewritten (where
-// present), Orientation 1, the pixel size of the output, a new thumbnail of the output in place
-// of the source's, without the entries other programs cannot read; its XMP brought in line
-// (orientation, size, no thumbnail); its IPTC and comment; with StripGps neither the GPS IFD
-// nor the XMP GPS properties. Metadata that cannot be written leaves the pixels (MetadataLost,
-// with the reason). name is the output's, for messages. The entry's reader is changed
-// ("Software"): the caller owns it for this thread.
+// A finished picture encoded as its output file, in the options' format and quality. In the
+// formats that hold metadata, when the source has some: what the options keep of it
+// (TimgData::OutputRequest), its EXIF with "Software" rewritten (where present), Orientation 1,
+// the pixel size of the output and sRGB as its colour space, a new thumbnail of the output (JPEG
+// only, where the source had one), without the entries other programs cannot read; its XMP
+// brought in line; its IPTC datasets byte for byte and its comment. Metadata that cannot be
+// written leaves the pixels (MetadataLost, with the reason). name is the output's, for
+// messages. The entry's reader is changed ("Software"): the caller owns it for this thread.
 struct TkxEncodedPicture {
     TkxSaveOutcome Outcome;
     QByteArray Bytes; // the whole file; empty when the outcome is Failed

@@ -183,16 +183,29 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
         FQualityValue->fontMetrics().horizontalAdvance(QStringLiteral("100")) + 6);
     FQualityValue->setNum(FQuality->value());
     connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
-    FSaveExif = new QCheckBox(tr("Save Exif, IPTC"), FJpegOptions);
-    FSaveExif->setObjectName(QStringLiteral("checkSaveExif"));
-    FSaveExif->setChecked(true);
-    // Only metadata that is kept can be kept without its location.
-    FRemoveGps = new QCheckBox(tr("Remove location (GPS)"), FJpegOptions);
-    FRemoveGps->setObjectName(QStringLiteral("checkRemoveGps"));
-    FRemoveGps->setToolTip(tr("Keep the credits and the camera, leave out where the picture "
-                              "was taken"));
-    FRemoveGps->setEnabled(FSaveExif->isChecked());
-    connect(FSaveExif, &QCheckBox::toggled, FRemoveGps, &QWidget::setEnabled);
+    // What of the sources' metadata the outputs keep. The choices keep the names their check
+    // boxes had, so that what found them by name finds them still.
+    FMetadata = new QComboBox(FJpegOptions);
+    FMetadata->setObjectName(QStringLiteral("checkSaveExif"));
+    //: What the outputs keep of the pictures' metadata: all of it.
+    FMetadata->addItem(tr("All"));
+    //: What the outputs keep of the pictures' metadata: who made them and on what terms.
+    FMetadata->addItem(tr("Rights only"));
+    //: What the outputs keep of the pictures' metadata: nothing.
+    FMetadata->addItem(tr("None"));
+    FMetadata->setToolTip(tr("Rights only: the creator, copyright, credit, source, usage terms "
+                             "and contact; no camera, no place, no comment"));
+    FLocation = new QComboBox(FJpegOptions);
+    FLocation->setObjectName(QStringLiteral("checkRemoveGps"));
+    FLocation->addItem(tr("Keep the location"));
+    FLocation->addItem(tr("Remove location (GPS)"));
+    FLocation->addItem(tr("Remove GPS and place names"));
+    FLocation->setToolTip(tr("Keep the credits and the camera, leave out where the picture "
+                             "was taken"));
+    // Only metadata that is kept whole can be kept without its location: the rights alone
+    // never hold it. The choice waits, and keeps its state for later.
+    connect(FMetadata, &QComboBox::currentIndexChanged, FLocation,
+            [this](int index) { FLocation->setEnabled(index == 0); });
     jpeg->addWidget(new QLabel(tr("Quality (1..100):"), FJpegOptions), 0, 0);
     jpeg->addWidget(FQuality, 0, 1);
     jpeg->addWidget(FQualityValue, 0, 2);
@@ -213,8 +226,11 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     encoding->addWidget(FLossless);
     encoding->addStretch(1);
     jpeg->addLayout(encoding, 1, 0, 1, 3);
-    jpeg->addWidget(FSaveExif, 2, 0, 1, 3);
-    jpeg->addWidget(FRemoveGps, 3, 0, 1, 3);
+    jpeg->addWidget(new QLabel(tr("Save Exif, IPTC"), FJpegOptions), 2, 0);
+    jpeg->addWidget(FMetadata, 2, 1, 1, 2);
+    //: The choice of what the outputs keep of where the pictures were taken.
+    jpeg->addWidget(new QLabel(tr("Location:"), FJpegOptions), 3, 0);
+    jpeg->addWidget(FLocation, 3, 1, 1, 2);
     formatLayout->addWidget(FJpegOptions);
 
     FPngOptions = new QWidget(format);
@@ -297,8 +313,12 @@ TkxBatchOptions TGenerationPanel::Options() const
     options.Format = format >= 0 && format < int(std::size(formats)) ? formats[format]
                                                                      : TkxOutputFormat::None;
     options.Quality = FQuality->value();
-    options.SaveExif = FSaveExif->isChecked();
-    options.StripGps = FRemoveGps->isChecked();
+    static const TkxMetadataScope scopes[] = {TkxMetadataScope::All, TkxMetadataScope::Rights,
+                                              TkxMetadataScope::None};
+    options.Metadata = scopes[std::clamp(FMetadata->currentIndex(), 0, 2)];
+    static const TkxLocationPolicy locations[] = {
+        TkxLocationPolicy::Keep, TkxLocationPolicy::StripGps, TkxLocationPolicy::StripLocation};
+    options.Location = locations[std::clamp(FLocation->currentIndex(), 0, 2)];
     return options;
 }
 

@@ -1,6 +1,7 @@
 // The "Generation Options" panel: where the outputs go, how they are named, their format and
-// quality, whether JPEG outputs keep the metadata of their sources and, if so, whether without
-// their location, and the one line that says why the options cannot be used. It slides down from
+// quality, what the outputs keep of their sources' metadata (all, the rights only, none) and of
+// where the pictures were taken (all, no GPS, no GPS and no place names), and the one line that
+// says why the options cannot be used. It slides down from
 // the top of the window ("Generate") and back up ("Cancel", or a run that starts); the window
 // validates and runs.
 //
@@ -104,8 +105,8 @@ private:
     QWidget* FPngOptions;
     QSlider* FQuality;
     QLabel* FQualityValue;
-    QCheckBox* FSaveExif;
-    QCheckBox* FRemoveGps;
+    QComboBox* FMetadata; // all, rights only, none
+    QComboBox* FLocation; // keep, remove GPS, remove GPS and place names
     QFrame* FHint;
     QLabel* FHintText;
     QPropertyAnimation* FSlide;

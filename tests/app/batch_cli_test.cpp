@@ -141,9 +141,15 @@ TEST(BatchCommand, EndToEndOnCameraPictures)
         EXPECT_EQ(written.ExifTagByName("Software"),
                   Truth(name, "software").isEmpty() ? QString("") : QString("Dravolen Stampora"));
 
-        // Never the source's thumbnail; a new one has the output's proportions.
+        // Never the source's thumbnail; a new one only where the source had one and it weighs
+        // at most a tenth of the file (this 600 × 400 picture's would weigh more), with the
+        // output's proportions.
         const QByteArray thumbnail = TimgData::ExifThumbnail(ReadAll(output));
-        EXPECT_NE(thumbnail, TimgData::ExifThumbnail(ReadAll(TestData(name))));
+        const QByteArray sourceThumbnail = TimgData::ExifThumbnail(ReadAll(TestData(name)));
+        EXPECT_EQ(thumbnail.isEmpty(),
+                  sourceThumbnail.isEmpty() || name == "iptc_fujifilm_s1pro.jpg");
+        EXPECT_TRUE(thumbnail.isEmpty() || thumbnail != sourceThumbnail);
+        EXPECT_LE(thumbnail.size() * 10, QFileInfo(output).size());
         if (!thumbnail.isEmpty()) {
             const QImage thumb = QImage::fromData(thumbnail, "JPEG");
             ASSERT_FALSE(thumb.isNull());
@@ -285,6 +291,10 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
         {"text size", {"--text-size", "200%", "--describe"}, "--text-size"},
         {"logo size", {"--logo-size", "0", "--describe"}, "--logo-size"},
         {"memory limit", {"-o", out, "--memory-limit", "lots", picture}, "--memory-limit"},
+        {"metadata", {"-o", out, "--metadata", "camera", picture}, "--metadata takes"},
+        {"metadata contradicted",
+         {"-o", out, "--metadata", "rights", "--no-metadata", picture},
+         "--no-metadata and --metadata rights"},
     };
     for (const auto& row : rows) {
         const Outcome outcome = RunCommand(row.Arguments);
@@ -298,7 +308,38 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
     EXPECT_EQ(help.Exit, 0);
     EXPECT_TRUE(help.Out.contains("--same-folder"));
     EXPECT_TRUE(help.Out.contains("--strip-gps"));
+    EXPECT_TRUE(help.Out.contains("--strip-location"));
+    EXPECT_TRUE(help.Out.contains("--metadata <all|rights|none>"));
+    // Every format that holds metadata keeps it: no option speaks of JPEG outputs alone.
+    EXPECT_FALSE(help.Out.contains("JPEG outputs")) << help.Out.toStdString();
     EXPECT_EQ(RunCommand({"--version"}).Exit, 0);
+}
+
+TEST(BatchCommand, MetadataOptionsBecomeTheRunsChoices)
+{
+    using Scope = TkxMetadataScope;
+    using Location = TkxLocationPolicy;
+    const struct {
+        QStringList Arguments;
+        Scope Metadata;
+        Location Where;
+    } rows[] = {
+        {{}, Scope::All, Location::Keep},
+        {{"--metadata", "rights"}, Scope::Rights, Location::Keep},
+        {{"--metadata", "NONE"}, Scope::None, Location::Keep},
+        {{"--no-metadata"}, Scope::None, Location::Keep},
+        {{"--metadata", "none", "--no-metadata"}, Scope::None, Location::Keep},
+        {{"--strip-gps"}, Scope::All, Location::StripGps},
+        // Place names go, and the coordinates with them, whichever is asked first.
+        {{"--strip-location"}, Scope::All, Location::StripLocation},
+        {{"--strip-gps", "--strip-location"}, Scope::All, Location::StripLocation},
+    };
+    for (const auto& row : rows) {
+        const TkxBatchRequest request = ParseBatchArguments(
+            QStringList{"stampora-batch", "-o", "out"} + row.Arguments + QStringList{"in.jpg"});
+        EXPECT_EQ(request.Options.Metadata, row.Metadata) << row.Arguments.join(' ').toStdString();
+        EXPECT_EQ(request.Options.Location, row.Where) << row.Arguments.join(' ').toStdString();
+    }
 }
 
 TEST(BatchCommand, ResizeGeometriesParseAsOtherImageToolsReadThem)

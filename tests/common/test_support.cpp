@@ -21,8 +21,9 @@
 #include <cerrno>
 #include <csignal>
 #include <new>
-
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 ::testing::AssertionResult Succeeded(const TkxStatus& status)
 {
@@ -91,7 +92,12 @@ QByteArray ReadToEndAndClose(int fd)
 
 } // namespace
 
-QMultiMap<QString, QString> ExifToolTags(const QString& path)
+namespace {
+
+// What exiftool writes for the file with these options (its messages too, when withMessages);
+// nothing, and a failure of the test that asks, when it cannot be run or fails.
+std::optional<QByteArray> RunExifTool(const std::vector<const char*>& options, const QString& path,
+                                      bool withMessages)
 {
     // posix_spawn, not QProcess: Qt starts a child in the parent's memory (a vfork), and the
     // thread sanitizer's bookkeeping of the parent's thread, which that child shares, is left
@@ -99,18 +105,23 @@ QMultiMap<QString, QString> ExifToolTags(const QString& path)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "cannot make a pipe for exiftool";
-        return {};
+        return std::nullopt;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    if (withMessages)
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const QByteArray file = QFile::encodeName(path);
-    const char* const argv[] = {"exiftool", "-a",    "-G1",  "-s",           "-n",
-                                "-validate", "-warning", "-all", file.constData(), nullptr};
+    std::vector<const char*> argv{"exiftool"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(file.constData());
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = ::posix_spawnp(&pid, "exiftool", &actions, nullptr,
-                                       const_cast<char* const*>(argv), environ);
+                                       const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     const QByteArray output = ReadToEndAndClose(fds[0]);
@@ -120,8 +131,26 @@ QMultiMap<QString, QString> ExifToolTags(const QString& path)
     if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         ADD_FAILURE() << "exiftool cannot read " << path.toStdString()
                       << " (scripts/install-deps.sh installs it): " << output.toStdString();
-        return {};
+        return std::nullopt;
     }
+    return output;
+}
+
+} // namespace
+
+QByteArray ExifToolBlock(const QString& path, const char* block)
+{
+    const std::string option = std::string("-") + block;
+    return RunExifTool({"-b", option.c_str()}, path, false).value_or(QByteArray());
+}
+
+QMultiMap<QString, QString> ExifToolTags(const QString& path)
+{
+    const std::optional<QByteArray> read =
+        RunExifTool({"-a", "-G1", "-s", "-n", "-validate", "-warning", "-all"}, path, true);
+    if (!read)
+        return {};
+    const QByteArray& output = *read;
     // "[IFD0]          Make                            : SONY"
     static const QRegularExpression line(QStringLiteral("^\\[([^\\]]+)\\]\\s+(\\S+)\\s*: ?(.*)$"));
     QMultiMap<QString, QString> tags;

@@ -42,6 +42,10 @@ private:
 // fails and the map is empty.
 QMultiMap<QString, QString> ExifToolTags(const QString& path);
 
+// A block of a file's metadata as exiftool extracts it, byte for byte ("IPTC": the IPTC
+// datasets; "XMP", "EXIF"); empty when the file has none.
+QByteArray ExifToolBlock(const QString& path, const char* block);
+
 // The jpeg with an XMP segment holding packet, right after its JFIF header.
 QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet);
 

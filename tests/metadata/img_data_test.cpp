@@ -189,8 +189,26 @@ QList<TimgData::Tag> IptcTags(TimgData& data)
 
 // The main-picture tags of a source as a write with adjustSize leaves them: turned upright, at
 // the output's size.
+// What a JPEG output states of itself whatever its source says: its colour space (an Exif IFD
+// without one gets it) and where its colour samples lie (a JPEG's EXIF must say it). Left out of
+// the lists compared, to be asked on their own.
+bool StatedByTheOutput(const TimgData::Tag& tag)
+{
+    return tag.Description == QStringLiteral("Color Space") ||
+           tag.Description == QStringLiteral("YCb Cr Positioning");
+}
+
+QList<TimgData::Tag> WithoutStated(QList<TimgData::Tag> tags)
+{
+    tags.removeIf(StatedByTheOutput);
+    return tags;
+}
+
+// A source's tags as an output of that size says them: upright, at its size, with its DCF index
+// for sRGB, without the source file's own size.
 QList<TimgData::Tag> AsWritten(QList<TimgData::Tag> tags, int width, int height)
 {
+    QList<TimgData::Tag> written;
     for (TimgData::Tag& tag : tags) {
         if (tag.Description == QStringLiteral("Orientation"))
             tag.Value = QStringLiteral("Normal");
@@ -198,8 +216,22 @@ QList<TimgData::Tag> AsWritten(QList<TimgData::Tag> tags, int width, int height)
             tag.Value = QString::number(width);
         else if (tag.Description == QStringLiteral("Pixel YDimension"))
             tag.Value = QString::number(height);
+        else if (tag.Description == QStringLiteral("Interoperability Index"))
+            tag.Value = QStringLiteral("R98");
+        if (!StatedByTheOutput(tag) && tag.Description != QStringLiteral("Image Width") &&
+            tag.Description != QStringLiteral("Image Length"))
+            written << tag;
     }
-    return tags;
+    return written;
+}
+
+// A write at the output's size, with everything else as the request has it by default.
+TimgData::OutputRequest Sized(int width, int height)
+{
+    TimgData::OutputRequest request;
+    request.Width = width;
+    request.Height = height;
+    return request;
 }
 
 QStringList Sorted(QStringList list)
@@ -426,7 +458,7 @@ TEST(ImgDataExif, PictureDateSkipsUnreadableValues)
                                            QLatin1String(row.Digitized)));
         }
         const QString path = folder.Path(QStringLiteral("dates.jpg"));
-        ASSERT_TRUE(Succeeded(source.WriteExifJpeg(EncodeJpeg(32, 24), path, false, 24, 32)));
+        ASSERT_TRUE(Succeeded(source.WriteExifJpeg(EncodeJpeg(32, 24), path, {})));
         TimgData back;
         ASSERT_TRUE(back.ReadFile(path));
         EXPECT_EQ(back.PictureDateTime(), row.Expected) << row.Original;
@@ -588,7 +620,7 @@ TEST(ImgDataWrite, SetExifTextKeepsTheWholeText)
     ASSERT_TRUE(source.SetExifText(QStringLiteral("Model"), QStringLiteral("E")));
 
     const QString path = folder.Path(QStringLiteral("software.jpg"));
-    ASSERT_TRUE(Succeeded(source.WriteExifJpeg(EncodeJpeg(40, 30), path, true, 30, 40)));
+    ASSERT_TRUE(Succeeded(source.WriteExifJpeg(EncodeJpeg(40, 30), path, Sized(40, 30))));
     TimgData back;
     ASSERT_TRUE(back.ReadFile(path));
     EXPECT_EQ(back.ExifTagByName(QStringLiteral("Software")), QStringLiteral("Dravolen Stampora"));
@@ -622,7 +654,7 @@ TEST_P(ImgDataRoundTrip, MetadataMovesOverAndPixelsStay)
     const QByteArray jpeg = EncodeJpeg(64, 48);
     TempFolder folder;
     const QString path = folder.Path(QStringLiteral("out.jpg"));
-    const TkxStatus status = source.WriteExifJpeg(jpeg, path, true, 48, 64);
+    const TkxStatus status = source.WriteExifJpeg(jpeg, path, Sized(64, 48));
     ASSERT_TRUE(Succeeded(status));
     const QByteArray written = ReadAll(path);
 
@@ -636,7 +668,9 @@ TEST_P(ImgDataRoundTrip, MetadataMovesOverAndPixelsStay)
     EXPECT_TRUE(TimgData::ExifThumbnail(written).isEmpty()) << "source thumbnail copied";
 
     // Every main-picture tag comes over; only the turn and the size say something new.
-    EXPECT_EQ(back.ExifTags(), AsWritten(source.ExifTags(), 64, 48));
+    EXPECT_EQ(WithoutStated(back.ExifTags()), AsWritten(source.ExifTags(), 64, 48));
+    EXPECT_EQ(back.ExifTagByName(QStringLiteral("ColorSpace")), QStringLiteral("sRGB"));
+    EXPECT_EQ(back.ExifTagByName(QStringLiteral("YCbCrPositioning")), QStringLiteral("Centered"));
     for (const char* name : {"Make", "Model", "DateTimeOriginal", "GPSLatitude", "GPSLongitude"})
         EXPECT_EQ(back.ExifTagByName(QLatin1String(name)),
                   source.ExifTagByName(QLatin1String(name)));
@@ -653,11 +687,10 @@ TEST_P(ImgDataRoundTrip, MetadataMovesOverAndPixelsStay)
     }
     EXPECT_EQ(back.HasXmp(), source.HasXmp());
     EXPECT_EQ(Sorted(back.XmpKeys()), Sorted(expectedKeys));
-    const QMap<QString, QString> adjusted = {{"Xmp.tiff.Orientation", "1"},
-                                             {"Xmp.tiff.ImageWidth", "64"},
-                                             {"Xmp.tiff.ImageLength", "48"},
-                                             {"Xmp.exif.PixelXDimension", "64"},
-                                             {"Xmp.exif.PixelYDimension", "48"}};
+    const QMap<QString, QString> adjusted = {
+        {"Xmp.tiff.Orientation", "1"},      {"Xmp.tiff.ImageWidth", "64"},
+        {"Xmp.tiff.ImageLength", "48"},     {"Xmp.exif.PixelXDimension", "64"},
+        {"Xmp.exif.PixelYDimension", "48"}, {"Xmp.exif.ColorSpace", "1"}};
     for (const QString& key : expectedKeys)
         EXPECT_EQ(back.XmpValue(key), adjusted.value(key, source.XmpValue(key)))
             << key.toStdString();
@@ -678,19 +711,51 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImgDataRoundTrip,
                                          "camera_canon_digital_ixus.jpg",
                                          "adobergb_canon_eos_7d.jpg", "cmyk_photo_swop_icc.jpg"));
 
-TEST(ImgDataWrite, SizeKeptWithoutAdjustAndNewThumbnailStored)
+// A new thumbnail of the output replaces the source's, and only where the source had one: a
+// viewer that never showed one has no use for it. Nor one that would weigh on a small output.
+TEST(ImgDataWrite, ANewThumbnailOnlyWhereTheSourceHadOneAndItWeighsLittle)
 {
-    TimgData source;
-    ASSERT_TRUE(source.ReadFile(TestData(QStringLiteral("iptc_fujifilm_s1pro.jpg"))));
-    const QByteArray thumbnail = EncodeJpeg(24, 16);
     TempFolder folder;
-    const QString path = folder.Path(QStringLiteral("thumb.jpg"));
-    ASSERT_TRUE(source.WriteExifJpeg(EncodeJpeg(60, 40), path, false, 40, 60, thumbnail));
-    TimgData back;
-    ASSERT_TRUE(back.ReadFile(path));
-    EXPECT_EQ(back.ExifTagByName(QStringLiteral("PixelXDimension")), QStringLiteral("2400"));
-    EXPECT_EQ(back.ExifTagByName(QStringLiteral("PixelYDimension")), QStringLiteral("1600"));
-    EXPECT_EQ(TimgData::ExifThumbnail(ReadAll(path)), thumbnail);
+    const QString noThumbnail = folder.Path(QStringLiteral("no_thumbnail.jpg"));
+    ASSERT_TRUE(WriteAll(noThumbnail,
+                         WithSegments(EncodeJpeg(24, 16),
+                                      ExifSegment({{0x010F, 2, 9, QByteArray("Quillcam\0", 9)}}))));
+    const QString withThumbnail = TestData(QStringLiteral("iptc_fujifilm_s1pro.jpg"));
+    const QByteArray thumbnail = EncodeJpeg(24, 16);
+    const QByteArray large = EncodeJpeg(640, 480);
+    const QByteArray small = EncodeJpeg(60, 40);
+    ASSERT_LE(thumbnail.size() * 10, large.size());
+    ASSERT_GT(thumbnail.size() * 10, small.size());
+    const struct {
+        const char* Name;
+        QString Source;
+        QByteArray Jpeg;
+        TkxMetadataScope Scope;
+        bool Written;
+    } rows[] = {
+        {"the source had one", withThumbnail, large, TkxMetadataScope::All, true},
+        {"the source had none", noThumbnail, large, TkxMetadataScope::All, false},
+        {"past a tenth of the output", withThumbnail, small, TkxMetadataScope::All, false},
+        {"the rights alone", withThumbnail, large, TkxMetadataScope::Rights, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TimgData source;
+        ASSERT_TRUE(Succeeded(source.ReadFile(row.Source)));
+        TimgData::OutputRequest request; // no size: the source's stays
+        request.Thumbnail = thumbnail;
+        request.Scope = row.Scope;
+        const QString path = folder.Path(QStringLiteral("out.jpg"));
+        ASSERT_TRUE(Succeeded(source.WriteExifJpeg(row.Jpeg, path, request)));
+        const QByteArray written = ReadAll(path);
+        EXPECT_EQ(TimgData::ExifThumbnail(written), row.Written ? thumbnail : QByteArray());
+        if (row.Scope == TkxMetadataScope::All && row.Source == withThumbnail) {
+            TimgData back;
+            ASSERT_TRUE(back.ReadFile(path));
+            EXPECT_EQ(back.ExifTagByName(QStringLiteral("PixelXDimension")),
+                      QStringLiteral("2400"));
+        }
+    }
 }
 
 TEST(ImgDataWrite, IptcAndCommentWithoutExif)
@@ -721,7 +786,7 @@ TEST(ImgDataWrite, IptcAndCommentWithoutExif)
 
     const QByteArray jpeg = EncodeJpeg(30, 20);
     const QString path = folder.Path(QStringLiteral("out.jpg"));
-    ASSERT_TRUE(Succeeded(source.WriteExifJpeg(jpeg, path, true, 20, 30)));
+    ASSERT_TRUE(Succeeded(source.WriteExifJpeg(jpeg, path, Sized(30, 20))));
     const QByteArray written = ReadAll(path);
     EXPECT_EQ(ScanData(written), ScanData(jpeg));
     TimgData back;
@@ -753,7 +818,7 @@ TEST(ImgDataWrite, RefusalLeavesTheTargetUntouched)
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(WriteAll(path, original));
-        const TkxStatus written = row.Data->WriteExifJpeg(row.Jpeg, row.Path, false, 16, 16);
+        const TkxStatus written = row.Data->WriteExifJpeg(row.Jpeg, row.Path, {});
         EXPECT_FALSE(written) << row.Name;
         EXPECT_TRUE(written.Reason().contains(row.Path)) << written.Reason().toStdString();
         EXPECT_EQ(ReadAll(path), original) << row.Name;
@@ -783,8 +848,13 @@ TEST(ImgDataWrite, AnExifBlockTooLargeLosesOnlyWhatDoesNotFit)
         for (const auto& [tag, length] : row.Texts)
             ASSERT_TRUE(source.SetExifText(QLatin1String(tag), QString(length, u'x'))) << tag;
         const QString path = folder.Path(QStringLiteral("%1.jpg").arg(row.Name));
+        const auto WithThumbnail = [](int width, int height) {
+            TimgData::OutputRequest request = Sized(width, height);
+            request.Thumbnail = EncodeJpeg(32, 24);
+            return request;
+        };
         const TkxStatus written =
-            source.WriteExifJpeg(EncodeJpeg(64, 48), path, true, 48, 64, EncodeJpeg(32, 24));
+            source.WriteExifJpeg(EncodeJpeg(640, 480), path, WithThumbnail(640, 480));
         ASSERT_TRUE(Succeeded(written));
         for (const QString& dropped : row.Dropped)
             EXPECT_TRUE(written.Warning().contains(dropped))
@@ -828,7 +898,7 @@ TEST(ImgDataWrite, EntriesOtherProgramsCannotReadAreLeftOut)
         TimgData source;
         ASSERT_TRUE(Succeeded(source.ReadFile(sourcePath)));
         const QString path = folder.Path(QStringLiteral("out.jpg"));
-        const TkxStatus written = source.WriteExifJpeg(EncodeJpeg(24, 16), path, true, 16, 24);
+        const TkxStatus written = source.WriteExifJpeg(EncodeJpeg(24, 16), path, Sized(24, 16));
         ASSERT_TRUE(Succeeded(written));
         const QString& warning = written.Warning();
         EXPECT_TRUE(warning.startsWith(path + QStringLiteral(": "))) << warning.toStdString();
@@ -864,27 +934,28 @@ TEST(ImgDataXmp, BroughtInLineWithTheOutputAndTheLocationRemovable)
     ASSERT_TRUE(WriteAll(
         exifAndXmp,
         WithXmpSegment(ReadAll(TestData(QStringLiteral("gps_sony_dsc-hx5v.jpg"))), packet)));
-    using Gps = TimgData::Gps;
+    using Policy = TkxLocationPolicy;
     const struct {
         const char* Name;
         QString Source;
-        Gps Location;
+        Policy Location;
     } rows[] = {
-        {"XMP only", xmpOnly, Gps::Keep},
-        {"XMP only, location removed", xmpOnly, Gps::Remove},
-        {"EXIF and XMP", exifAndXmp, Gps::Keep},
-        {"EXIF and XMP, location removed", exifAndXmp, Gps::Remove},
+        {"XMP only", xmpOnly, Policy::Keep},
+        {"XMP only, location removed", xmpOnly, Policy::StripGps},
+        {"EXIF and XMP", exifAndXmp, Policy::Keep},
+        {"EXIF and XMP, location removed", exifAndXmp, Policy::StripGps},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        const bool keep = row.Location == Gps::Keep;
+        const bool keep = row.Location == Policy::Keep;
         TimgData source;
         ASSERT_TRUE(Succeeded(source.ReadFile(row.Source)));
         ASSERT_TRUE(source.HasXmp());
         EXPECT_TRUE(source.HasMetadata());
         const QString path = folder.Path(QStringLiteral("out.jpg"));
-        ASSERT_TRUE(
-            Succeeded(source.WriteExifJpeg(EncodeJpeg(64, 48), path, true, 48, 64, {}, row.Location)));
+        TimgData::OutputRequest request = Sized(64, 48);
+        request.Location = row.Location;
+        ASSERT_TRUE(Succeeded(source.WriteExifJpeg(EncodeJpeg(64, 48), path, request)));
         TimgData back;
         ASSERT_TRUE(back.ReadFile(path));
 
@@ -910,7 +981,7 @@ TEST(ImgDataXmp, BroughtInLineWithTheOutputAndTheLocationRemovable)
             if (keep || !tag.Description.startsWith(QStringLiteral("GPS")))
                 exifTags << tag;
         }
-        EXPECT_EQ(back.ExifTags(), exifTags);
+        EXPECT_EQ(WithoutStated(back.ExifTags()), exifTags);
         EXPECT_EQ(back.HasExif(), source.HasExif());
 
         // As another program sees it.
@@ -961,7 +1032,7 @@ TEST(ImgDataXmp, XmpThatCannotComeOverIsReported)
         ASSERT_TRUE(Succeeded(source.ReadFile(row.Source)));
         ASSERT_TRUE(source.HasXmp());
         const QString path = folder.Path(QStringLiteral("out.jpg"));
-        const TkxStatus written = source.WriteExifJpeg(EncodeJpeg(20, 20), path, true, 20, 20);
+        const TkxStatus written = source.WriteExifJpeg(EncodeJpeg(20, 20), path, Sized(20, 20));
         ASSERT_TRUE(Succeeded(written));
         EXPECT_TRUE(written.Warning().startsWith(path + QStringLiteral(": ")))
             << written.Warning().toStdString();

@@ -88,7 +88,10 @@ TEST(BatchFormats, EachFormatDecodesBackAndKeepsTheMetadataItHolds)
         EXPECT_EQ(tags.value("IPTC:By-line") == "Ian Britton", row.Iptc) << row.Extension;
         EXPECT_EQ(tags.value("XMP-dc:Creator") == "Ian Britton", row.Xmp) << row.Extension;
         if (row.Exif) {
-            EXPECT_EQ(tags.value("ExifIFD:ExifImageWidth"), "600") << row.Extension;
+            // A TIFF says its size in its own IFD0; the compressed formats in the Exif IFD.
+            const char* width =
+                row.Format == TkxOutputFormat::Tiff ? "IFD0:ImageWidth" : "ExifIFD:ExifImageWidth";
+            EXPECT_EQ(tags.value(width), "600") << row.Extension;
         }
     }
 }

@@ -494,34 +494,38 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
         WriteFile(tmp.Path("in/xmp.jpg"), WithXmpSegment(encoded.data(), EditorXmpPacket()));
     const QString exifAndXmp =
         WriteFile(tmp.Path("in/exif_xmp.jpg"), WithXmpSegment(ReadAll(exif), EditorXmpPacket()));
+    constexpr auto All = TkxMetadataScope::All;
+    constexpr auto None = TkxMetadataScope::None;
+    constexpr auto Keep = TkxLocationPolicy::Keep;
+    constexpr auto StripGps = TkxLocationPolicy::StripGps;
     const struct {
         const char* Name;
         QString Source;
         TkxOutputFormat Format;
-        bool SaveExif;
-        bool StripGps;
+        TkxMetadataScope Metadata;
+        TkxLocationPolicy Location;
         bool Exif;
         bool Iptc;
         bool Xmp;
     } rows[] = {
         // A caption without EXIF beside it is kept, and no EXIF is made up for it; the same for
         // the credits an editor wrote into XMP.
-        {"IPTC without EXIF", iptcOnly, TkxOutputFormat::Jpeg, true, false, false, true, false},
-        {"XMP alone", xmpOnly, TkxOutputFormat::Jpeg, true, false, false, false, true},
-        {"EXIF", exif, TkxOutputFormat::Jpeg, true, false, true, false, false},
-        {"EXIF and XMP", exifAndXmp, TkxOutputFormat::Jpeg, true, false, true, false, true},
-        {"EXIF and XMP without the location", exifAndXmp, TkxOutputFormat::Jpeg, true, true, true,
-         false, true},
-        {"not asked", exifAndXmp, TkxOutputFormat::Jpeg, false, false, false, false, false},
-        {"PNG copies none", exif, TkxOutputFormat::Png, true, false, false, false, false},
-        {"GIF copies none", iptcOnly, TkxOutputFormat::Gif, true, false, false, false, false},
+        {"IPTC without EXIF", iptcOnly, TkxOutputFormat::Jpeg, All, Keep, false, true, false},
+        {"XMP alone", xmpOnly, TkxOutputFormat::Jpeg, All, Keep, false, false, true},
+        {"EXIF", exif, TkxOutputFormat::Jpeg, All, Keep, true, false, false},
+        {"EXIF and XMP", exifAndXmp, TkxOutputFormat::Jpeg, All, Keep, true, false, true},
+        {"EXIF and XMP without the location", exifAndXmp, TkxOutputFormat::Jpeg, All, StripGps,
+         true, false, true},
+        {"not asked", exifAndXmp, TkxOutputFormat::Jpeg, None, Keep, false, false, false},
+        {"PNG copies none", exif, TkxOutputFormat::Png, All, Keep, false, false, false},
+        {"GIF copies none", iptcOnly, TkxOutputFormat::Gif, All, Keep, false, false, false},
     };
     int n = 0;
     for (const auto& row : rows) {
         TkxBatchOptions options;
         options.Format = row.Format;
-        options.SaveExif = row.SaveExif;
-        options.StripGps = row.StripGps;
+        options.Metadata = row.Metadata;
+        options.Location = row.Location;
         TkxWatermarkItem entry(row.Source);
         TkxBitmap picture(40, 30);
         picture.Clear(0xFF336699);
@@ -544,12 +548,14 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
         if (row.Exif) {
             EXPECT_EQ(written.ExifTagByName("Make"), "SONY") << row.Name;
             EXPECT_EQ(written.ExifTagByName("PixelXDimension"), "40") << row.Name;
-            EXPECT_EQ(written.ExifTagByName("GPSLatitude").isEmpty(), row.StripGps) << row.Name;
+            EXPECT_EQ(written.ExifTagByName("GPSLatitude").isEmpty(), row.Location != Keep)
+                << row.Name;
         }
         if (row.Xmp) {
             EXPECT_EQ(written.XmpValue("Xmp.dc.creator"), "Mara Quill") << row.Name;
             EXPECT_EQ(written.XmpValue("Xmp.tiff.ImageWidth"), "40") << row.Name;
-            EXPECT_EQ(written.XmpValue("Xmp.exif.GPSLatitude").isEmpty(), row.StripGps) << row.Name;
+            EXPECT_EQ(written.XmpValue("Xmp.exif.GPSLatitude").isEmpty(), row.Location != Keep)
+                << row.Name;
         }
     }
 }
@@ -634,18 +640,20 @@ TEST(BatchMetadata, TheSourcesResolutionGoesWithThePicture)
         EXPECT_TRUE(image.save(path, format));
         return path;
     };
+    constexpr auto All = TkxMetadataScope::All;
+    constexpr auto None = TkxMetadataScope::None;
     const struct {
         const char* Name;
         QString Source;
         TkxOutputFormat Format;
-        bool SaveExif;
+        TkxMetadataScope Metadata;
         double Dpi;
     } rows[] = {
-        {"JPEG header to JPEG", made("scan.jpg", "jpeg", 300), TkxOutputFormat::Jpeg, true, 300},
-        {"without metadata", made("scan2.jpg", "jpeg", 300), TkxOutputFormat::Jpeg, false, 300},
-        {"PNG to JPEG", made("scan.png", "png", 600), TkxOutputFormat::Jpeg, true, 600},
-        {"BMP to PNG", made("scan.bmp", "bmp", 150), TkxOutputFormat::Png, true, 150},
-        {"EXIF only, to BMP", TestData("camera_canon_digital_ixus.jpg"), TkxOutputFormat::Bmp, true,
+        {"JPEG header to JPEG", made("scan.jpg", "jpeg", 300), TkxOutputFormat::Jpeg, All, 300},
+        {"without metadata", made("scan2.jpg", "jpeg", 300), TkxOutputFormat::Jpeg, None, 300},
+        {"PNG to JPEG", made("scan.png", "png", 600), TkxOutputFormat::Jpeg, All, 600},
+        {"BMP to PNG", made("scan.bmp", "bmp", 150), TkxOutputFormat::Png, All, 150},
+        {"EXIF only, to BMP", TestData("camera_canon_digital_ixus.jpg"), TkxOutputFormat::Bmp, All,
          180},
     };
     int n = 0;
@@ -653,7 +661,7 @@ TEST(BatchMetadata, TheSourcesResolutionGoesWithThePicture)
         TkxBatchOptions options;
         options.DestFolder = tmp.Path(QString("out%1").arg(n++));
         options.Format = row.Format;
-        options.SaveExif = row.SaveExif;
+        options.Metadata = row.Metadata;
         TkxBatchGenerator generator(options);
         TkxLook look;
         look.BuildDefaultChain();

@@ -1,45 +1,56 @@
-// The generation panel on its own: the "Remove location (GPS)" box under the metadata box, usable
-// only while metadata is kept, and what the options say for it.
+// The generation panel on its own: the metadata choice (all, rights only, none) and under it the
+// location choice (keep, remove GPS, remove GPS and place names), found by the names their check
+// boxes had, usable only while all metadata is kept, and what the options say for them.
 #include "generation_panel.h"
 
-#include <QCheckBox>
+#include <QComboBox>
 #include <QLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(GenerationPanel, RemoveLocationFollowsTheMetadataBoxIntoTheOptions)
+TEST(GenerationPanel, MetadataAndLocationChoicesReachTheOptions)
 {
     TGenerationPanel panel;
     panel.SetAnimated(false);
     panel.resize(900, 700);
     panel.Open();
-    auto* metadata = panel.findChild<QCheckBox*>(QStringLiteral("checkSaveExif"));
-    auto* location = panel.findChild<QCheckBox*>(QStringLiteral("checkRemoveGps"));
+    auto* metadata = panel.findChild<QComboBox*>(QStringLiteral("checkSaveExif"));
+    auto* location = panel.findChild<QComboBox*>(QStringLiteral("checkRemoveGps"));
     ASSERT_NE(metadata, nullptr);
     ASSERT_NE(location, nullptr);
-    EXPECT_EQ(location->text(), QStringLiteral("Remove location (GPS)"));
+    EXPECT_EQ(metadata->count(), 3);
+    EXPECT_EQ(location->count(), 3);
+    EXPECT_EQ(location->itemText(1), QStringLiteral("Remove location (GPS)"));
     EXPECT_TRUE(location->isVisible());
     EXPECT_EQ(location->parentWidget(), metadata->parentWidget());
     EXPECT_GT(location->geometry().top(), metadata->geometry().top());
 
-    // Off by default: the location is kept unless asked.
-    EXPECT_FALSE(location->isChecked());
+    // All metadata and its location by default: nothing is left out unless asked.
+    EXPECT_EQ(panel.Options().Metadata, TkxMetadataScope::All);
+    EXPECT_EQ(panel.Options().Location, TkxLocationPolicy::Keep);
     EXPECT_TRUE(location->isEnabled());
-    EXPECT_FALSE(panel.Options().StripGps);
 
-    location->click();
-    EXPECT_TRUE(panel.Options().StripGps);
-    EXPECT_TRUE(panel.Options().SaveExif);
+    const TkxLocationPolicy locations[] = {TkxLocationPolicy::Keep, TkxLocationPolicy::StripGps,
+                                           TkxLocationPolicy::StripLocation};
+    for (int i = 0; i < 3; ++i) {
+        location->setCurrentIndex(i);
+        EXPECT_EQ(panel.Options().Location, locations[i]) << i;
+        EXPECT_EQ(panel.Options().Metadata, TkxMetadataScope::All) << i;
+    }
 
-    // No metadata kept, no location to remove: the box waits, and keeps its state for later.
-    metadata->click();
-    EXPECT_FALSE(location->isEnabled());
-    EXPECT_FALSE(panel.Options().SaveExif);
-    metadata->click();
+    // The rights alone hold no location, and no metadata none: the location choice waits, and
+    // keeps its state for later.
+    const TkxMetadataScope scopes[] = {TkxMetadataScope::Rights, TkxMetadataScope::None};
+    for (int i = 0; i < 2; ++i) {
+        metadata->setCurrentIndex(i + 1);
+        EXPECT_EQ(panel.Options().Metadata, scopes[i]) << i;
+        EXPECT_FALSE(location->isEnabled()) << i;
+    }
+    metadata->setCurrentIndex(0);
     EXPECT_TRUE(location->isEnabled());
-    EXPECT_TRUE(panel.Options().StripGps);
+    EXPECT_EQ(panel.Options().Location, TkxLocationPolicy::StripLocation);
 }
 
 } // namespace

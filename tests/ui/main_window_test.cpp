@@ -660,7 +660,7 @@ TEST_F(MainWindowTest, PanelShowsTheOptionsOfTheChosenFormat)
     EXPECT_EQ(Child<QLineEdit>("textDestFolder")->text(), FTemp.Root() + QLatin1Char('/'));
     const TkxBatchOptions options = FWindow->GenerationPanel()->Options();
     EXPECT_EQ(options.Quality, 80);
-    EXPECT_TRUE(options.SaveExif);
+    EXPECT_EQ(options.Metadata, TkxMetadataScope::All);
     EXPECT_EQ(options.Naming, TkxNaming::OriginalName);
 }
 
