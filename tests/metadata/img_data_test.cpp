@@ -555,6 +555,48 @@ TEST(ImgDataIptc, TextDecoding)
     }
 }
 
+// The IPTC datasets come over as they are, byte for byte, whatever the library makes of their
+// values: a time without a zone (which it would write back with one), a date it cannot read,
+// text in any encoding, repeated keywords. From a JPEG, and from a TIFF that keeps them in an
+// entry of longs, alike.
+TEST(ImgDataIptc, DatasetsComeOverByteForByte)
+{
+    const QByteArray iptc = IptcDataset(2, 0, QByteArray("\x00\x04", 2)) +
+                            IptcDataset(2, 25, "sea") + IptcDataset(2, 25, "boats") +
+                            IptcDataset(2, 55, "20101212") + IptcDataset(2, 60, "132723") +
+                            IptcDataset(2, 62, "2010") + IptcDataset(2, 63, "132723+0100") +
+                            IptcDataset(2, 116, "\xa9 Mara Quill") +
+                            IptcDataset(2, 120,
+                                        "Gr\xc3\xbc\xc3\x9f"
+                                        "e");
+    TempFolder folder;
+    const QString jpegSource = folder.Path(QStringLiteral("source.jpg"));
+    ASSERT_TRUE(WriteAll(jpegSource, WithSegments(EncodeJpeg(32, 24), IptcSegment(iptc))));
+    TimgData fromJpeg;
+    ASSERT_TRUE(Succeeded(fromJpeg.ReadFile(jpegSource)));
+
+    // The same datasets in a TIFF of our own writing.
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "TIFF"));
+    QByteArray tiffWithIptc;
+    ASSERT_TRUE(
+        Succeeded(fromJpeg.EmbedInPicture(tiff, tiffWithIptc, QStringLiteral("source.tif"), {})));
+    const QString tiffSource = folder.Path(QStringLiteral("source.tif"));
+    ASSERT_TRUE(WriteAll(tiffSource, tiffWithIptc));
+    TimgData fromTiff;
+    ASSERT_TRUE(Succeeded(fromTiff.ReadFile(tiffSource)));
+
+    for (TimgData* source : {&fromJpeg, &fromTiff}) {
+        const QString path = folder.Path(QStringLiteral("out.jpg"));
+        ASSERT_TRUE(Succeeded(source->WriteExifJpeg(EncodeJpeg(32, 24), path, {})));
+        EXPECT_EQ(ExifToolBlock(path, "IPTC"), iptc);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files that are not pictures
 

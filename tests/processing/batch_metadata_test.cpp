@@ -37,6 +37,11 @@ struct Format {
     bool Thumbnail; // holds an EXIF thumbnail
 };
 
+void PrintTo(const Format& format, std::ostream* os)
+{
+    *os << format.Name;
+}
+
 const Format kFormats[] = {
     {"jpeg", TkxOutputFormat::Jpeg, true, true, true},
     {"tiff", TkxOutputFormat::Tiff, true, false, false},
