@@ -1,6 +1,6 @@
 // Batch generation: a processed copy of every picture of a list, written under a name made from
 // the generation options, never over a file that exists, with the source's EXIF, IPTC and XMP
-// carried into JPEG outputs.
+// carried into the outputs as far as their format holds them (and what it cannot hold said).
 //
 // The window's generation panel and the stampora-batch command drive the same class, the same
 // way: Run renders the pictures on worker threads (each from its file, with clones of the look's
