@@ -351,8 +351,8 @@ png_text TextChunk(const char* keyword, QByteArray& text, bool international)
 // Pixels per metre, as pHYs counts them.
 png_uint_32 PerMetre(const TkxResolution& resolution, double value)
 {
-    const double perMetre = resolution.Units == TkxResolution::PerInch ? value / 0.0254
-                                                                        : value * 100;
+    const double perMetre =
+        resolution.Units == TkxResolution::PerInch ? value / 0.0254 : value * 100;
     return png_uint_32(std::clamp<double>(std::lround(perMetre), 1, PNG_UINT_31_MAX));
 }
 
@@ -403,9 +403,9 @@ bool Encode(const TkxBitmap& bitmap, const TkxPngContents& contents, QIODevice& 
                          reinterpret_cast<png_const_bytep>(icc.constData()),
                          png_uint_32(icc.size()));
         if (!contents.ExifTiff.isEmpty())
-            png_set_eXIf_1(png, info, png_uint_32(contents.ExifTiff.size()),
-                           reinterpret_cast<png_bytep>(const_cast<char*>(
-                               contents.ExifTiff.constData())));
+            png_set_eXIf_1(
+                png, info, png_uint_32(contents.ExifTiff.size()),
+                reinterpret_cast<png_bytep>(const_cast<char*>(contents.ExifTiff.constData())));
         if (!texts.empty())
             png_set_text(png, info, texts.data(), int(texts.size()));
         png_write_info(png, info);

@@ -800,8 +800,7 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     // IPTC and the comment count too: a caption or a by-line without any EXIF beside it is
     // still the author's, and dropping it was a fault of the old generation. What the format
     // cannot hold is told, never dropped in silence.
-    const TkxMetadataKinds had =
-        options.SaveExif ? MetadataKindsOf(metadata) : TkxMetadataKinds{};
+    const TkxMetadataKinds had = options.SaveExif ? MetadataKindsOf(metadata) : TkxMetadataKinds{};
     encoded.NotHeld = had.Without(OutputMetadataKinds(options.Format));
     const bool copyMetadata = had.Without(encoded.NotHeld).Any();
     if (options.Format == TkxOutputFormat::Png || options.Format == TkxOutputFormat::Avif) {

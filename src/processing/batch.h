@@ -255,16 +255,16 @@ struct TkxSaveOutcome {
     QString Message;
 };
 
-// A finished picture encoded as its output file, in the options' format and quality. With
-// SaveExif the other formats take what they can hold of the source's metadata, brought in line
-// the same way (PNG: eXIf, XMP and comment chunks; WebP and TIFF: their own metadata blocks; AVIF:
-// the encoder's items). For JPEG with SaveExif, when the source has metadata: its EXIF with "Software" rewritten (where
+// A finished picture encoded as its output file, in the options' format and quality. For JPEG
+// with SaveExif, when the source has metadata: its EXIF with "Software" rewritten (where
 // present), Orientation 1, the pixel size of the output, a new thumbnail of the output in place
 // of the source's, without the entries other programs cannot read; its XMP brought in line
 // (orientation, size, no thumbnail); its IPTC and comment; with StripGps neither the GPS IFD
-// nor the XMP GPS properties. Metadata that cannot be written leaves the pixels (MetadataLost,
-// with the reason). name is the output's, for messages. The entry's reader is changed
-// ("Software"): the caller owns it for this thread.
+// nor the XMP GPS properties. The other formats take what they can hold of it, brought in line
+// the same way without the thumbnail (PNG: eXIf, XMP and comment chunks; WebP and TIFF: their
+// own metadata blocks; AVIF: the encoder's items). Metadata that cannot be written leaves the
+// pixels (MetadataLost, with the reason). name is the output's, for messages. The entry's
+// reader is changed ("Software"): the caller owns it for this thread.
 struct TkxEncodedPicture {
     TkxSaveOutcome Outcome;
     QByteArray Bytes; // the whole file; empty when the outcome is Failed

@@ -491,8 +491,8 @@ TEST(BatchCommand, ANoteSaysOnceWhatTheFormatCannotHold)
     QFile::copy(TestData("gps_sony_dsc-hx5v.jpg"), tmp.Path("in/c.jpg"));
     const QStringList inputs{tmp.Path("in/a.jpg"), tmp.Path("in/b.jpg"), tmp.Path("in/c.jpg")};
 
-    const Outcome png = RunCommand(QStringList{"-o", tmp.Path("png"), "-f", "png", "-j", "2"} +
-                                   inputs);
+    const Outcome png =
+        RunCommand(QStringList{"-o", tmp.Path("png"), "-f", "png", "-j", "2"} + inputs);
     EXPECT_EQ(png.Exit, 0) << png.Err.toStdString();
     const QStringList lines = png.Err.split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3);

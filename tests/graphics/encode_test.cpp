@@ -300,11 +300,15 @@ TEST(EncodePng, MetadataChunksComeBeforeThePictureDataAndEveryPixelComesBack)
         bool International; // the comment is not Latin-1
     } rows[] = {
         {"nothing but pixels", &opaque, {}, 2, false},
-        {"every chunk, opaque", &opaque,
-         {{TkxResolution::PerInch, 300, 150}, icc, exif, xmp, QStringLiteral("Café at dawn")}, 2,
+        {"every chunk, opaque",
+         &opaque,
+         {{TkxResolution::PerInch, 300, 150}, icc, exif, xmp, QStringLiteral("Café at dawn")},
+         2,
          false},
-        {"every chunk, transparent", &transparent,
-         {{TkxResolution::PerCentimetre, 100, 100}, {}, exif, xmp, QStringLiteral("港の朝")}, 6,
+        {"every chunk, transparent",
+         &transparent,
+         {{TkxResolution::PerCentimetre, 100, 100}, {}, exif, xmp, QStringLiteral("港の朝")},
+         6,
          true},
     };
     for (const auto& row : rows) {
@@ -351,9 +355,9 @@ TEST(EncodePng, MetadataChunksComeBeforeThePictureDataAndEveryPixelComesBack)
         }
         // The XMP: keyword, no compression, no language, the packet as it is.
         QByteArray expectedXmp = QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + c.XmpPacket;
-        QByteArray expectedComment =
-            row.International ? QByteArray("Comment\0\0\0\0\0", 12) + c.Comment.toUtf8()
-                              : QByteArray("Comment\0", 8) + c.Comment.toLatin1();
+        QByteArray expectedComment = row.International
+                                         ? QByteArray("Comment\0\0\0\0\0", 12) + c.Comment.toUtf8()
+                                         : QByteArray("Comment\0", 8) + c.Comment.toLatin1();
         QList<QByteArray> texts;
         for (std::size_t i = 0; i < chunks.size(); ++i) {
             if (chunks[i].Type == "iTXt" || chunks[i].Type == "tEXt") {
@@ -398,9 +402,9 @@ TEST(EncodeAvif, TheFileSaysItsColourAsItWasEncoded)
         const auto u16 = [&](qsizetype i) {
             return (int(quint8(avif[at + 8 + i])) << 8) | quint8(avif[at + 9 + i]);
         };
-        EXPECT_EQ(u16(0), 1);  // BT.709 primaries
-        EXPECT_EQ(u16(2), 13); // sRGB transfer
-        EXPECT_EQ(u16(4), 6);  // BT.601 matrix
+        EXPECT_EQ(u16(0), 1);                          // BT.709 primaries
+        EXPECT_EQ(u16(2), 13);                         // sRGB transfer
+        EXPECT_EQ(u16(4), 6);                          // BT.601 matrix
         EXPECT_EQ(quint8(avif[at + 14]) & 0x80, 0x80); // full range
         EXPECT_EQ(avif.count(QByteArray("colr")), 1);
 

@@ -762,9 +762,8 @@ TEST(BatchMetadata, WhatAFormatCannotHoldIsSaidOnceARun)
         WriteFile(tmp.Path("in/caption2.jpg"), JpegWithIptcOnly("Harbour at dusk")),
         WriteFile(tmp.Path("in/commented.jpg"),
                   WithComment(ReadAll(TestData("no_metadata_hopper.jpg")), "scanned")),
-        WriteFile(tmp.Path("in/camera.jpg"), WithXmpSegment(ReadAll(TestData(
-                                                                "gps_sony_dsc-hx5v.jpg")),
-                                                            EditorXmpPacket())),
+        WriteFile(tmp.Path("in/camera.jpg"),
+                  WithXmpSegment(ReadAll(TestData("gps_sony_dsc-hx5v.jpg")), EditorXmpPacket())),
         WritePicture(tmp.Path("in/plain.png"), 1),
     };
     const struct {
