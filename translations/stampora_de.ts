@@ -99,6 +99,18 @@
         <source>needs about %1 MB of memory to render, more than the run may take (%2 MB)</source>
         <translation>braucht zum Berechnen etwa %1 MB Arbeitsspeicher, mehr als der Lauf belegen darf (%2 MB)</translation>
     </message>
+    <message>
+        <source>comments</source>
+        <translation>Kommentare</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 oder %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot hold %2; it was left out of the pictures whose sources had it (%3 of %4)</source>
+        <translation>%1 kann %2 nicht aufnehmen; es wurde bei den Bildern weggelassen, deren Quellen es enthielten (%3 von %4)</translation>
+    </message>
 </context>
 <context>
     <name>BatchCommand</name>
@@ -692,6 +704,10 @@
     <message>
         <source>--memory-limit takes a size such as 512M, 4G or 1.5G (at least 16M), not &quot;%1&quot;</source>
         <translation>--memory-limit erwartet eine Größe wie 512M, 4G oder 1.5G (mindestens 16M), nicht „%1“</translation>
+    </message>
+    <message>
+        <source>%1: note: %2</source>
+        <translation>%1: Hinweis: %2</translation>
     </message>
 </context>
 <context>
