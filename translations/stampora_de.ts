@@ -99,6 +99,18 @@
         <source>needs about %1 MB of memory to render, more than the run may take (%2 MB)</source>
         <translation>braucht zum Berechnen etwa %1 MB Arbeitsspeicher, mehr als der Lauf belegen darf (%2 MB)</translation>
     </message>
+    <message>
+        <source>comments</source>
+        <translation>Kommentare</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 oder %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot hold %2; it was left out of the pictures whose sources had it (%3 of %4)</source>
+        <translation>%1 kann %2 nicht aufnehmen; es wurde bei den Bildern weggelassen, deren Quellen es enthielten (%3 von %4)</translation>
+    </message>
 </context>
 <context>
     <name>BatchCommand</name>
@@ -482,14 +494,6 @@
         <translation>Verlustfreies WebP.</translation>
     </message>
     <message>
-        <source>Do not copy EXIF, IPTC and XMP into the outputs.</source>
-        <translation>EXIF, IPTC und XMP nicht in die Ausgaben kopieren.</translation>
-    </message>
-    <message>
-        <source>Leave the location out of the metadata copied into JPEG outputs (the EXIF GPS tags and the XMP GPS properties).</source>
-        <translation>Den Aufnahmeort aus den in JPEG-Ausgaben kopierten Metadaten weglassen (die EXIF-GPS-Tags und die XMP-GPS-Eigenschaften).</translation>
-    </message>
-    <message>
         <source>Pictures rendered in parallel (default: the number of processors).</source>
         <translation>Parallel berechnete Bilder (Standard: die Anzahl der Prozessoren).</translation>
     </message>
@@ -692,6 +696,34 @@
     <message>
         <source>--memory-limit takes a size such as 512M, 4G or 1.5G (at least 16M), not &quot;%1&quot;</source>
         <translation>--memory-limit erwartet eine Größe wie 512M, 4G oder 1.5G (mindestens 16M), nicht „%1“</translation>
+    </message>
+    <message>
+        <source>%1: note: %2</source>
+        <translation>%1: Hinweis: %2</translation>
+    </message>
+    <message>
+        <source>What the outputs keep of their sources&apos; EXIF, IPTC, XMP and comment: all (the default), rights (creator, copyright, credit, source, usage terms and contact; no camera, no place, no comment) or none.</source>
+        <translation>Was die Ausgaben von EXIF, IPTC, XMP und Kommentar ihrer Quellen behalten: all (alles, der Standard), rights (Urheber, Copyright, Credit, Quelle, Nutzungsbedingungen und Kontakt; keine Kamera, kein Ort, kein Kommentar) oder none (nichts).</translation>
+    </message>
+    <message>
+        <source>The same as --metadata none.</source>
+        <translation>Dasselbe wie --metadata none.</translation>
+    </message>
+    <message>
+        <source>Leave the coordinates out of the metadata copied into the outputs: the EXIF GPS tags, every XMP property that holds GPS coordinates (the IPTC Extension locations&apos; included) and a maker note&apos;s position.</source>
+        <translation>Die Koordinaten aus den in die Ausgaben kopierten Metadaten weglassen: die EXIF-GPS-Tags, jede XMP-Eigenschaft mit GPS-Koordinaten (auch die der IPTC-Extension-Orte) und die Position in einer Herstellernotiz.</translation>
+    </message>
+    <message>
+        <source>Leave the coordinates and the place names out of the metadata copied into the outputs: --strip-gps, and the IPTC city, sub-location, province or state and country with their XMP twins and the IPTC Extension locations.</source>
+        <translation>Die Koordinaten und die Ortsnamen aus den in die Ausgaben kopierten Metadaten weglassen: --strip-gps sowie IPTC-Stadt, -Ortsteil, -Bundesland oder -Provinz und -Land mit ihren XMP-Gegenstücken und die IPTC-Extension-Orte.</translation>
+    </message>
+    <message>
+        <source>--metadata takes all, rights or none, not &quot;%1&quot;</source>
+        <translation>--metadata erwartet all, rights oder none, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--no-metadata and --metadata %1 exclude each other</source>
+        <translation>--no-metadata und --metadata %1 schließen einander aus</translation>
     </message>
 </context>
 <context>
@@ -1595,6 +1627,38 @@
     <message>
         <source>Destination Folder</source>
         <translation>Zielordner</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <extracomment>What the outputs keep of the pictures&apos; metadata: all of it.</extracomment>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Rights only</source>
+        <extracomment>What the outputs keep of the pictures&apos; metadata: who made them and on what terms.</extracomment>
+        <translation>Nur Rechte</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <extracomment>What the outputs keep of the pictures&apos; metadata: nothing.</extracomment>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Rights only: the creator, copyright, credit, source, usage terms and contact; no camera, no place, no comment</source>
+        <translation>Nur Rechte: Urheber, Copyright, Credit, Quelle, Nutzungsbedingungen und Kontakt; keine Kamera, kein Ort, kein Kommentar</translation>
+    </message>
+    <message>
+        <source>Keep the location</source>
+        <translation>Standort behalten</translation>
+    </message>
+    <message>
+        <source>Remove GPS and place names</source>
+        <translation>GPS und Ortsnamen entfernen</translation>
+    </message>
+    <message>
+        <source>Location:</source>
+        <extracomment>The choice of what the outputs keep of where the pictures were taken.</extracomment>
+        <translation>Standort:</translation>
     </message>
 </context>
 <context>

@@ -226,6 +226,12 @@ bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
         reason = CodecText::tr("not enough memory to encode the picture");
         return false;
     }
+    // The pixels are sRGB, and the file says so: left unspecified, every decoder guesses, and
+    // not all guess alike. The matrix is the one the conversion below applies (BT.601 is
+    // libavif's for an image that names none), over the full range of the samples.
+    image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
+    image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
+    image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
     image->yuvRange = AVIF_RANGE_FULL;
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, image.get());

@@ -659,10 +659,11 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
             return stampora::jpeg::Encode(*pixels, q, device, reason, resolution,
                                           {params.Progressive, params.Chroma444});
         }
-        case OutFormat::Png:
-            return WriteWithQt(
-                WithResolution(opaque ? OpaqueView(bitmap) : bitmap.Image(), resolution), "png",
-                device, reason);
+        case OutFormat::Png: {
+            TkxPngContents contents;
+            contents.Resolution = resolution;
+            return stampora::png::Encode(bitmap, contents, device, reason);
+        }
         case OutFormat::Bmp:
             return WriteWithQt(WithResolution(OpaqueView(*pixels), resolution), "bmp", device,
                                reason);
@@ -947,6 +948,27 @@ bool EncodeAvifFile(const TkxBitmap& bitmap, int quality, const QByteArray& exif
     QString reason;
     if (stampora::heif::EncodeAvif(bitmap, quality, exifTiff, xmpPacket, output, reason))
         return true;
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool EncodePngFile(const TkxBitmap& bitmap, const TkxPngContents& contents, QByteArray& output,
+                   QString* error)
+{
+    QString reason;
+    try {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (stampora::png::Encode(bitmap, contents, buffer, reason)) {
+            buffer.close();
+            output = std::move(bytes);
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        reason = QCoreApplication::translate("Codec", "not enough memory to encode the picture");
+    }
     if (error)
         *error = reason;
     return false;

@@ -183,29 +183,6 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
         FQualityValue->fontMetrics().horizontalAdvance(QStringLiteral("100")) + 6);
     FQualityValue->setNum(FQuality->value());
     connect(FQuality, &QSlider::valueChanged, FQualityValue, qOverload<int>(&QLabel::setNum));
-    // What of the sources' metadata the outputs keep. The choices keep the names their check
-    // boxes had, so that what found them by name finds them still.
-    FMetadata = new QComboBox(FJpegOptions);
-    FMetadata->setObjectName(QStringLiteral("checkSaveExif"));
-    //: What the outputs keep of the pictures' metadata: all of it.
-    FMetadata->addItem(tr("All"));
-    //: What the outputs keep of the pictures' metadata: who made them and on what terms.
-    FMetadata->addItem(tr("Rights only"));
-    //: What the outputs keep of the pictures' metadata: nothing.
-    FMetadata->addItem(tr("None"));
-    FMetadata->setToolTip(tr("Rights only: the creator, copyright, credit, source, usage terms "
-                             "and contact; no camera, no place, no comment"));
-    FLocation = new QComboBox(FJpegOptions);
-    FLocation->setObjectName(QStringLiteral("checkRemoveGps"));
-    FLocation->addItem(tr("Keep the location"));
-    FLocation->addItem(tr("Remove location (GPS)"));
-    FLocation->addItem(tr("Remove GPS and place names"));
-    FLocation->setToolTip(tr("Keep the credits and the camera, leave out where the picture "
-                             "was taken"));
-    // Only metadata that is kept whole can be kept without its location: the rights alone
-    // never hold it. The choice waits, and keeps its state for later.
-    connect(FMetadata, &QComboBox::currentIndexChanged, FLocation,
-            [this](int index) { FLocation->setEnabled(index == 0); });
     jpeg->addWidget(new QLabel(tr("Quality (1..100):"), FJpegOptions), 0, 0);
     jpeg->addWidget(FQuality, 0, 1);
     jpeg->addWidget(FQualityValue, 0, 2);
@@ -226,11 +203,6 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     encoding->addWidget(FLossless);
     encoding->addStretch(1);
     jpeg->addLayout(encoding, 1, 0, 1, 3);
-    jpeg->addWidget(new QLabel(tr("Save Exif, IPTC"), FJpegOptions), 2, 0);
-    jpeg->addWidget(FMetadata, 2, 1, 1, 2);
-    //: The choice of what the outputs keep of where the pictures were taken.
-    jpeg->addWidget(new QLabel(tr("Location:"), FJpegOptions), 3, 0);
-    jpeg->addWidget(FLocation, 3, 1, 1, 2);
     formatLayout->addWidget(FJpegOptions);
 
     FPngOptions = new QWidget(format);
@@ -244,6 +216,42 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     png->addStretch();
     formatLayout->addWidget(FPngOptions);
     FPngOptions->hide();
+
+    // The metadata choices, under every format that holds metadata.
+    FMetadataOptions = new QWidget(format);
+    FMetadataOptions->setObjectName(QStringLiteral("metadataLayout"));
+    auto* kept = new QGridLayout(FMetadataOptions);
+    kept->setContentsMargins(0, 0, 0, 0);
+    // What of the sources' metadata the outputs keep. The choices keep the names their check
+    // boxes had, so that what found them by name finds them still.
+    FMetadata = new QComboBox(FMetadataOptions);
+    FMetadata->setObjectName(QStringLiteral("checkSaveExif"));
+    //: What the outputs keep of the pictures' metadata: all of it.
+    FMetadata->addItem(tr("All"));
+    //: What the outputs keep of the pictures' metadata: who made them and on what terms.
+    FMetadata->addItem(tr("Rights only"));
+    //: What the outputs keep of the pictures' metadata: nothing.
+    FMetadata->addItem(tr("None"));
+    FMetadata->setToolTip(tr("Rights only: the creator, copyright, credit, source, usage terms "
+                             "and contact; no camera, no place, no comment"));
+    FLocation = new QComboBox(FMetadataOptions);
+    FLocation->setObjectName(QStringLiteral("checkRemoveGps"));
+    FLocation->addItem(tr("Keep the location"));
+    FLocation->addItem(tr("Remove location (GPS)"));
+    FLocation->addItem(tr("Remove GPS and place names"));
+    FLocation->setToolTip(tr("Keep the credits and the camera, leave out where the picture "
+                             "was taken"));
+    // Only metadata that is kept whole can be kept without its location: the rights alone
+    // never hold it. The choice waits, and keeps its state for later.
+    connect(FMetadata, &QComboBox::currentIndexChanged, FLocation,
+            [this](int index) { FLocation->setEnabled(index == 0); });
+    kept->addWidget(new QLabel(tr("Save Exif, IPTC"), FMetadataOptions), 0, 0);
+    kept->addWidget(FMetadata, 0, 1);
+    //: The choice of what the outputs keep of where the pictures were taken.
+    kept->addWidget(new QLabel(tr("Location:"), FMetadataOptions), 1, 0);
+    kept->addWidget(FLocation, 1, 1);
+    kept->setColumnStretch(1, 1);
+    formatLayout->addWidget(FMetadataOptions);
     connect(FFormat, &QComboBox::currentIndexChanged, this, &TGenerationPanel::FormatChanged);
     layout->addWidget(format);
 
@@ -406,6 +414,7 @@ void TGenerationPanel::FormatChanged()
                          !(format == QLatin1String("WebP") && FLossless->isChecked()));
     ShowTemplatePreview();
     FPngOptions->setVisible(format == QLatin1String("PNG"));
+    FMetadataOptions->setVisible(OutputKeepsMetadata(Options().Format));
     FitBox(); // the box follows its content: one line more or less
 }
 

@@ -105,6 +105,7 @@ private:
     QWidget* FPngOptions;
     QSlider* FQuality;
     QLabel* FQualityValue;
+    QWidget* FMetadataOptions;
     QComboBox* FMetadata; // all, rights only, none
     QComboBox* FLocation; // keep, remove GPS, remove GPS and place names
     QFrame* FHint;

@@ -32,9 +32,9 @@ QByteArray ReadAll(const QString& path)
 struct Format {
     const char* Name;
     TkxOutputFormat Value;
-    bool Iptc;      // holds the IPTC datasets
-    bool Comment;   // holds the JPEG comment
-    bool Thumbnail; // holds an EXIF thumbnail
+    bool Iptc;           // holds the IPTC datasets
+    const char* Comment; // where exiftool reads the JPEG comment the format holds, or nullptr
+    bool Thumbnail;      // holds an EXIF thumbnail
 };
 
 void PrintTo(const Format& format, std::ostream* os)
@@ -43,10 +43,11 @@ void PrintTo(const Format& format, std::ostream* os)
 }
 
 const Format kFormats[] = {
-    {"jpeg", TkxOutputFormat::Jpeg, true, true, true},
-    {"tiff", TkxOutputFormat::Tiff, true, false, false},
-    {"webp", TkxOutputFormat::Webp, false, false, false},
-    {"avif", TkxOutputFormat::Avif, false, false, false},
+    {"jpeg", TkxOutputFormat::Jpeg, true, "File:Comment", true},
+    {"tiff", TkxOutputFormat::Tiff, true, nullptr, false},
+    {"webp", TkxOutputFormat::Webp, false, nullptr, false},
+    {"avif", TkxOutputFormat::Avif, false, nullptr, false},
+    {"png", TkxOutputFormat::Png, false, "PNG:Comment", false},
 };
 
 // What the user keeps.
@@ -117,7 +118,8 @@ bool IsSourceMetadata(const QString& key)
         "XMP", "IPTC:", "GPS:", "ExifIFD:", "InteropIFD:", "IFD1:", "Canon", "MakerNotes:"};
     static const QStringList ifd0 = {
         "IFD0:Make",     "IFD0:Model",      "IFD0:Artist",           "IFD0:Copyright",
-        "IFD0:Software", "IFD0:ModifyDate", "IFD0:ImageDescription", "File:Comment"};
+        "IFD0:Software", "IFD0:ModifyDate", "IFD0:ImageDescription", "File:Comment",
+        "PNG:Comment"};
     return ifd0.contains(key) || std::any_of(groups.begin(), groups.end(),
                                              [&](const QString& g) { return key.startsWith(g); });
 }
@@ -207,13 +209,15 @@ TEST_P(BatchMetadataPolicy, EachChoiceKeepsWhatItSaysAsAnotherProgramReadsIt)
             EXPECT_EQ(tags.value("IFD0:Make"), "Canon");
             EXPECT_EQ(tags.value("XMP-dc:Description"), "mit blauem Kleid");
             EXPECT_EQ(tags.value("XMP-iptcCore:CreatorCity"), "Mainz"); // a contact, no place
-            EXPECT_EQ(tags.contains("File:Comment"), format.Comment);
+            if (format.Comment != nullptr) {
+                EXPECT_EQ(tags.value(format.Comment), "Studio, Dezember 2010");
+            }
             if (format.Iptc) {
                 EXPECT_EQ(tags.value("IPTC:Caption-Abstract"), "mit blauem Kleid");
             }
         }
-        if (rights || none) {
-            EXPECT_FALSE(tags.contains("File:Comment"));
+        if ((rights || none) && format.Comment != nullptr) {
+            EXPECT_FALSE(tags.contains(format.Comment));
         }
 
         // The location: coordinates only when kept, place names unless asked away.

@@ -1,6 +1,7 @@
 // The generation panel on its own: the metadata choice (all, rights only, none) and under it the
 // location choice (keep, remove GPS, remove GPS and place names), found by the names their check
-// boxes had, usable only while all metadata is kept, and what the options say for them.
+// boxes had, usable only while all metadata is kept, shown with the formats that hold metadata,
+// and what the options say for them.
 #include "generation_panel.h"
 
 #include <QComboBox>
@@ -51,6 +52,18 @@ TEST(GenerationPanel, MetadataAndLocationChoicesReachTheOptions)
     metadata->setCurrentIndex(0);
     EXPECT_TRUE(location->isEnabled());
     EXPECT_EQ(panel.Options().Location, TkxLocationPolicy::StripLocation);
+
+    // Offered with every format that holds metadata, and with no other.
+    auto* format = panel.findChild<QComboBox*>(QStringLiteral("listFormat"));
+    ASSERT_NE(format, nullptr);
+    for (int i = 0; i < format->count(); ++i) {
+        format->setCurrentIndex(i);
+        EXPECT_EQ(metadata->isVisible(), OutputKeepsMetadata(panel.Options().Format))
+            << format->currentText().toStdString();
+        EXPECT_EQ(location->isVisible(), metadata->isVisible());
+    }
+    EXPECT_TRUE(OutputKeepsMetadata(TkxOutputFormat::Png));
+    EXPECT_FALSE(OutputKeepsMetadata(TkxOutputFormat::Gif));
 }
 
 } // namespace

@@ -24,7 +24,8 @@ bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason);
 bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason);
 
 // Encodes AVIF at quality 0 … 100 (100: the finest quantizer, 4:4:4), with the EXIF block (TIFF
-// structured, without the "Exif\0\0" header) and the XMP packet when not empty.
+// structured, without the "Exif\0\0" header) and the XMP packet when not empty. The file states
+// its colour: sRGB (primaries BT.709, transfer sRGB), matrix BT.601, full range.
 bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
                 const QByteArray& xmp, QByteArray& out, QString& reason);
 
