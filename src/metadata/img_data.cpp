@@ -1423,9 +1423,7 @@ TimgData::Impl::Output TimgData::Impl::ForOutput(const TimgData::OutputRequest& 
                                .arg(out.XmpPacket.size()));
             out.XmpPacket.clear();
         }
-    } else if (XmpUnreadable && !rights) {
-        // An unreadable packet cannot be sorted by what it holds; the rights alone never miss
-        // it.
+    } else if (XmpUnreadable) {
         leftOut.append(MetadataText::tr("the XMP of the source cannot be read and was left out"));
     }
     return out;
