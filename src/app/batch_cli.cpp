@@ -1203,7 +1203,7 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     } else if (parser.isSet(QStringLiteral("no-metadata"))) {
         options.Metadata = TkxMetadataScope::None;
     }
-    // Place names without coordinates would still say where the picture was taken.
+    // Leaving out the place names leaves out the coordinates too: they say the same, exactly.
     options.Location = parser.isSet(QStringLiteral("strip-location"))
                            ? TkxLocationPolicy::StripLocation
                        : parser.isSet(QStringLiteral("strip-gps")) ? TkxLocationPolicy::StripGps

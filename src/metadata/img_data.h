@@ -1,7 +1,7 @@
 // TimgData: a picture's EXIF, IPTC and XMP metadata, read from a file and written into the
-// outputs (JPEG, TIFF and WebP files, blocks for AVIF). The adapter over Exiv2: no Exiv2 type
-// appears here, every entry point catches the library's exceptions and reports failure as a
-// value.
+// outputs (JPEG, TIFF and WebP files; blocks for the PNG and AVIF encoders). The adapter over
+// Exiv2: no Exiv2 type appears here, every entry point catches the library's exceptions and
+// reports failure as a value.
 //
 // Thread affinity: any thread, one object by one thread at a time. Exiv2 is not re-entrant,
 // so every call into it is serialised on one process-wide lock.
@@ -139,7 +139,7 @@ public:
     // output receives the whole file. Failed when picture is neither.
     TkxStatus EmbedInPicture(const QByteArray& picture, QByteArray& output, const QString& path,
                              const OutputRequest& request);
-    // The same metadata as blocks for an encoder that embeds them itself (AVIF): the EXIF in
+    // The same metadata as blocks for an encoder that embeds them itself (PNG, AVIF): the EXIF in
     // TIFF structure (little-endian, no "Exif" header) and the XMP packet; either may be empty.
     TkxStatus OutputBlocks(const QString& path, const OutputRequest& request, QByteArray& exifTiff,
                            QByteArray& xmpPacket);
