@@ -172,6 +172,11 @@ QString ValidateBatchOptions(const TkxBatchOptions& options)
         return BatchText::tr("Please type prefix or suffix.");
     if (options.Format == TkxOutputFormat::None)
         return BatchText::tr("Please select output format.");
+    // Pixels in another space than sRGB, in a file that cannot say so, would be shown wrong.
+    if (!OutputHoldsProfile(options.Format) &&
+        (options.ColourProfile != TkxColourProfile::Srgb || options.EmbedProfile))
+        return BatchText::tr("BMP and GIF hold no colour profile: choose sRGB without an embedded "
+                             "profile, or another format.");
     if (options.Naming == TkxNaming::Template)
         return CheckNameTemplate(options.NameTemplate);
     return {};
@@ -236,6 +241,21 @@ bool OutputKeepsMetadata(TkxOutputFormat format)
 {
     return format == TkxOutputFormat::Jpeg || format == TkxOutputFormat::Webp ||
            format == TkxOutputFormat::Tiff || format == TkxOutputFormat::Avif;
+}
+
+bool OutputHoldsProfile(TkxOutputFormat format)
+{
+    return format != TkxOutputFormat::Bmp && format != TkxOutputFormat::Gif &&
+           format != TkxOutputFormat::None;
+}
+
+QByteArray OutputProfile(const TkxBatchOptions& options, const QByteArray& pixelsProfile)
+{
+    if (!pixelsProfile.isEmpty())
+        return pixelsProfile;
+    if (options.ColourProfile != TkxColourProfile::Srgb || options.EmbedProfile)
+        return CompactSrgbProfile();
+    return {};
 }
 
 QString WithTrailingSlash(const QString& folder)
@@ -701,13 +721,37 @@ QByteArray MakeExifThumbnail(const TkxBitmap& picture)
 }
 
 TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
-                                     const QString& name, const TkxBatchOptions& options)
+                                     const QString& name, const TkxBatchOptions& options,
+                                     const QByteArray& pixelsProfile)
 {
     TkxEncodedPicture encoded;
     TkxSaveOutcome& outcome = encoded.Outcome;
     // The source's density goes with the picture: what a print shop lays out at 300 dpi must
     // not come back as a picture of no size.
-    const QString params = OutputSaveParams(options) + entry.Resolution.ToParam();
+    TkxSaveParams params;
+    QString invalid;
+    if (!ParseSaveParams(OutputSaveParams(options) + entry.Resolution.ToParam(), &params,
+                         &invalid)) {
+        outcome.Message = Named(name, invalid);
+        return encoded;
+    }
+    params.Profile = OutputProfile(options, pixelsProfile);
+    // What the output's EXIF says of its colour space (ColorSpace, InteropIndex) follows this:
+    // sRGB pixels, or pixels in another space that the profile names.
+    [[maybe_unused]] const bool srgbOutput = IsSrgbProfile(pixelsProfile);
+    // The metadata library writes the JPEG and WebP files anew without the profile the encoder
+    // put in (it keeps a TIFF's, whose tags it reads first): the profile goes in again after it.
+    const auto withProfile = [&](TkxEncodedPicture& done) -> TkxEncodedPicture& {
+        QString reason;
+        if (!params.Profile.isEmpty() &&
+            (options.Format == TkxOutputFormat::Jpeg || options.Format == TkxOutputFormat::Webp) &&
+            !EmbedColourProfile(done.Bytes, params.Profile, &reason)) {
+            done.Bytes.clear();
+            done.Outcome.Result = TkxSaveOutcome::Status::Failed;
+            done.Outcome.Message = Named(name, reason);
+        }
+        return done;
+    };
     // The whole file is made in memory and written once, when it is complete.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -736,7 +780,7 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
                 metadata.OutputBlocks(name, picture.Height(), picture.Width(), gps, exif, xmp);
             QString error;
             if (embedded && !EncodeAvifFile(picture, options.Quality, exif, xmp, encoded.Bytes,
-                                            &error))
+                                            &error, params.Profile))
                 embedded = TkxStatus::Failed(Named(name, error));
         } else {
             embedded = metadata.EmbedInPicture(buffer.data(), encoded.Bytes, name,
@@ -745,7 +789,7 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
         if (embedded) {
             outcome.Result = TkxSaveOutcome::Status::Written;
             outcome.Message = embedded.Warning();
-            return encoded;
+            return withProfile(encoded);
         }
         encoded.Bytes = buffer.data();
         outcome.Result = TkxSaveOutcome::Status::MetadataLost;
@@ -770,7 +814,7 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     if (embedded) {
         outcome.Result = TkxSaveOutcome::Status::Written;
         outcome.Message = embedded.Warning();
-        return encoded;
+        return withProfile(encoded);
     }
     // The picture itself is fine: it goes out, and the loss of its metadata is reported.
     const QString& reason = embedded.Reason();
@@ -922,9 +966,11 @@ TkxBatchPicture TkxBatchPicture::From(const TkxPictureInfo& entry)
 }
 
 TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styles,
-                                const TkxItemList& watermarks, const std::atomic<bool>& stop)
+                                const TkxItemList& watermarks, const std::atomic<bool>& stop,
+                                TkxColourProfile colour)
 {
     TkxRenderInput input;
+    input.Colour = colour;
     input.Entry = entry;
     input.ReloadSource = true;
     input.KeepSource = false; // each picture is rendered once
@@ -936,6 +982,7 @@ TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styl
     render.Error = out.Error;
     render.Warning = out.Warning;
     render.Picture = std::move(out.Work);
+    render.Profile = out.Profile;
     return render;
 }
 
@@ -1111,7 +1158,8 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
     // would otherwise make a second whole copy of it to do that.
     if (FOptions.Format == TkxOutputFormat::Jpeg || FOptions.Format == TkxOutputFormat::Bmp)
         render.Picture->LayOnWhite();
-    const TkxEncodedPicture encoded = EncodeBatchPicture(*picture, entry, result.Output, FOptions);
+    const TkxEncodedPicture encoded =
+        EncodeBatchPicture(*picture, entry, result.Output, FOptions, render.Profile);
     const TkxSaveOutcome& saved = encoded.Outcome;
     if (saved.Result == TkxSaveOutcome::Status::Failed) {
         result.Result = TkxBatchResult::Status::Failed;
@@ -1333,7 +1381,8 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                         entry.CropRect = picture.CropRect;
                     }
                     Finish(result, picture, entry,
-                           RenderWithClones(entry, own.Styles, own.Watermarks, FCancel));
+                           RenderWithClones(entry, own.Styles, own.Watermarks, FCancel,
+                                            FOptions.ColourProfile));
                     result.Milliseconds = clock.elapsed();
                 } catch (const std::bad_alloc&) {
                     result.Result = TkxBatchResult::Status::Failed;

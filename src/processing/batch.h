@@ -82,6 +82,10 @@ struct TkxBatchOptions {
     // The memory the pictures being rendered may take together, in bytes; 0 takes
     // DefaultMemoryBudget() when the run starts.
     qint64 MemoryLimit = 0;
+    // The outputs' colour space (kx_colour_space.h): sRGB, Display P3 or each source's own.
+    TkxColourProfile ColourProfile = TkxColourProfile::Srgb;
+    // An sRGB output carries the compact sRGB profile too (the others always carry theirs).
+    bool EmbedProfile = false;
 };
 
 // ---- Memory ----------------------------------------------------------------------------------
@@ -112,6 +116,13 @@ QString OutputSaveParams(TkxOutputFormat format, int quality);
 QString OutputSaveParams(const TkxBatchOptions& options);
 // Whether the format carries EXIF, IPTC and XMP from the source (JPEG, WebP, TIFF, AVIF).
 bool OutputKeepsMetadata(TkxOutputFormat format);
+// Whether the format holds a colour profile (JPEG, PNG, TIFF, WebP, AVIF; not BMP nor GIF,
+// whose pixels are sRGB by convention).
+bool OutputHoldsProfile(TkxOutputFormat format);
+// The ICC profile an output carries, for pixels whose profile is pixelsProfile (empty: sRGB):
+// theirs, or for sRGB the compact sRGB profile when the options ask for a profile (Display P3
+// and Keep always do, EmbedProfile for sRGB); empty for none.
+QByteArray OutputProfile(const TkxBatchOptions& options, const QByteArray& pixelsProfile);
 
 // A folder name as outputs are joined to it: with a trailing "/" (an empty name stays empty).
 QString WithTrailingSlash(const QString& folder);
@@ -225,7 +236,8 @@ struct TkxSaveOutcome {
     QString Message;
 };
 
-// A finished picture encoded as its output file, in the options' format and quality. For JPEG
+// A finished picture encoded as its output file, in the options' format and quality, its
+// pixels in the space of pixelsProfile (empty: sRGB) with the profile OutputProfile gives. For JPEG
 // with SaveExif, when the source has metadata: its EXIF with "Software" rewritten (where
 // present), Orientation 1, the pixel size of the output, a new thumbnail of the output in place
 // of the source's, without the entries other programs cannot read; its XMP brought in line
@@ -238,7 +250,8 @@ struct TkxEncodedPicture {
     QByteArray Bytes; // the whole file; empty when the outcome is Failed
 };
 TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
-                                     const QString& name, const TkxBatchOptions& options);
+                                     const QString& name, const TkxBatchOptions& options,
+                                     const QByteArray& pixelsProfile = {});
 
 // The EXIF thumbnail of an output: the picture fitted into 160 × 120 (never enlarged), as a JPEG
 // at quality 75.
@@ -297,6 +310,7 @@ struct TkxBatchRender {
     QString Error;   // why it failed
     QString Warning; // finished from a damaged but decodable file, or an item's warning
     std::unique_ptr<TkxBitmap> Picture;
+    QByteArray Profile; // the picture's colour profile; empty for sRGB
 };
 
 // One picture of a run: its file, and what the window's user gave it. Without Adjusted the
@@ -401,8 +415,10 @@ private:
     qint64 FMemoryInUse = 0;
 };
 
-// The renderer of the command: RenderPicture, reloading the entry's file, with fresh clones of
-// the given items for this picture alone (so that nothing one render learns reaches another).
-// Any thread, but one thread at a time per item list: each worker has lists of its own.
+// The renderer of the command: RenderPicture, reloading the entry's file into the colour space
+// given, with fresh clones of the given items for this picture alone (so that nothing one
+// render learns reaches another). Any thread, but one thread at a time per item list: each
+// worker has lists of its own.
 TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styles,
-                                const TkxItemList& watermarks, const std::atomic<bool>& stop);
+                                const TkxItemList& watermarks, const std::atomic<bool>& stop,
+                                TkxColourProfile colour = TkxColourProfile::Srgb);
