@@ -285,6 +285,15 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
         {"text size", {"--text-size", "200%", "--describe"}, "--text-size"},
         {"logo size", {"--logo-size", "0", "--describe"}, "--logo-size"},
         {"memory limit", {"-o", out, "--memory-limit", "lots", picture}, "--memory-limit"},
+        {"colour profile",
+         {"-o", out, "--colour-profile", "adobe-rgb", picture},
+         "--colour-profile takes srgb, display-p3 or keep"},
+        {"profile in a GIF",
+         {"-o", out, "-f", "gif", "--colour-profile", "keep", picture},
+         "BMP and GIF hold no colour profile"},
+        {"profile in a BMP",
+         {"-o", out, "-f", "bmp", "--embed-profile", picture},
+         "BMP and GIF hold no colour profile"},
     };
     for (const auto& row : rows) {
         const Outcome outcome = RunCommand(row.Arguments);
@@ -298,7 +307,35 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
     EXPECT_EQ(help.Exit, 0);
     EXPECT_TRUE(help.Out.contains("--same-folder"));
     EXPECT_TRUE(help.Out.contains("--strip-gps"));
+    EXPECT_TRUE(help.Out.contains("--colour-profile"));
     EXPECT_EQ(RunCommand({"--version"}).Exit, 0);
+}
+
+TEST(BatchCommand, ColourProfilesReachTheOutputs)
+{
+    TempFolder tmp;
+    const QString picture = TestData("adobergb_canon_eos_7d.jpg");
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        const char* Description; // of the output's profile; empty: none
+    } rows[] = {
+        {"default", {}, ""},
+        {"srgb", {"--colour-profile", "srgb"}, ""},
+        {"srgb_embedded", {"--embed-profile"}, "sRGB"},
+        {"display_p3", {"--colour-profile", "display-p3"}, "Display P3"},
+        {"keep", {"--colour-profile", "keep"}, "Adobe RGB (1998)"},
+    };
+    for (const auto& row : rows) {
+        const QString out = tmp.Path(row.Name);
+        const Outcome outcome =
+            RunCommand(QStringList{"-o", out, "-f", "png", "--quiet", picture} + row.Arguments);
+        ASSERT_EQ(outcome.Exit, 0) << row.Name << ": " << outcome.Err.toStdString();
+        EXPECT_EQ(ExifToolTags(out + "/adobergb_canon_eos_7d.png")
+                      .value("ICC_Profile:ProfileDescription"),
+                  row.Description)
+            << row.Name;
+    }
 }
 
 TEST(BatchCommand, ResizeGeometriesParseAsOtherImageToolsReadThem)
