@@ -1,6 +1,6 @@
 // In-process codec kernels on a 12-megapixel photo-like JPEG: decode (colour managed), decode
-// with a quarter turn, thumbnail, and encode. The fixture is made by scripts/bench.sh; pass its
-// folder in STAMPORA_BENCH_DATA.
+// with a quarter turn, thumbnail, and encode (JPEG, and PNG opaque and transparent). The fixture is
+// made by scripts/bench.sh; pass its folder in STAMPORA_BENCH_DATA.
 #include "kx_bitmap.h"
 
 #include <QDir>
@@ -73,6 +73,39 @@ void BM_EncodeJpeg12MP(benchmark::State& state)
     }
 }
 
+// PNG is the lossless choice of the batch, and its writer carries the metadata chunks: its time
+// on a photo is what a run of PNG outputs pays per picture.
+void EncodePng(benchmark::State& state, bool transparent)
+{
+    TkxBitmap bitmap;
+    if (!bitmap.LoadFromFile(Fixture("big.jpg"))) {
+        state.SkipWithError("cannot decode big.jpg (run scripts/bench.sh)");
+        return;
+    }
+    if (transparent) {
+        // Half the picture half covered: the writer's straight-alpha path.
+        for (int y = 0; y < bitmap.Height() / 2; ++y) {
+            TkxColor* row = bitmap.ScanLine(y);
+            for (int x = 0; x < bitmap.Width(); ++x)
+                row[x] = ((row[x] >> 1) & 0x007F7F7Fu) | 0x80000000u;
+        }
+    }
+    const QString out = Fixture("bench_out.png");
+    for (auto _ : state) {
+        if (!bitmap.SaveToFile(out, QStringLiteral("Resolution=300x300")))
+            state.SkipWithError("cannot write bench_out.png");
+    }
+}
+
+void BM_EncodePng12MP(benchmark::State& state)
+{
+    EncodePng(state, false);
+}
+void BM_EncodePng12MPTransparent(benchmark::State& state)
+{
+    EncodePng(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_DecodeJpeg12MP)->Unit(benchmark::kMillisecond);
@@ -80,4 +113,6 @@ BENCHMARK(BM_DecodeJpeg12MPTurned90)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAdobeRgb12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeJpeg12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePng12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePng12MPTransparent)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -103,6 +103,18 @@
         <source>BMP and GIF hold no colour profile: choose sRGB without an embedded profile, or another format.</source>
         <translation>BMP und GIF enthalten kein Farbprofil: Wählen Sie sRGB ohne eingebettetes Profil oder ein anderes Format.</translation>
     </message>
+    <message>
+        <source>comments</source>
+        <translation>Kommentare</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 oder %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot hold %2; it was left out of the pictures whose sources had it (%3 of %4)</source>
+        <translation>%1 kann %2 nicht aufnehmen; es wurde bei den Bildern weggelassen, deren Quellen es enthielten (%3 von %4)</translation>
+    </message>
 </context>
 <context>
     <name>BatchCommand</name>
@@ -708,6 +720,10 @@
     <message>
         <source>--colour-profile takes srgb, display-p3 or keep, not &quot;%1&quot;</source>
         <translation>--colour-profile erwartet srgb, display-p3 oder keep, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>%1: note: %2</source>
+        <translation>%1: Hinweis: %2</translation>
     </message>
 </context>
 <context>

@@ -1386,6 +1386,9 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         Say(err, run.Error);
         return kBatchExitFailures;
     }
+    // After the pictures, once: what the format could not take of any of them.
+    for (const QString& note : run.Notes)
+        err << stampora::PrintableText(BatchText::tr("%1: note: %2").arg(kProgram, note)) << '\n';
     const bool reported = report.Finish(err);
     const bool complete = run.Complete() && inputs.Problems.isEmpty() && reported;
     if (!request.Quiet || !complete) {

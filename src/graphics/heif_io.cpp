@@ -276,6 +276,16 @@ bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif, co
         reason = CodecText::tr("not enough memory to encode the picture");
         return false;
     }
+    // Pixels without a profile are sRGB, and the file says so: left unspecified, every decoder
+    // guesses, and not all guess alike. Pixels with a profile are what the profile says, which
+    // decoders take before the nclx box: its primaries and curve stay unspecified rather than
+    // contradict it. The matrix is the one the conversion below applies (BT.601 is libavif's
+    // for an image that names none), over the full range of the samples.
+    if (icc.isEmpty()) {
+        image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
+        image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
+    }
+    image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
     image->yuvRange = AVIF_RANGE_FULL;
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, image.get());

@@ -247,6 +247,9 @@ void TkxBitmap::FlipHorizontal()
 
 void TkxBitmap::LayOnWhite()
 {
+    // Most pictures are opaque already (every JPEG): reading them is cheaper than rewriting them.
+    if (IsOpaque())
+        return;
     TkxColor* p = FBits;
     for (std::int64_t i = 0, n = PixelCount(); i < n; ++i) {
         // Premultiplied: the colour plus white times what the alpha leaves uncovered.

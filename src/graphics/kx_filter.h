@@ -132,6 +132,21 @@ struct TkxResolution {
     friend bool operator==(const TkxResolution&, const TkxResolution&) = default;
 };
 
+// What a PNG file carries beside its pixels, each part when not empty, every one before the
+// picture data where readers look for it.
+struct TkxPngContents {
+    TkxResolution Resolution; // pHYs
+    QByteArray IccProfile;    // iCCP, compressed
+    QByteArray ExifTiff;      // eXIf: the EXIF block in TIFF structure, without "Exif\0\0"
+    QByteArray XmpPacket;     // iTXt "XML:com.adobe.xmp", uncompressed as XMP readers expect
+    QString Comment;          // "Comment": tEXt, or iTXt when it is not Latin-1
+};
+
+// Encodes a PNG file with those contents (the pixels as every PNG save writes them). False with
+// the reason in *error.
+bool EncodePngFile(const TkxBitmap& bitmap, const TkxPngContents& contents, QByteArray& output,
+                   QString* error);
+
 // What a save parameter string asks for.
 struct TkxSaveParams {
     int Quality = -1; // -1: the format's default

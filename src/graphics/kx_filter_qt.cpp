@@ -706,10 +706,12 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
             return stampora::jpeg::Encode(*pixels, q, device, reason, resolution,
                                           {params.Progressive, params.Chroma444, profile});
         }
-        case OutFormat::Png:
-            return WriteWithProfile(
-                WithResolution(opaque ? OpaqueView(bitmap) : bitmap.Image(), resolution), "png",
-                device, profile, reason);
+        case OutFormat::Png: {
+            TkxPngContents contents;
+            contents.Resolution = resolution;
+            contents.IccProfile = profile;
+            return stampora::png::Encode(bitmap, contents, device, reason);
+        }
         case OutFormat::Bmp:
             return WriteWithQt(WithResolution(OpaqueView(*pixels), resolution), "bmp", device,
                                reason);
@@ -1017,6 +1019,27 @@ bool EncodeAvifFile(const TkxBitmap& bitmap, int quality, const QByteArray& exif
     QString reason;
     if (stampora::heif::EncodeAvif(bitmap, quality, exifTiff, xmpPacket, output, reason, icc))
         return true;
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool EncodePngFile(const TkxBitmap& bitmap, const TkxPngContents& contents, QByteArray& output,
+                   QString* error)
+{
+    QString reason;
+    try {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (stampora::png::Encode(bitmap, contents, buffer, reason)) {
+            buffer.close();
+            output = std::move(bytes);
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        reason = QCoreApplication::translate("Codec", "not enough memory to encode the picture");
+    }
     if (error)
         *error = reason;
     return false;

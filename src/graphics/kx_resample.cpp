@@ -514,33 +514,72 @@ void Filter(const View& in, double x0, double y0, double w, double h, const Targ
 }
 
 // Averages blocks of kx x ky pixels of the whole-pixel area (x0, y0, w, h) into out (the blocks
-// at the right and bottom ends may be smaller).
+// at the right and bottom ends may be smaller). The rows of a block are summed column by column
+// first, four pixels at a time in 16-bit lanes (or 32-bit ones for blocks too tall for them),
+// then the columns of each block: every source pixel is read once, with few instructions, which
+// is what a reduction by a large factor (a thumbnail of a photo) costs.
 void AverageBlocks(const View& in, int x0, int y0, int w, int h, int kx, int ky, TkxBitmap& out)
 {
     const int ow = (w + kx - 1) / kx, oh = (h + ky - 1) / ky;
     out.SetSize(ow, oh);
-    std::vector<std::uint32_t> sums(std::size_t(ow) * 4);
+    const std::size_t channels = std::size_t(w) * 4;
+    // 16-bit sums hold 257 rows of 255; taller blocks sum into 32 bits.
+    const bool wide = ky > 257;
+    std::vector<std::uint16_t> narrow(wide ? 0 : channels + 16);
+    std::vector<std::uint32_t> sums(wide ? channels : 0);
+    const __m128i zero = _mm_setzero_si128();
     for (int oy = 0; oy < oh; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0u);
         const int rowsHere = std::min(ky, h - oy * ky);
+        std::fill(narrow.begin(), narrow.end(), std::uint16_t(0));
+        std::fill(sums.begin(), sums.end(), 0u);
         for (int r = 0; r < rowsHere; ++r) {
             const std::uint8_t* p =
                 reinterpret_cast<const std::uint8_t*>(in.Row(y0 + oy * ky + r) + x0);
-            for (int ox = 0; ox < ow; ++ox) {
-                std::uint32_t* s = sums.data() + std::size_t(ox) * 4;
-                const int colsHere = std::min(kx, w - ox * kx);
-                for (int c = 0; c < colsHere; ++c, p += 4) {
-                    s[0] += p[0];
-                    s[1] += p[1];
-                    s[2] += p[2];
-                    s[3] += p[3];
-                }
+            if (wide) {
+                for (std::size_t i = 0; i < channels; ++i)
+                    sums[i] += p[i];
+                continue;
             }
+            std::uint16_t* acc = narrow.data();
+            std::size_t i = 0;
+            for (; i + 16 <= channels; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                __m128i* a = reinterpret_cast<__m128i*>(acc + i);
+                _mm_storeu_si128(a, _mm_add_epi16(_mm_loadu_si128(a), _mm_unpacklo_epi8(v, zero)));
+                _mm_storeu_si128(a + 1,
+                                 _mm_add_epi16(_mm_loadu_si128(a + 1), _mm_unpackhi_epi8(v, zero)));
+            }
+            for (; i < channels; ++i)
+                acc[i] = std::uint16_t(acc[i] + p[i]);
         }
         TkxColor* row = out.ScanLine(oy);
         for (int ox = 0; ox < ow; ++ox) {
-            const std::uint32_t n = std::uint32_t(rowsHere * std::min(kx, w - ox * kx));
-            const std::uint32_t* s = sums.data() + std::size_t(ox) * 4;
+            const int colsHere = std::min(kx, w - ox * kx);
+            const std::size_t first = std::size_t(ox) * std::size_t(kx) * 4;
+            const std::size_t end = first + std::size_t(colsHere) * 4;
+            const std::uint32_t n = std::uint32_t(rowsHere * colsHere);
+            std::uint32_t s[4] = {0, 0, 0, 0};
+            if (wide) {
+                for (std::size_t i = first; i < end; i += 4) {
+                    for (int c = 0; c < 4; ++c)
+                        s[c] += sums[i + std::size_t(c)];
+                }
+            } else if (n <= 257) {
+                // The whole block still fits in 16-bit lanes: one pixel's four channels an add.
+                __m128i block = zero;
+                for (std::size_t i = first; i < end; i += 4)
+                    block = _mm_add_epi16(block, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                                                     narrow.data() + i)));
+                alignas(16) std::uint16_t lanes[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), block);
+                for (int c = 0; c < 4; ++c)
+                    s[c] = lanes[c];
+            } else {
+                for (std::size_t i = first; i < end; i += 4) {
+                    for (int c = 0; c < 4; ++c)
+                        s[c] += narrow[i + std::size_t(c)];
+                }
+            }
             const auto avg = [&](int c) {
                 return (s[c] + n / 2) / n;
             };

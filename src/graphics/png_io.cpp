@@ -8,13 +8,17 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QImage>
+#include <QRgb>
 #include <QStringList>
 
+#include <png.h>
+
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <new>
-#include <png.h>
+#include <vector>
 
 namespace stampora::png {
 namespace {
@@ -260,7 +264,193 @@ void Finish(TkxBitmap& out, const QColorSpace& space, bool alpha, TkxColourProfi
     }
 }
 
+// One libpng encoder onto a device, and what went wrong. The same long jumps as the Reader's:
+// the state lives here, and Guarded runs the calls.
+class Writer {
+public:
+    explicit Writer(QIODevice& device)
+        : FDevice(device)
+    {
+    }
+    ~Writer()
+    {
+        if (Png)
+            png_destroy_write_struct(&Png, Info ? &Info : nullptr);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    bool Create()
+    {
+        Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &Writer::OnError,
+                                      &Writer::OnWarning);
+        if (!Png)
+            return false;
+        Info = png_create_info_struct(Png);
+        if (!Info)
+            return false;
+        png_set_write_fn(Png, this, &Writer::OnWrite, &Writer::OnFlush);
+        return true;
+    }
+
+    template <typename Fn> bool Guarded(Fn fn)
+    {
+        if (setjmp(png_jmpbuf(Png)))
+            return false;
+        fn();
+        return true;
+    }
+
+    QString Reason() const
+    {
+        if (!FWriteError.isEmpty())
+            return CodecText::tr("cannot write the picture (%1)").arg(FWriteError);
+        if (FNoMemory)
+            return CodecText::tr("not enough memory to encode the picture");
+        return CodecText::tr("cannot write the picture (%1)").arg(FError);
+    }
+
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+
+private:
+    static void OnWrite(png_structp png, png_bytep data, size_t length)
+    {
+        auto* self = static_cast<Writer*>(png_get_io_ptr(png));
+        if (self->FDevice.write(reinterpret_cast<const char*>(data), qint64(length)) ==
+            qint64(length))
+            return;
+        try {
+            self->FWriteError = self->FDevice.errorString();
+        } catch (const std::bad_alloc&) {
+            self->FNoMemory = true;
+        }
+        png_error(png, "write failed");
+    }
+
+    static void OnFlush(png_structp) {}
+
+    [[noreturn]] static void OnError(png_structp png, png_const_charp message)
+    {
+        auto* self = static_cast<Writer*>(png_get_error_ptr(png));
+        if (std::strstr(message, "memory") || std::strstr(message, "Insufficient"))
+            self->FNoMemory = true;
+        try {
+            self->FError = QString::fromLatin1(message).trimmed();
+        } catch (const std::bad_alloc&) {
+            self->FNoMemory = true;
+        }
+        png_longjmp(png, 1);
+    }
+
+    // A warning on writing says that libpng left a chunk out (a profile it finds wrong): the
+    // picture is whole all the same, and nothing may reach the console.
+    static void OnWarning(png_structp, png_const_charp) {}
+
+    QIODevice& FDevice;
+    bool FNoMemory = false;
+    QString FWriteError;
+    QString FError;
+};
+
+// A text chunk's keyword and text as libpng takes them; the bytes stay alive in the caller's
+// arrays until png_set_text has copied them.
+png_text TextChunk(const char* keyword, QByteArray& text, bool international)
+{
+    png_text chunk{};
+    chunk.compression = international ? PNG_ITXT_COMPRESSION_NONE : PNG_TEXT_COMPRESSION_NONE;
+    chunk.key = const_cast<png_charp>(keyword);
+    chunk.text = text.data();
+    chunk.text_length = international ? 0 : size_t(text.size());
+    chunk.itxt_length = international ? size_t(text.size()) : 0;
+    chunk.lang = const_cast<png_charp>("");
+    chunk.lang_key = const_cast<png_charp>("");
+    return chunk;
+}
+
+// Pixels per metre, as pHYs counts them.
+png_uint_32 PerMetre(const TkxResolution& resolution, double value)
+{
+    const double perMetre =
+        resolution.Units == TkxResolution::PerInch ? value / 0.0254 : value * 100;
+    return png_uint_32(std::clamp<double>(std::lround(perMetre), 1, PNG_UINT_31_MAX));
+}
+
 } // namespace
+
+bool Encode(const TkxBitmap& bitmap, const TkxPngContents& contents, QIODevice& device,
+            QString& reason)
+{
+    const int width = bitmap.Width(), height = bitmap.Height();
+    const bool opaque = bitmap.IsOpaque();
+    // libpng reads what it is given as text up to its first zero byte: none may cut a text
+    // short. The arrays outlive every call that uses them.
+    QByteArray xmp = contents.XmpPacket;
+    xmp.removeIf([](char c) { return c == 0; });
+    QString commentText = contents.Comment;
+    commentText.remove(QChar(0));
+    // A comment in Latin-1 is the plain text chunk that every reader shows; anything else needs
+    // the international one, in UTF-8.
+    const bool latin1 = std::all_of(commentText.cbegin(), commentText.cend(),
+                                    [](QChar c) { return c.unicode() < 0x100; });
+    QByteArray comment = latin1 ? commentText.toLatin1() : commentText.toUtf8();
+    QByteArray icc = contents.IccProfile;
+    std::vector<png_text> texts;
+    if (!xmp.isEmpty())
+        texts.push_back(TextChunk("XML:com.adobe.xmp", xmp, true));
+    if (!comment.isEmpty())
+        texts.push_back(TextChunk("Comment", comment, !latin1));
+    // A transparent picture is written straight, as the format holds it, a row at a time.
+    std::vector<TkxColor> straight(opaque ? 0 : std::size_t(width));
+
+    Writer writer(device);
+    if (!writer.Create()) {
+        reason = CodecText::tr("not enough memory to encode the picture");
+        return false;
+    }
+    png_structp png = writer.Png;
+    png_infop info = writer.Info;
+    const bool written = writer.Guarded([&] {
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                     opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        const TkxResolution& resolution = contents.Resolution;
+        if (resolution.IsSet())
+            png_set_pHYs(png, info, PerMetre(resolution, resolution.X),
+                         PerMetre(resolution, resolution.Y), PNG_RESOLUTION_METER);
+        if (!icc.isEmpty())
+            png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE,
+                         reinterpret_cast<png_const_bytep>(icc.constData()),
+                         png_uint_32(icc.size()));
+        if (!contents.ExifTiff.isEmpty())
+            png_set_eXIf_1(
+                png, info, png_uint_32(contents.ExifTiff.size()),
+                reinterpret_cast<png_bytep>(const_cast<char*>(contents.ExifTiff.constData())));
+        if (!texts.empty())
+            png_set_text(png, info, texts.data(), int(texts.size()));
+        png_write_info(png, info);
+        // The bitmap's bytes are B, G, R, A: libpng swaps them, and drops the fourth of an opaque
+        // picture, as it writes.
+        png_set_bgr(png);
+        if (opaque)
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        for (int y = 0; y < height; ++y) {
+            const TkxColor* row = bitmap.ScanLine(y);
+            if (!opaque) {
+                for (int x = 0; x < width; ++x)
+                    straight[std::size_t(x)] = qUnpremultiply(row[x]);
+                row = straight.data();
+            }
+            png_write_row(png, reinterpret_cast<png_const_bytep>(row));
+        }
+        png_write_end(png, nullptr);
+    });
+    if (!written) {
+        reason = writer.Reason();
+        return false;
+    }
+    return true;
+}
 
 bool ReadSize(QIODevice& device, qint64& width, qint64& height, QString& reason)
 {

@@ -237,10 +237,38 @@ QString OutputSaveParams(const TkxBatchOptions& options)
     return params;
 }
 
+TkxMetadataKinds OutputMetadataKinds(TkxOutputFormat format)
+{
+    // As the outputs are written: a JPEG comment has a segment of its own in JPEG and a text
+    // chunk in PNG, and no place that other programs read in the rest; IPTC has none in PNG,
+    // WebP or AVIF (only private conventions that few readers know).
+    switch (format) {
+    case TkxOutputFormat::Jpeg:
+        return {true, true, true, true};
+    case TkxOutputFormat::Tiff:
+        return {true, true, true, false};
+    case TkxOutputFormat::Png:
+        return {true, false, true, true};
+    case TkxOutputFormat::Webp:
+    case TkxOutputFormat::Avif:
+        return {true, false, true, false};
+    case TkxOutputFormat::Bmp:
+    case TkxOutputFormat::Gif:
+    case TkxOutputFormat::None:
+        break;
+    }
+    return {};
+}
+
 bool OutputKeepsMetadata(TkxOutputFormat format)
 {
-    return format == TkxOutputFormat::Jpeg || format == TkxOutputFormat::Webp ||
-           format == TkxOutputFormat::Tiff || format == TkxOutputFormat::Avif;
+    return OutputMetadataKinds(format).Any();
+}
+
+TkxMetadataKinds MetadataKindsOf(const TimgData& metadata)
+{
+    return {metadata.HasExif(), metadata.HasIptc(), metadata.HasXmp(),
+            !metadata.Comment().isEmpty()};
 }
 
 bool OutputHoldsProfile(TkxOutputFormat format)
@@ -720,12 +748,93 @@ QByteArray MakeExifThumbnail(const TkxBitmap& picture)
     return buffer.data();
 }
 
+namespace {
+
+// PNG and AVIF, whose encoders write the metadata themselves: the blocks are made first and the
+// picture is encoded once, with them.
+void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const QString& name,
+                      const TkxBatchOptions& options, bool copyMetadata, const QByteArray& profile,
+                      TkxEncodedPicture& encoded)
+{
+    TkxSaveOutcome& outcome = encoded.Outcome;
+    TimgData& metadata = entry.ExifData();
+    const bool png = options.Format == TkxOutputFormat::Png;
+    QByteArray exif, xmp;
+    QString comment;
+    TkxStatus blocks = TkxStatus::Done();
+    if (copyMetadata) {
+        const TimgData::Gps gps = options.StripGps ? TimgData::Gps::Remove : TimgData::Gps::Keep;
+        blocks = metadata.OutputBlocks(name, picture.Height(), picture.Width(), gps, exif, xmp);
+        if (!blocks) {
+            exif.clear();
+            xmp.clear();
+        } else if (png) {
+            comment = metadata.Comment();
+        }
+    }
+    const auto encode = [&](QString& error) {
+        if (!png)
+            return EncodeAvifFile(picture, options.Quality, exif, xmp, encoded.Bytes, &error,
+                                  profile);
+        TkxPngContents contents;
+        contents.IccProfile = profile;
+        // The source's density goes with the picture, metadata or not.
+        contents.Resolution = entry.Resolution;
+        contents.ExifTiff = exif;
+        contents.XmpPacket = xmp;
+        contents.Comment = comment;
+        return EncodePngFile(picture, contents, encoded.Bytes, &error);
+    };
+    QString error;
+    bool written = encode(error);
+    if (!written && (!exif.isEmpty() || !xmp.isEmpty() || !comment.isEmpty())) {
+        // What the encoder refused may be the metadata alone: the picture goes out without it.
+        const QString refused = Named(name, error);
+        exif.clear();
+        xmp.clear();
+        comment.clear();
+        written = encode(error);
+        if (written)
+            blocks = TkxStatus::Failed(refused);
+    }
+    if (!written) {
+        encoded.Bytes.clear();
+        outcome.Message = Named(name, error);
+        return;
+    }
+    if (blocks) {
+        outcome.Result = TkxSaveOutcome::Status::Written;
+        outcome.Message = blocks.Warning();
+        return;
+    }
+    outcome.Result = TkxSaveOutcome::Status::MetadataLost;
+    outcome.Message =
+        BatchText::tr("%1 (the picture was written without its metadata)").arg(blocks.Reason());
+}
+
+} // namespace
+
 TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
                                      const QString& name, const TkxBatchOptions& options,
                                      const QByteArray& pixelsProfile)
 {
     TkxEncodedPicture encoded;
     TkxSaveOutcome& outcome = encoded.Outcome;
+    TimgData& metadata = entry.ExifData();
+    // IPTC and the comment count too: a caption or a by-line without any EXIF beside it is
+    // still the author's, and dropping it was a fault of the old generation. What the format
+    // cannot hold is told, never dropped in silence.
+    const TkxMetadataKinds had = options.SaveExif ? MetadataKindsOf(metadata) : TkxMetadataKinds{};
+    encoded.NotHeld = had.Without(OutputMetadataKinds(options.Format));
+    const bool copyMetadata = had.Without(encoded.NotHeld).Any();
+    const QByteArray profile = OutputProfile(options, pixelsProfile);
+    // What the output's EXIF says of its colour space (ColorSpace, InteropIndex) follows this:
+    // sRGB pixels, or pixels in another space that the profile names.
+    [[maybe_unused]] const bool srgbOutput = IsSrgbProfile(pixelsProfile);
+    if (options.Format == TkxOutputFormat::Png || options.Format == TkxOutputFormat::Avif) {
+        EncodeWithBlocks(picture, entry, name, options, copyMetadata, profile, encoded);
+        return encoded;
+    }
     // The source's density goes with the picture: what a print shop lays out at 300 dpi must
     // not come back as a picture of no size.
     TkxSaveParams params;
@@ -735,10 +844,7 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
         outcome.Message = Named(name, invalid);
         return encoded;
     }
-    params.Profile = OutputProfile(options, pixelsProfile);
-    // What the output's EXIF says of its colour space (ColorSpace, InteropIndex) follows this:
-    // sRGB pixels, or pixels in another space that the profile names.
-    [[maybe_unused]] const bool srgbOutput = IsSrgbProfile(pixelsProfile);
+    params.Profile = profile;
     // The metadata library writes the JPEG and WebP files anew without the profile the encoder
     // put in (it keeps a TIFF's, whose tags it reads first): the profile goes in again after it.
     const auto withProfile = [&](TkxEncodedPicture& done) -> TkxEncodedPicture& {
@@ -760,11 +866,6 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
         outcome.Message = Named(name, codec->LastError());
         return encoded;
     }
-    TimgData& metadata = entry.ExifData();
-    // IPTC and the comment count too: a caption or a by-line without any EXIF beside it is
-    // still the author's, and dropping it was a fault of the old generation.
-    const bool copyMetadata =
-        OutputKeepsMetadata(options.Format) && options.SaveExif && metadata.HasMetadata();
     if (!copyMetadata) {
         encoded.Bytes = buffer.data();
         outcome.Result = TkxSaveOutcome::Status::Written;
@@ -772,20 +873,9 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     }
     const TimgData::Gps gps = options.StripGps ? TimgData::Gps::Remove : TimgData::Gps::Keep;
     if (options.Format != TkxOutputFormat::Jpeg) {
-        // WebP and TIFF take the metadata into the encoded file; AVIF's encoder writes it.
-        TkxStatus embedded = TkxStatus::Done();
-        if (options.Format == TkxOutputFormat::Avif) {
-            QByteArray exif, xmp;
-            embedded =
-                metadata.OutputBlocks(name, picture.Height(), picture.Width(), gps, exif, xmp);
-            QString error;
-            if (embedded && !EncodeAvifFile(picture, options.Quality, exif, xmp, encoded.Bytes,
-                                            &error, params.Profile))
-                embedded = TkxStatus::Failed(Named(name, error));
-        } else {
-            embedded = metadata.EmbedInPicture(buffer.data(), encoded.Bytes, name,
-                                               picture.Height(), picture.Width(), gps);
-        }
+        // WebP and TIFF take the metadata into the encoded file.
+        const TkxStatus embedded = metadata.EmbedInPicture(buffer.data(), encoded.Bytes, name,
+                                                           picture.Height(), picture.Width(), gps);
         if (embedded) {
             outcome.Result = TkxSaveOutcome::Status::Written;
             outcome.Message = embedded.Warning();
@@ -1224,6 +1314,7 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
         return;
     }
     result.Result = StatusOf(saved.Result);
+    result.NotHeld = encoded.NotHeld;
     result.Width = picture->Width();
     result.Height = picture->Height();
     result.Bytes = encoded.Bytes.size();
@@ -1242,10 +1333,66 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
     result.Message = warnings.join(QStringLiteral("; "));
 }
 
+namespace {
+
+// "EXIF, IPTC or XMP": the kinds by the names other programs give them.
+QString KindNames(const TkxMetadataKinds& kinds)
+{
+    QStringList names;
+    if (kinds.Exif)
+        names << QStringLiteral("EXIF");
+    if (kinds.Iptc)
+        names << QStringLiteral("IPTC");
+    if (kinds.Xmp)
+        names << QStringLiteral("XMP");
+    if (kinds.Comment)
+        names << BatchText::tr("comments");
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last
+                           : BatchText::tr("%1 or %2").arg(names.join(QStringLiteral(", ")), last);
+}
+
+// The format as the generation panel names it.
+QString FormatName(TkxOutputFormat format)
+{
+    switch (format) {
+    case TkxOutputFormat::Jpeg:
+        return QStringLiteral("JPEG");
+    case TkxOutputFormat::Png:
+        return QStringLiteral("PNG");
+    case TkxOutputFormat::Bmp:
+        return QStringLiteral("BMP");
+    case TkxOutputFormat::Gif:
+        return QStringLiteral("GIF");
+    case TkxOutputFormat::Webp:
+        return QStringLiteral("WebP");
+    case TkxOutputFormat::Tiff:
+        return QStringLiteral("TIFF");
+    case TkxOutputFormat::Avif:
+        return QStringLiteral("AVIF");
+    case TkxOutputFormat::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
 {
     TkxBatchRun run;
+    // Once for the run, not once a picture: the format is the run's, and a list of the same
+    // words for each picture would bury the pictures' own warnings.
+    TkxMetadataKinds notHeld;
+    int without = 0;
+    int written = 0;
     for (TkxBatchResult& result : results) {
+        if (result.Result == TkxBatchResult::Status::Written ||
+            result.Result == TkxBatchResult::Status::MetadataLost) {
+            ++written;
+            notHeld |= result.NotHeld;
+            without += result.NotHeld.Any() ? 1 : 0;
+        }
         switch (result.Result) {
         case TkxBatchResult::Status::Written:
             ++run.Written;
@@ -1269,6 +1416,12 @@ TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
         // never depends on when this one failed; nothing of it is on disk.
         result.Output.clear();
     }
+    if (notHeld.Any())
+        run.Notes << BatchText::tr("%1 cannot hold %2; it was left out of the pictures whose "
+                                   "sources had it (%3 of %4)")
+                         .arg(FormatName(FOptions.Format), KindNames(notHeld))
+                         .arg(without)
+                         .arg(written);
     run.Results = std::move(results);
     return run;
 }

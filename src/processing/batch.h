@@ -1,6 +1,6 @@
 // Batch generation: a processed copy of every picture of a list, written under a name made from
 // the generation options, never over a file that exists, with the source's EXIF, IPTC and XMP
-// carried into JPEG outputs.
+// carried into the outputs as far as their format holds them (and what it cannot hold said).
 //
 // The window's generation panel and the stampora-batch command drive the same class, the same
 // way: Run renders the pictures on worker threads (each from its file, with clones of the look's
@@ -114,7 +114,35 @@ QString OutputExtension(TkxOutputFormat format);
 QString OutputSaveParams(TkxOutputFormat format, int quality);
 // All the codec's save parameters the options ask for (quality, progressive, chroma, lossless).
 QString OutputSaveParams(const TkxBatchOptions& options);
-// Whether the format carries EXIF, IPTC and XMP from the source (JPEG, WebP, TIFF, AVIF).
+// Kinds of metadata: what a source has, what a format can hold.
+struct TkxMetadataKinds {
+    bool Exif = false;
+    bool Iptc = false;
+    bool Xmp = false;
+    bool Comment = false; // a JPEG's comment
+
+    bool Any() const { return Exif || Iptc || Xmp || Comment; }
+    // The kinds this has and other has not.
+    TkxMetadataKinds Without(const TkxMetadataKinds& other) const
+    {
+        return {Exif && !other.Exif, Iptc && !other.Iptc, Xmp && !other.Xmp,
+                Comment && !other.Comment};
+    }
+    TkxMetadataKinds& operator|=(const TkxMetadataKinds& other)
+    {
+        Exif |= other.Exif;
+        Iptc |= other.Iptc;
+        Xmp |= other.Xmp;
+        Comment |= other.Comment;
+        return *this;
+    }
+    friend bool operator==(const TkxMetadataKinds&, const TkxMetadataKinds&) = default;
+};
+
+// What of a source's metadata an output of the format holds: JPEG all of it; TIFF EXIF, IPTC and
+// XMP; PNG EXIF, XMP and the comment; WebP and AVIF EXIF and XMP; BMP and GIF nothing.
+TkxMetadataKinds OutputMetadataKinds(TkxOutputFormat format);
+// Whether the format carries any of the source's metadata.
 bool OutputKeepsMetadata(TkxOutputFormat format);
 // Whether the format holds a colour profile (JPEG, PNG, TIFF, WebP, AVIF; not BMP nor GIF,
 // whose pixels are sRGB by convention).
@@ -123,6 +151,8 @@ bool OutputHoldsProfile(TkxOutputFormat format);
 // theirs, or for sRGB the compact sRGB profile when the options ask for a profile (Display P3
 // and Keep always do, EmbedProfile for sRGB); empty for none.
 QByteArray OutputProfile(const TkxBatchOptions& options, const QByteArray& pixelsProfile);
+// The kinds the metadata reader has.
+TkxMetadataKinds MetadataKindsOf(const TimgData& metadata);
 
 // A folder name as outputs are joined to it: with a trailing "/" (an empty name stays empty).
 QString WithTrailingSlash(const QString& folder);
@@ -242,12 +272,17 @@ struct TkxSaveOutcome {
 // present), Orientation 1, the pixel size of the output, a new thumbnail of the output in place
 // of the source's, without the entries other programs cannot read; its XMP brought in line
 // (orientation, size, no thumbnail); its IPTC and comment; with StripGps neither the GPS IFD
-// nor the XMP GPS properties. Metadata that cannot be written leaves the pixels (MetadataLost,
-// with the reason). name is the output's, for messages. The entry's reader is changed
-// ("Software"): the caller owns it for this thread.
+// nor the XMP GPS properties. The other formats take what they can hold of it, brought in line
+// the same way without the thumbnail (PNG: eXIf, XMP and comment chunks; WebP and TIFF: their
+// own metadata blocks; AVIF: the encoder's items). Metadata that cannot be written leaves the
+// pixels (MetadataLost, with the reason). name is the output's, for messages. The entry's
+// reader is changed ("Software"): the caller owns it for this thread.
 struct TkxEncodedPicture {
     TkxSaveOutcome Outcome;
     QByteArray Bytes; // the whole file; empty when the outcome is Failed
+    // What the source has, metadata being asked for, that the format cannot hold: left out,
+    // which the run says once for all its pictures (TkxBatchRun::Notes).
+    TkxMetadataKinds NotHeld;
 };
 TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
                                      const QString& name, const TkxBatchOptions& options,
@@ -282,6 +317,8 @@ struct TkxBatchResult {
     int Height = 0;
     qint64 Bytes = 0;
     qint64 Milliseconds = 0;
+    // Of a written picture: the metadata of its source that its format could not hold.
+    TkxMetadataKinds NotHeld;
 };
 
 struct TkxBatchRun {
@@ -294,6 +331,9 @@ struct TkxBatchRun {
     int Failed = 0;                      // Failed
     int Cancelled = 0;                   // Cancelled
     int Skipped = 0;                     // Skipped
+    // What the run says once for all its pictures, after them: what the format could not hold of
+    // the metadata the sources had ("PNG cannot hold IPTC…"). Empty when nothing was left out.
+    QStringList Notes;
 
     // Every picture written as asked (or skipped because it was already there, when asked).
     bool Complete() const

@@ -927,6 +927,8 @@ void TfrmWatermark::ReportRun(const TkxBatchOptions& options)
         text += QLatin1Char('\n') + (options.SameFolder
                                          ? tr("The pictures were written beside their originals.")
                                          : tr("The pictures were written into %1.").arg(folder));
+    if (!run.Notes.isEmpty())
+        text += QLatin1Char('\n') + run.Notes.join(QLatin1Char('\n'));
     if (!problems.isEmpty())
         text += QStringLiteral("\n\n") + problems.join(QLatin1Char('\n'));
     FLastSummary = text;

@@ -516,6 +516,35 @@ TEST(BatchCommand, MessagesSayWhatHappenedInTheProgramsOwnWords)
     EXPECT_TRUE(RunCommand({"--help"}).Out.startsWith("Usage: stampora-batch "));
 }
 
+// What the format cannot hold is one note for the run, after the pictures' own lines and before
+// the summary; a run that loses nothing has none.
+TEST(BatchCommand, ANoteSaysOnceWhatTheFormatCannotHold)
+{
+    TempFolder tmp;
+    QDir().mkpath(tmp.Path("in"));
+    for (const char* name : {"in/a.jpg", "in/b.jpg"})
+        QFile::copy(TestData("iptc_fujifilm_s1pro.jpg"), tmp.Path(name));
+    // Its EXIF has an entry other programs cannot read: a warning of its own.
+    QFile::copy(TestData("gps_sony_dsc-hx5v.jpg"), tmp.Path("in/c.jpg"));
+    const QStringList inputs{tmp.Path("in/a.jpg"), tmp.Path("in/b.jpg"), tmp.Path("in/c.jpg")};
+
+    const Outcome png =
+        RunCommand(QStringList{"-o", tmp.Path("png"), "-f", "png", "-j", "2"} + inputs);
+    EXPECT_EQ(png.Exit, 0) << png.Err.toStdString();
+    const QStringList lines = png.Err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.last(), "stampora-batch: 3 written");
+    EXPECT_EQ(lines[lines.size() - 2],
+              "stampora-batch: note: PNG cannot hold IPTC; it was left out of the pictures whose "
+              "sources had it (2 of 3)");
+    EXPECT_EQ(png.Err.count("note:"), 1) << png.Err.toStdString();
+    EXPECT_TRUE(lines.first().startsWith("stampora-batch: warning: ")) << png.Err.toStdString();
+
+    const Outcome jpeg = RunCommand(QStringList{"-o", tmp.Path("jpeg"), "-j", "2"} + inputs);
+    EXPECT_EQ(jpeg.Exit, 0) << jpeg.Err.toStdString();
+    EXPECT_FALSE(jpeg.Err.contains("note:")) << jpeg.Err.toStdString();
+}
+
 // The desktop offers the window for every kind of picture the codec reads.
 TEST(Desktop, TheMimeTypesAreThoseOfTheCodecsFormats)
 {

@@ -327,3 +327,32 @@ TEST(ColourEmbed, AProfileReplacesTheOneThereAndALargeOneIsSplit)
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(bytes, bmp.data());
 }
+
+// An AVIF with a profile says its colour by the profile, which readers take first: its nclx box
+// (always written) keeps the matrix and range but leaves primaries and curve unspecified rather
+// than claim sRGB's. Without a profile the nclx box says sRGB.
+TEST(ColourEmbed, AnAvifWithAProfileLeavesItsColourToIt)
+{
+    TkxBitmap picture(32, 32);
+    picture.Clear(0xFF20A0E0);
+    for (const bool withProfile : {false, true}) {
+        SCOPED_TRACE(withProfile);
+        const QByteArray icc = withProfile ? DisplayP3Profile() : QByteArray();
+        QByteArray avif;
+        QString error;
+        ASSERT_TRUE(EncodeAvifFile(picture, 60, {}, {}, avif, &error, icc)) << error.toStdString();
+        const qsizetype at = avif.indexOf(QByteArray("colrnclx"));
+        ASSERT_GE(at, 0);
+        const auto u16 = [&](qsizetype i) {
+            return (int(quint8(avif[at + 8 + i])) << 8) | quint8(avif[at + 9 + i]);
+        };
+        EXPECT_EQ(u16(0), withProfile ? 2 : 1);  // primaries: unspecified, or BT.709
+        EXPECT_EQ(u16(2), withProfile ? 2 : 13); // transfer: unspecified, or sRGB
+        EXPECT_EQ(u16(4), 6);                    // BT.601 matrix either way
+        const qsizetype prof = avif.indexOf(QByteArray("colrprof"));
+        EXPECT_EQ(prof >= 0, withProfile);
+        if (withProfile) {
+            EXPECT_EQ(avif.mid(prof + 8, icc.size()), icc);
+        }
+    }
+}

@@ -7,11 +7,15 @@
 #include "test_support.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -232,5 +236,188 @@ TEST(EncodeTransparency, EachFormatKeepsOrFlattensItAsItCan)
         TkxBitmap back;
         ASSERT_TRUE(back.LoadFromFile(path));
         EXPECT_TRUE(ImagesMatch(QString::fromLatin1(c.File), centres(back), c.Expected, c.Tol));
+    }
+}
+
+namespace {
+
+struct Chunk {
+    QByteArray Type;
+    QByteArray Data;
+};
+
+// The chunks of a PNG file in file order.
+std::vector<Chunk> ChunksOf(const QByteArray& png)
+{
+    std::vector<Chunk> chunks;
+    const auto be32 = [&](qsizetype at) {
+        return (quint32(quint8(png[at])) << 24) | (quint32(quint8(png[at + 1])) << 16) |
+               (quint32(quint8(png[at + 2])) << 8) | quint8(png[at + 3]);
+    };
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = be32(at);
+        chunks.push_back({png.mid(at + 4, 4), png.mid(at + 8, length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// The first chunk of that type, and where it is in the file's order (-1: none).
+qsizetype IndexOf(const std::vector<Chunk>& chunks, const char* type, QByteArray* data = nullptr)
+{
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].Type == type) {
+            if (data)
+                *data = chunks[i].Data;
+            return qsizetype(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// A PNG output's metadata chunks are where readers look for them, before the picture data, in
+// the form they expect; the pixels come back exactly, at every alpha, whatever chunks go with
+// them.
+TEST(EncodePng, MetadataChunksComeBeforeThePictureDataAndEveryPixelComesBack)
+{
+    TkxBitmap transparent(256, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int a = 0; a < 256; ++a)
+            transparent.ScanLine(y)[a] = PremultiplyAlpha(ColorOf(a, 255 - a, y * 32, 200));
+    const TkxBitmap opaque = Opaque(64, 48);
+    // A little-endian TIFF block with no entries: libpng carries it as it is.
+    const QByteArray exif("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
+    const QByteArray xmp = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/><?xpacket end=\"w\"?>";
+    const QByteArray icc = QColorSpace(QColorSpace::SRgb).iccProfile();
+    const struct {
+        const char* Name;
+        const TkxBitmap* Picture;
+        TkxPngContents Contents;
+        int ColourType;
+        bool International; // the comment is not Latin-1
+    } rows[] = {
+        {"nothing but pixels", &opaque, {}, 2, false},
+        {"every chunk, opaque",
+         &opaque,
+         {{TkxResolution::PerInch, 300, 150}, icc, exif, xmp, QStringLiteral("Café at dawn")},
+         2,
+         false},
+        {"every chunk, transparent",
+         &transparent,
+         {{TkxResolution::PerCentimetre, 100, 100}, {}, exif, xmp, QStringLiteral("港の朝")},
+         6,
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QByteArray png;
+        QString error;
+        ASSERT_TRUE(EncodePngFile(*row.Picture, row.Contents, png, &error)) << error.toStdString();
+        const std::vector<Chunk> chunks = ChunksOf(png);
+        ASSERT_GE(chunks.size(), 3u);
+        EXPECT_EQ(chunks.front().Type, "IHDR");
+        EXPECT_EQ(int(quint8(chunks.front().Data[9])), row.ColourType);
+        const qsizetype idat = IndexOf(chunks, "IDAT");
+        EXPECT_EQ(chunks.back().Type, "IEND");
+
+        QByteArray data;
+        const TkxPngContents& c = row.Contents;
+        // No density is made up for a picture that states none.
+        const qsizetype phys = IndexOf(chunks, "pHYs", &data);
+        EXPECT_EQ(phys >= 0, c.Resolution.IsSet());
+        if (phys >= 0) {
+            EXPECT_LT(phys, idat);
+            // Pixels per metre, X then Y, and the unit (1: the metre).
+            const double perMetre = c.Resolution.Units == TkxResolution::PerInch ? 1 / 0.0254 : 100;
+            QByteArray expected;
+            for (const double v : {c.Resolution.X, c.Resolution.Y}) {
+                const quint32 n = quint32(std::lround(v * perMetre));
+                expected += char(n >> 24);
+                expected += char(n >> 16);
+                expected += char(n >> 8);
+                expected += char(n);
+            }
+            EXPECT_EQ(data, expected + '\x01');
+        }
+        const qsizetype eXIf = IndexOf(chunks, "eXIf", &data);
+        EXPECT_EQ(eXIf >= 0, !c.ExifTiff.isEmpty());
+        if (eXIf >= 0) {
+            EXPECT_LT(eXIf, idat);
+            EXPECT_EQ(data, c.ExifTiff);
+        }
+        const qsizetype iccp = IndexOf(chunks, "iCCP", &data);
+        EXPECT_EQ(iccp >= 0, !c.IccProfile.isEmpty());
+        if (iccp >= 0) {
+            EXPECT_LT(iccp, idat);
+        }
+        // The XMP: keyword, no compression, no language, the packet as it is.
+        QByteArray expectedXmp = QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + c.XmpPacket;
+        QByteArray expectedComment = row.International
+                                         ? QByteArray("Comment\0\0\0\0\0", 12) + c.Comment.toUtf8()
+                                         : QByteArray("Comment\0", 8) + c.Comment.toLatin1();
+        QList<QByteArray> texts;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            if (chunks[i].Type == "iTXt" || chunks[i].Type == "tEXt") {
+                EXPECT_LT(qsizetype(i), idat) << chunks[i].Type.toStdString();
+                texts << chunks[i].Type + ':' + chunks[i].Data;
+            }
+        }
+        QList<QByteArray> expectedTexts;
+        if (!c.XmpPacket.isEmpty())
+            expectedTexts << "iTXt:" + expectedXmp;
+        if (!c.Comment.isEmpty())
+            expectedTexts << (row.International ? "iTXt:" : "tEXt:") + expectedComment;
+        EXPECT_EQ(texts, expectedTexts);
+
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::ReadOnly);
+        TkxBitmap back;
+        ASSERT_TRUE(back.LoadFromStream(buffer));
+        EXPECT_TRUE(ImagesMatch(QStringLiteral("png_%1").arg(QString::fromLatin1(row.Name)),
+                                back.Image(), row.Picture->Image()));
+    }
+}
+
+// An AVIF says what its pixels are, so that no decoder has to guess: sRGB (primaries BT.709,
+// transfer sRGB), the matrix its samples were made with (BT.601), full range. Read from the
+// file's colour box as any reader finds it, and the colours decode back where they were.
+TEST(EncodeAvif, TheFileSaysItsColourAsItWasEncoded)
+{
+    TkxBitmap picture(64, 32);
+    const TkxColor colours[4] = {0xFFE01010, 0xFF10C020, 0xFF2030E0, 0xFFF0E020};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.ScanLine(y)[x] = colours[x / 16];
+    for (const int quality : {60, 100}) {
+        SCOPED_TRACE(quality);
+        QByteArray avif;
+        QString error;
+        ASSERT_TRUE(EncodeAvifFile(picture, quality, {}, {}, avif, &error)) << error.toStdString();
+        // colr: "nclx", then primaries, transfer and matrix (16 bits each), and the range flag.
+        const qsizetype at = avif.indexOf(QByteArray("colrnclx"));
+        ASSERT_GE(at, 0);
+        const auto u16 = [&](qsizetype i) {
+            return (int(quint8(avif[at + 8 + i])) << 8) | quint8(avif[at + 9 + i]);
+        };
+        EXPECT_EQ(u16(0), 1);                          // BT.709 primaries
+        EXPECT_EQ(u16(2), 13);                         // sRGB transfer
+        EXPECT_EQ(u16(4), 6);                          // BT.601 matrix
+        EXPECT_EQ(quint8(avif[at + 14]) & 0x80, 0x80); // full range
+        EXPECT_EQ(avif.count(QByteArray("colr")), 1);
+
+        QBuffer buffer(&avif);
+        buffer.open(QIODevice::ReadOnly);
+        TkxBitmap back;
+        ASSERT_TRUE(back.LoadFromStream(buffer));
+        QImage centres(4, 1, QImage::Format_ARGB32_Premultiplied), expected = centres;
+        for (int i = 0; i < 4; ++i) {
+            centres.setPixel(i, 0, back.ScanLine(16)[8 + 16 * i]);
+            expected.setPixel(i, 0, colours[i]);
+        }
+        EXPECT_TRUE(ImagesMatch(QStringLiteral("avif_q%1").arg(quality), centres, expected,
+                                {quality == 100 ? 3 : 12, 0}));
     }
 }

@@ -66,7 +66,7 @@ TEST(BatchFormats, EachFormatDecodesBackAndKeepsTheMetadataItHolds)
         {TkxOutputFormat::Webp, ".webp", true, false, true},
         {TkxOutputFormat::Tiff, ".tif", true, true, true},
         {TkxOutputFormat::Avif, ".avif", true, false, true},
-        {TkxOutputFormat::Png, ".png", false, false, false},
+        {TkxOutputFormat::Png, ".png", true, false, true},
     };
     for (const auto& row : rows) {
         TkxBatchOptions options;

@@ -145,6 +145,15 @@ QByteArray PngWithHugeExif()
     return png;
 }
 
+// The jpeg with a comment segment right after its start.
+QByteArray WithComment(QByteArray jpeg, const QByteArray& comment)
+{
+    const QByteArray segment =
+        QByteArray("\xFF\xFE", 2) + BytesOf(comment.size() + 2, 2, true) + comment;
+    jpeg.insert(2, segment);
+    return jpeg;
+}
+
 QString IptcValue(TimgData& data, const QString& description)
 {
     data.ParseIptc();
@@ -535,7 +544,10 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
         {"EXIF and XMP without the location", exifAndXmp, TkxOutputFormat::Jpeg, true, true, true,
          false, true},
         {"not asked", exifAndXmp, TkxOutputFormat::Jpeg, false, false, false, false, false},
-        {"PNG copies none", exif, TkxOutputFormat::Png, true, false, false, false, false},
+        {"PNG: EXIF and XMP", exifAndXmp, TkxOutputFormat::Png, true, false, true, false, true},
+        {"PNG without the location", exifAndXmp, TkxOutputFormat::Png, true, true, true, false,
+         true},
+        {"PNG cannot hold IPTC", iptcOnly, TkxOutputFormat::Png, true, false, false, false, false},
         {"GIF copies none", iptcOnly, TkxOutputFormat::Gif, true, false, false, false, false},
     };
     int n = 0;
@@ -722,6 +734,104 @@ TEST(BatchMetadata, HeifAndAvifSourcesKeepTheirMetadata)
     TimgData fromHeic;
     ASSERT_TRUE(Succeeded(fromHeic.ReadFile(jpeg.Results[1].Output)));
     EXPECT_EQ(fromHeic.ExifTagByName("YCbCrPositioning"), "Centered");
+}
+
+// A PNG output carries the EXIF, the XMP and the comment where other programs read them, and
+// they read them without a complaint.
+TEST(BatchMetadata, OtherProgramsReadAPngsMetadataWithoutAWarning)
+{
+    TempFolder tmp;
+    const QString camera = WriteFile(
+        tmp.Path("in/camera.jpg"),
+        WithComment(WithXmpSegment(ReadAll(TestData("gps_sony_dsc-hx5v.jpg")), EditorXmpPacket()),
+                    "Harbour at dawn"));
+    TkxBatchOptions options;
+    options.DestFolder = tmp.Path("out");
+    options.Format = TkxOutputFormat::Png;
+    TkxBatchGenerator generator(options);
+    TkxLook look;
+    look.BuildDefaultChain();
+    const TkxBatchRun run = generator.Run({camera}, look.Styles(), look.Watermarks(), 1);
+    ASSERT_TRUE(run.Complete()) << run.Results[0].Message.toStdString();
+    EXPECT_TRUE(run.Notes.isEmpty()) << run.Notes.join('\n').toStdString();
+
+    const QString output = run.Results[0].Output;
+    const QMultiMap<QString, QString> other = ExifToolTags(output);
+    EXPECT_EQ(other.values("ExifTool:Warning"), QStringList());
+    const QMap<QString, QString> truth = GroundTruth("gps_sony_dsc-hx5v.jpg");
+    EXPECT_EQ(other.value("IFD0:Make"), truth.value("make"));
+    EXPECT_EQ(other.value("IFD0:Model"), truth.value("model"));
+    EXPECT_EQ(other.value("ExifIFD:DateTimeOriginal"), truth.value("datetime_original"));
+    EXPECT_NEAR(other.value("GPS:GPSLatitude").toDouble(), truth.value("gps_lat").toDouble(), 1e-5);
+    EXPECT_NEAR(other.value("GPS:GPSLongitude").toDouble(), truth.value("gps_lon").toDouble(),
+                1e-5);
+    EXPECT_EQ(other.value("IFD0:Orientation"), "1");
+    EXPECT_EQ(other.value("XMP-dc:Creator"), "Mara Quill");
+    EXPECT_EQ(other.value("PNG:Comment"), "Harbour at dawn");
+    // The picture as it was written: its size, and the density the source's EXIF gives.
+    const QImage back(output);
+    EXPECT_EQ(other.value("ExifIFD:ExifImageWidth"), QString::number(back.width()));
+    EXPECT_NEAR(back.dotsPerMeterX() * 0.0254, 72, 0.5);
+}
+
+// What the output's format cannot hold of what the sources had is said once for the whole run,
+// never passed over and never repeated for every picture; a run that loses nothing says nothing.
+TEST(BatchMetadata, WhatAFormatCannotHoldIsSaidOnceARun)
+{
+    TempFolder tmp;
+    const QStringList sources{
+        WriteFile(tmp.Path("in/caption1.jpg"), JpegWithIptcOnly("Harbour at dawn")),
+        WriteFile(tmp.Path("in/caption2.jpg"), JpegWithIptcOnly("Harbour at dusk")),
+        WriteFile(tmp.Path("in/commented.jpg"),
+                  WithComment(ReadAll(TestData("no_metadata_hopper.jpg")), "scanned")),
+        WriteFile(tmp.Path("in/camera.jpg"),
+                  WithXmpSegment(ReadAll(TestData("gps_sony_dsc-hx5v.jpg")), EditorXmpPacket())),
+        WritePicture(tmp.Path("in/plain.png"), 1),
+    };
+    const struct {
+        const char* Name;
+        TkxOutputFormat Format;
+        bool SaveExif;
+        const char* Note; // empty: none
+    } rows[] = {
+        {"JPEG", TkxOutputFormat::Jpeg, true, ""},
+        {"PNG", TkxOutputFormat::Png, true,
+         "PNG cannot hold IPTC; it was left out of the pictures whose sources had it (2 of 5)"},
+        {"PNG without metadata", TkxOutputFormat::Png, false, ""},
+        {"WebP", TkxOutputFormat::Webp, true,
+         "WebP cannot hold IPTC or comments; it was left out of the pictures whose sources had "
+         "it (3 of 5)"},
+        {"AVIF", TkxOutputFormat::Avif, true,
+         "AVIF cannot hold IPTC or comments; it was left out of the pictures whose sources had "
+         "it (3 of 5)"},
+        {"TIFF", TkxOutputFormat::Tiff, true,
+         "TIFF cannot hold comments; it was left out of the pictures whose sources had it (1 of "
+         "5)"},
+        {"BMP", TkxOutputFormat::Bmp, true,
+         "BMP cannot hold EXIF, IPTC, XMP or comments; it was left out of the pictures whose "
+         "sources had it (4 of 5)"},
+        {"GIF", TkxOutputFormat::Gif, true,
+         "GIF cannot hold EXIF, IPTC, XMP or comments; it was left out of the pictures whose "
+         "sources had it (4 of 5)"},
+    };
+    TkxLook look;
+    look.BuildDefaultChain();
+    int n = 0;
+    for (const auto& row : rows) {
+        TkxBatchOptions options;
+        options.DestFolder = tmp.Path(QString("out%1").arg(n++));
+        options.Format = row.Format;
+        options.SaveExif = row.SaveExif;
+        TkxBatchGenerator generator(options);
+        const TkxBatchRun run = generator.Run(sources, look.Styles(), look.Watermarks(), 2);
+        ASSERT_TRUE(run.Complete()) << row.Name << ": " << run.Summary().toStdString();
+        const QStringList expected =
+            *row.Note ? QStringList{QString::fromUtf8(row.Note)} : QStringList();
+        EXPECT_EQ(run.Notes, expected) << row.Name;
+        // The pictures' own messages are not where it is said.
+        for (const TkxBatchResult& result : run.Results)
+            EXPECT_FALSE(result.Message.contains("cannot hold")) << row.Name;
+    }
 }
 
 TEST(BatchMetadata, ThumbnailIsTheOutputFitted)

@@ -504,6 +504,26 @@ TEST_F(MainWindowTest, OriginalDestinationWritesBesideEachSource)
         << FWindow->LastSummary().toStdString();
 }
 
+// The summary says what the chosen format could not hold of the pictures' metadata, once.
+TEST_F(MainWindowTest, TheSummarySaysWhatTheFormatCannotHold)
+{
+    FWindow->AddPaths({Copy(QStringLiteral("iptc_fujifilm_s1pro.jpg"), QStringLiteral("a.jpg")),
+                       Copy(QStringLiteral("iptc_fujifilm_s1pro.jpg"), QStringLiteral("b.jpg"))});
+    Settle();
+    FWindow->GenerateClick();
+    Child<QLineEdit>("textDestFolder")->setText(FTemp.Path(QStringLiteral("out")));
+    Child<QComboBox>("listFormat")->setCurrentIndex(1); // PNG
+    Child<QPushButton>("btnStart")->click();
+    Settle();
+
+    ASSERT_FALSE(FWindow->Generating());
+    EXPECT_EQ(FWindow->LastRun().Written, 2);
+    const QString summary = FWindow->LastSummary();
+    EXPECT_EQ(summary.count(QStringLiteral("PNG cannot hold IPTC")), 1) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("(2 of 2)"))) << summary.toStdString();
+    EXPECT_EQ(MessageText(), summary);
+}
+
 // A folder with subfolders, named by a template, listed before the run, then replaced after
 // one question: the window's run does what the command's options do.
 TEST_F(MainWindowTest, SubfoldersTemplatesNamesAndReplacing)

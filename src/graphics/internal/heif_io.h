@@ -31,7 +31,9 @@ bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason,
 
 // Encodes AVIF at quality 0 … 100 (100: the finest quantizer, 4:4:4), with the EXIF block (TIFF
 // structured, without the "Exif\0\0" header), the XMP packet and the ICC profile when not
-// empty.
+// empty. The file states its colour: without a profile sRGB (primaries BT.709, transfer sRGB);
+// with one, the profile, beside the nclx box the encoder writes of its own. Matrix BT.601, full
+// range.
 bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif, const QByteArray& xmp,
                 QByteArray& out, QString& reason, const QByteArray& icc = {});
 

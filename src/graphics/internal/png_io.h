@@ -1,9 +1,10 @@
-// PNG reading with libpng, straight into a TkxBitmap's buffer. Internal to the codec. Any thread
-// (every call makes its own decoder).
+// PNG reading and writing with libpng, straight from and into a TkxBitmap's buffer. Internal to
+// the codec. Any thread (every call makes its own decoder or encoder).
 //
 // libpng is driven here rather than through Qt's reader because only here can its allocations be
 // bounded: no chunk may ask for more memory than the file could hold, and the chunks the codec
-// does not use are skipped without being stored at all. libpng's complaints come back as the
+// does not use are skipped without being stored at all. It writes here because only here can a
+// PNG carry the picture's metadata (eXIf, the XMP's iTXt). libpng's complaints come back as the
 // reason or the warning of the call; nothing reaches the console.
 #pragma once
 
@@ -14,6 +15,7 @@
 
 class QIODevice;
 class TkxBitmap;
+struct TkxPngContents;
 
 namespace stampora::png {
 
@@ -30,5 +32,11 @@ bool ReadSize(QIODevice& device, qint64& width, qint64& height, QString& reason)
 // MaxImagePixels() is refused before anything is allocated. On failure out is left as it was.
 bool Decode(QIODevice& device, TkxBitmap& out, QString& reason, QString& warning,
             TkxColourProfile want = TkxColourProfile::Srgb, QByteArray* profile = nullptr);
+
+// Encodes bitmap at device's position as 8-bit RGB (opaque) or straight RGBA, at zlib's default
+// level with libpng's adaptive filters, one row at a time (no copy of the picture is made), with
+// contents' chunks before the picture data. False with the reason.
+bool Encode(const TkxBitmap& bitmap, const TkxPngContents& contents, QIODevice& device,
+            QString& reason);
 
 } // namespace stampora::png
