@@ -48,13 +48,15 @@ Profile RgbProfile(const QByteArray& icc)
 // No 1-pixel cache, so that several threads may share a transform. Pictures go perceptually, as
 // a viewer shows them: for the matrix profiles of cameras that is the same as relative
 // colorimetric.
+// copyAlpha carries the alpha over; an opaque picture's is set after the transform instead.
 Transform MakeTransform(const Profile& input, cmsUInt32Number inFormat, const Profile& output,
-                        cmsUInt32Number outFormat, Intent intent = Intent::Picture)
+                        cmsUInt32Number outFormat, Intent intent = Intent::Picture,
+                        bool copyAlpha = false)
 {
     if (!input || !output)
         return nullptr;
     cmsUInt32Number flags = cmsFLAGS_NOCACHE;
-    if (T_EXTRA(inFormat) && T_EXTRA(outFormat))
+    if (copyAlpha)
         flags |= cmsFLAGS_COPY_ALPHA;
     const cmsUInt32Number how =
         intent == Intent::Picture ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
@@ -211,7 +213,8 @@ bool ConvertRgb(const QByteArray& from, const QByteArray& to, TkxColor* pixels, 
     const Profile input = RgbProfile(from);
     const Profile output = RgbProfile(to);
     const cmsUInt32Number format = BgraFormat(alpha);
-    const Transform t = MakeTransform(input, format, output, format, intent);
+    const Transform t =
+        MakeTransform(input, format, output, format, intent, alpha != Alpha::Opaque);
     if (!t)
         return false;
     RunTransform(t.get(), reinterpret_cast<const std::uint8_t*>(pixels), 4, pixels, count,
@@ -326,9 +329,10 @@ TkxWorkingSpace::TkxWorkingSpace(const QByteArray& icc)
     const cms::Profile srgb = RgbProfile({});
     const cms::Profile space = RgbProfile(icc);
     auto transforms = std::make_shared<Transforms>();
-    transforms->Straight = MakeTransform(srgb, TYPE_BGRA_8, space, TYPE_BGRA_8, Intent::Colour);
+    transforms->Straight =
+        MakeTransform(srgb, TYPE_BGRA_8, space, TYPE_BGRA_8, Intent::Colour, true);
     transforms->Premultiplied =
-        MakeTransform(srgb, TYPE_BGRA_8_PREMUL, space, TYPE_BGRA_8_PREMUL, Intent::Colour);
+        MakeTransform(srgb, TYPE_BGRA_8_PREMUL, space, TYPE_BGRA_8_PREMUL, Intent::Colour, true);
     if (!transforms->Straight || !transforms->Premultiplied)
         return;
     FTransforms = std::move(transforms);
