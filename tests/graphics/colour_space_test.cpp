@@ -211,6 +211,46 @@ TEST(ColourDecode, ACmykPictureKeptGoesToSrgbAndSaysSo)
     }
 }
 
+// AVIF (and HEIF) pictures have their profile applied like any other: a phone's Display P3
+// picture shown as sRGB numbers would look washed out.
+TEST(ColourDecode, AnAvifsProfileIsAppliedLikeAnyOthers)
+{
+    TkxBitmap p3Red(16, 16);
+    p3Red.Clear(0xFFEA3323); // sRGB's pure red, in Display P3
+    QByteArray avif;
+    QString error;
+    ASSERT_TRUE(EncodeAvifFile(p3Red, 100, {}, {}, avif, &error, DisplayP3Profile()))
+        << error.toStdString();
+    TempFolder tmp;
+    const QString path = tmp.Path("p3.avif");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(avif);
+    file.close();
+    const struct {
+        const char* Name;
+        TkxColourProfile Colour;
+        QRgb Expected;
+        QByteArray Profile;
+    } rows[] = {
+        {"srgb", TkxColourProfile::Srgb, qRgb(255, 0, 0), {}},
+        {"display_p3", TkxColourProfile::DisplayP3, qRgb(0xEA, 0x33, 0x23), DisplayP3Profile()},
+        {"keep", TkxColourProfile::Keep, qRgb(0xEA, 0x33, 0x23), DisplayP3Profile()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TkxBitmap bitmap;
+        TkxLoaded loaded;
+        ASSERT_TRUE(Succeeded(bitmap.LoadFromFile(path, Wanting(row.Colour), &loaded)));
+        EXPECT_EQ(loaded.Profile, row.Profile);
+        QImage expected(16, 16, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(row.Expected);
+        // The finest quantizer still rounds the samples through YUV: within 3.
+        EXPECT_TRUE(
+            ImagesMatch(QStringLiteral("avif_") + row.Name, bitmap.Image(), expected, {3, 0}));
+    }
+}
+
 TEST(ColourEmbed, EveryFormatThatHoldsAProfileCarriesItAndTheOthersRefuseOne)
 {
     TkxBitmap bitmap(96, 64);
