@@ -381,9 +381,3 @@ TkxWorkingSpace::Picture(const std::shared_ptr<const TkxBitmap>& picture) const
     Convert(*converted);
     return converted;
 }
-
-bool ConvertPictureColours(TkxBitmap& bitmap, const QByteArray& from, const QByteArray& to)
-{
-    return ConvertRgb(from, to, bitmap.Bits(), std::size_t(bitmap.PixelCount()),
-                      Alpha::Premultiplied);
-}

@@ -81,11 +81,6 @@ private:
     QByteArray FProfile;
 };
 
-// Converts premultiplied pixels from the space of the profile from into that of to (either
-// empty: sRGB) with the picture intent, in place. False, with the bitmap untouched, when either
-// is not an RGB profile Little CMS can use.
-bool ConvertPictureColours(TkxBitmap& bitmap, const QByteArray& from, const QByteArray& to);
-
 // Puts the ICC profile icc into an encoded picture file, in place of any it holds: JPEG
 // (APP2 "ICC_PROFILE" segments after its APP0 and APP1 segments, split over as many as it
 // takes), PNG (iCCP), TIFF (its ICC tag) or WebP (an ICCP chunk). The format is told from the

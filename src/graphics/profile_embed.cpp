@@ -67,9 +67,10 @@ bool EmbedInPng(QByteArray& png, const QByteArray& icc, QString* error)
     AppendBe32(chunk, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4),
                                           uInt(chunk.size() - 4))));
 
-    QByteArray result = png.left(kSignature + 12 + 13); // the signature and IHDR
+    constexpr qsizetype kHeader = kSignature + 12 + 13; // the signature and IHDR
+    QByteArray result = png.left(kHeader);
     result += chunk;
-    qsizetype at = result.size() - chunk.size();
+    qsizetype at = kHeader;
     while (at + 12 <= png.size()) {
         const std::uint32_t length = Be32(png.constData() + at);
         if (length > std::uint32_t(png.size() - at - 12)) {
