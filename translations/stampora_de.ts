@@ -100,6 +100,10 @@
         <translation>braucht zum Berechnen etwa %1 MB Arbeitsspeicher, mehr als der Lauf belegen darf (%2 MB)</translation>
     </message>
     <message>
+        <source>BMP and GIF hold no colour profile: choose sRGB without an embedded profile, or another format.</source>
+        <translation>BMP und GIF enthalten kein Farbprofil: Wählen Sie sRGB ohne eingebettetes Profil oder ein anderes Format.</translation>
+    </message>
+    <message>
         <source>comments</source>
         <translation>Kommentare</translation>
     </message>
@@ -698,6 +702,18 @@
         <translation>--memory-limit erwartet eine Größe wie 512M, 4G oder 1.5G (mindestens 16M), nicht „%1“</translation>
     </message>
     <message>
+        <source>The outputs&apos; colours: srgb (the default, for the web), display-p3 (converted into Display P3), or keep (each source&apos;s own space, a CMYK one excepted); the last two embed their profile.</source>
+        <translation>Die Farben der Ausgaben: srgb (Voreinstellung, für das Web), display-p3 (in Display P3 umgerechnet) oder keep (der eigene Farbraum jeder Quelle, außer CMYK); die beiden letzten betten ihr Profil ein.</translation>
+    </message>
+    <message>
+        <source>Embed the compact sRGB profile in sRGB outputs too (not in BMP or GIF).</source>
+        <translation>Das kompakte sRGB-Profil auch in sRGB-Ausgaben einbetten (nicht in BMP oder GIF).</translation>
+    </message>
+    <message>
+        <source>--colour-profile takes srgb, display-p3 or keep, not &quot;%1&quot;</source>
+        <translation>--colour-profile erwartet srgb, display-p3 oder keep, nicht „%1“</translation>
+    </message>
+    <message>
         <source>%1: note: %2</source>
         <translation>%1: Hinweis: %2</translation>
     </message>
@@ -994,6 +1010,46 @@
     <message>
         <source>%1; %2 of %3 rows were decoded</source>
         <translation>%1; %2 von %3 Zeilen wurden dekodiert</translation>
+    </message>
+    <message>
+        <source>the colour profile (%1 bytes) does not fit in a JPEG file</source>
+        <translation>das Farbprofil (%1 Bytes) passt nicht in eine JPEG-Datei</translation>
+    </message>
+    <message>
+        <source>the encoded data is not a JPEG</source>
+        <translation>die kodierten Daten sind kein JPEG</translation>
+    </message>
+    <message>
+        <source>BMP and GIF hold no colour profile</source>
+        <translation>BMP und GIF enthalten kein Farbprofil</translation>
+    </message>
+    <message>
+        <source>its own colour space is CMYK, which RGB pixels cannot be in: its colours are written in sRGB</source>
+        <translation>sein eigener Farbraum ist CMYK, in dem RGB-Pixel nicht sein können: seine Farben werden in sRGB geschrieben</translation>
+    </message>
+    <message>
+        <source>its own colour profile is a grey one, which RGB pixels cannot carry: its colours are written in sRGB</source>
+        <translation>sein eigenes Farbprofil ist ein Graustufenprofil, das RGB-Pixel nicht tragen können: seine Farben werden in sRGB geschrieben</translation>
+    </message>
+    <message>
+        <source>the encoded data is not a PNG</source>
+        <translation>die kodierten Daten sind kein PNG</translation>
+    </message>
+    <message>
+        <source>cannot write the colour profile into the TIFF file (%1)</source>
+        <translation>das Farbprofil kann nicht in die TIFF-Datei geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>cannot write the colour profile into the WebP file (mux error %1)</source>
+        <translation>das Farbprofil kann nicht in die WebP-Datei geschrieben werden (Mux-Fehler %1)</translation>
+    </message>
+    <message>
+        <source>no colour profile to embed</source>
+        <translation>kein Farbprofil zum Einbetten</translation>
+    </message>
+    <message>
+        <source>this format holds no colour profile</source>
+        <translation>dieses Format enthält kein Farbprofil</translation>
     </message>
 </context>
 <context>
@@ -1659,6 +1715,30 @@
         <source>Location:</source>
         <extracomment>The choice of what the outputs keep of where the pictures were taken.</extracomment>
         <translation>Standort:</translation>
+    </message>
+    <message>
+        <source>sRGB (for the web)</source>
+        <translation>sRGB (für das Web)</translation>
+    </message>
+    <message>
+        <source>Display P3</source>
+        <translation>Display P3</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s own</source>
+        <translation>Die eigenen des Bildes</translation>
+    </message>
+    <message>
+        <source>The colour space of the files written; Display P3 and the picture&apos;s own embed their profile. The preview shows sRGB.</source>
+        <translation>Der Farbraum der geschriebenen Dateien; Display P3 und die eigenen des Bildes betten ihr Profil ein. Die Vorschau zeigt sRGB.</translation>
+    </message>
+    <message>
+        <source>Embed the profile</source>
+        <translation>Profil einbetten</translation>
+    </message>
+    <message>
+        <source>Colours:</source>
+        <translation>Farben:</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,8 @@ _stampora_batch()
             COMPREPLY=($(compgen -W '420 444' -- "$cur")); return ;;
         --metadata)
             COMPREPLY=($(compgen -W 'all rights none' -- "$cur")); return ;;
+        --colour-profile)
+            COMPREPLY=($(compgen -W 'srgb display-p3 keep' -- "$cur")); return ;;
         --logo|--files-from|--report)
             COMPREPLY=($(compgen -f -- "$cur")); return ;;
         -q|--quality|-j|--jobs|--max-megapixels|--memory-limit|--text|--text-size|--logo-size|--resize|--prefix|--suffix|--name|--date-format|--shard)
@@ -31,7 +33,8 @@ _stampora_batch()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-s --settings -o --output --same-folder --prefix --suffix
             -n --naming --name --date-format --if-exists -f --format -q --quality --progressive
-            --chroma --lossless --metadata --no-metadata --strip-gps --strip-location -j --jobs -r --recursive --files-from
+            --chroma --lossless --colour-profile --embed-profile --metadata --no-metadata --strip-gps
+            --strip-location -j --jobs -r --recursive --files-from
             -0 --null --shard --dry-run --report --save-settings --describe --quiet
             --max-megapixels --memory-limit --style --resize --text --text-size --logo --logo-size --anchor
             -h --help -v --version' -- "$cur"))

@@ -979,6 +979,15 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
                "JPEG colour resolution: 420 (halved, the default) or 444 (full: graphics, text)."),
            QStringLiteral("420|444"));
     option({"lossless"}, BatchText::tr("Lossless WebP."));
+    option({"colour-profile"},
+           BatchText::tr(
+               "The outputs' colours: srgb (the default, for the web), display-p3 (converted "
+               "into Display P3), or keep (each source's own space, a CMYK one excepted); the "
+               "last two embed their profile."),
+           QStringLiteral("srgb|display-p3|keep"));
+    option(
+        {"embed-profile"},
+        BatchText::tr("Embed the compact sRGB profile in sRGB outputs too (not in BMP or GIF)."));
     option({"metadata"},
            BatchText::tr(
                "What the outputs keep of their sources' EXIF, IPTC, XMP and comment: all (the "
@@ -1187,6 +1196,19 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
             Usage(BatchText::tr("--chroma takes 420 or 444, not \"%1\"").arg(chroma));
         options.Chroma444 = chroma == QLatin1String("444");
     }
+    if (parser.isSet(QStringLiteral("colour-profile"))) {
+        const QString colour = parser.value(QStringLiteral("colour-profile"));
+        if (colour == QLatin1String("srgb"))
+            options.ColourProfile = TkxColourProfile::Srgb;
+        else if (colour == QLatin1String("display-p3"))
+            options.ColourProfile = TkxColourProfile::DisplayP3;
+        else if (colour == QLatin1String("keep"))
+            options.ColourProfile = TkxColourProfile::Keep;
+        else
+            Usage(BatchText::tr("--colour-profile takes srgb, display-p3 or keep, not \"%1\"")
+                      .arg(colour));
+    }
+    options.EmbedProfile = parser.isSet(QStringLiteral("embed-profile"));
     if (parser.isSet(QStringLiteral("metadata"))) {
         const QString scope = parser.value(QStringLiteral("metadata"));
         if (scope.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)

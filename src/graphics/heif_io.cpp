@@ -1,5 +1,6 @@
 #include "heif_io.h"
 
+#include "color_manage.h"
 #include "kx_bitmap.h"
 #include "kx_filter.h"
 
@@ -124,6 +125,38 @@ void FromRgba(const uint8_t* rows, int stride, int width, int height, TkxBitmap&
     }
 }
 
+// The space colour signalling of the nclx kind names: Display P3 (the P3 primaries with the sRGB
+// curve, as phones write it), or sRGB (empty) for anything else: BT.709 is sRGB's primaries,
+// and the spaces of HDR video are beyond what these pictures are converted from.
+QByteArray NclxProfile(int primaries, int transfer)
+{
+    constexpr int kP3Primaries = 12, kSrgbCurve = 13;
+    return primaries == kP3Primaries && transfer == kSrgbCurve ? DisplayP3Profile() : QByteArray();
+}
+
+// The colour profile of a HEIF picture: its ICC profile, or what its nclx box says.
+QByteArray HeifProfile(const heif_image_handle* handle)
+{
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        // A profile is a few kilobytes; the container's own length bounds it anyway.
+        if (size == 0 || size > (std::size_t(64) << 20))
+            return {};
+        QByteArray icc(qsizetype(size), '\0');
+        if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok)
+            return {};
+        return icc;
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return {};
+    const QByteArray profile =
+        NclxProfile(int(nclx->color_primaries), int(nclx->transfer_characteristics));
+    heif_nclx_color_profile_free(nclx);
+    return profile;
+}
+
 } // namespace
 
 QSize ProbeHeifSize(const QByteArray& data)
@@ -144,7 +177,8 @@ QSize ProbeAvifSize(const QByteArray& data)
     return {int(decoder->image->width), int(decoder->image->height)};
 }
 
-bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason)
+bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason, TkxColourProfile want,
+                QByteArray* profile)
 {
     HeifParts parts;
     if (!OpenHeif(data, parts, reason))
@@ -174,10 +208,17 @@ bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason)
         reason = CodecText::tr("not enough memory to read the file");
         return false;
     }
+    QByteArray space;
+    stampora::cms::ToWantedSpace(HeifProfile(parts.Handle), want, out.Bits(),
+                                 std::size_t(out.PixelCount()), stampora::cms::Alpha::Premultiplied,
+                                 &space);
+    if (profile)
+        *profile = space;
     return true;
 }
 
-bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason)
+bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason, TkxColourProfile want,
+                QByteArray* profile)
 {
     const AvifDecoderPtr decoder = ParseAvif(data, reason);
     if (!decoder)
@@ -209,11 +250,20 @@ bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason)
         reason = NotAPicture(avifResultToString(converted));
         return false;
     }
+    const QByteArray own =
+        image->icc.size > 0
+            ? QByteArray(reinterpret_cast<const char*>(image->icc.data), qsizetype(image->icc.size))
+            : NclxProfile(int(image->colorPrimaries), int(image->transferCharacteristics));
+    QByteArray space;
+    stampora::cms::ToWantedSpace(own, want, out.Bits(), std::size_t(out.PixelCount()),
+                                 stampora::cms::Alpha::Premultiplied, &space);
+    if (profile)
+        *profile = space;
     return true;
 }
 
-bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
-                const QByteArray& xmp, QByteArray& out, QString& reason)
+bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif, const QByteArray& xmp,
+                QByteArray& out, QString& reason, const QByteArray& icc)
 {
     quality = std::clamp(quality < 0 ? 60 : quality, 0, 100);
     const auto format = quality >= 100 ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420;
@@ -226,11 +276,15 @@ bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
         reason = CodecText::tr("not enough memory to encode the picture");
         return false;
     }
-    // The pixels are sRGB, and the file says so: left unspecified, every decoder guesses, and
-    // not all guess alike. The matrix is the one the conversion below applies (BT.601 is
-    // libavif's for an image that names none), over the full range of the samples.
-    image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
-    image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
+    // Pixels without a profile are sRGB, and the file says so: left unspecified, every decoder
+    // guesses, and not all guess alike. Pixels with a profile are what the profile says, which
+    // decoders take before the nclx box: its primaries and curve stay unspecified rather than
+    // contradict it. The matrix is the one the conversion below applies (BT.601 is libavif's
+    // for an image that names none), over the full range of the samples.
+    if (icc.isEmpty()) {
+        image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
+        image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
+    }
     image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
     image->yuvRange = AVIF_RANGE_FULL;
     avifRGBImage rgb;
@@ -249,6 +303,10 @@ bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
     if (result == AVIF_RESULT_OK && !exif.isEmpty())
         avifImageSetMetadataExif(image.get(), reinterpret_cast<const uint8_t*>(exif.constData()),
                                  std::size_t(exif.size()));
+    // With a profile the encoder writes it beside the nclx box it always writes.
+    if (result == AVIF_RESULT_OK && !icc.isEmpty())
+        avifImageSetProfileICC(image.get(), reinterpret_cast<const uint8_t*>(icc.constData()),
+                               std::size_t(icc.size()));
     if (result == AVIF_RESULT_OK && !xmp.isEmpty())
         avifImageSetMetadataXMP(image.get(), reinterpret_cast<const uint8_t*>(xmp.constData()),
                                 std::size_t(xmp.size()));

@@ -38,8 +38,8 @@ using Handle = std::unique_ptr<void, HandleDeleter>;
 // fine detail. Leaving the filter a reduction of 2.5 or more keeps it above 46 dB.
 constexpr double kReducedDecodeMargin = 2.5;
 
-constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kApp0 = 0xE0, kApp2 = 0xE2,
-                       kApp14 = 0xEE;
+constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kApp0 = 0xE0, kApp1 = 0xE1,
+                       kApp2 = 0xE2, kApp14 = 0xEE;
 
 unsigned ReadBe16(const std::uint8_t* p)
 {
@@ -211,7 +211,7 @@ bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QStrin
 }
 
 bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitmap& out,
-            QString& error, QString& warning)
+            QString& error, QString& warning, TkxColourProfile want, cms::DecodedColour* colour)
 {
     const JpegLayout layout = ReadLayout(data, size);
     if (!layout.NoImage.isEmpty()) {
@@ -253,14 +253,22 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
         auto* bytes = reinterpret_cast<unsigned char*>(out.Bits());
         const std::size_t count = std::size_t(width) * std::size_t(height);
         const cms::ProfileSpace space = cms::SpaceOf(info.Icc);
+        cms::DecodedColour ignored;
+        cms::DecodedColour& told = colour ? *colour : ignored;
+        told = {};
+        // A CMYK or grey profile cannot describe RGB pixels: kept, such a picture goes to sRGB.
+        const QByteArray converted = cms::ConvertedTarget(want);
 
         if (info.ColorSpace == TJCS_CMYK || info.ColorSpace == TJCS_YCCK) {
             // CMYK has 4 bytes a pixel too, so it is decoded in place and converted there.
             if (!checked(tjDecompress2(h.get(), data, static_cast<unsigned long>(size), bytes,
                                        width, 0, height, TJPF_CMYK, flags)))
                 return false;
-            cms::CmykToSrgb(space == cms::ProfileSpace::Cmyk ? info.Icc : QByteArray(),
-                            info.AdobeInverted, bytes, out.Bits(), count);
+            cms::CmykToRgb(space == cms::ProfileSpace::Cmyk ? info.Icc : QByteArray(),
+                           info.AdobeInverted, bytes, out.Bits(), count, converted);
+            told.Profile = converted;
+            if (want == TkxColourProfile::Keep)
+                told.NotKept = cms::ProfileSpace::Cmyk;
             return true;
         }
         if (info.ColorSpace == TJCS_GRAY && space == cms::ProfileSpace::Gray) {
@@ -268,15 +276,22 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
             if (!checked(tjDecompress2(h.get(), data, static_cast<unsigned long>(size), gray.data(),
                                        width, 0, height, TJPF_GRAY, flags)))
                 return false;
-            cms::GrayToSrgb(info.Icc, gray.data(), out.Bits(), count);
+            cms::GrayToRgb(info.Icc, gray.data(), out.Bits(), count, converted);
+            told.Profile = converted;
+            if (want == TkxColourProfile::Keep)
+                told.NotKept = cms::ProfileSpace::Gray;
             return true;
         }
         if (!checked(tjDecompress2(h.get(), data, static_cast<unsigned long>(size), bytes, width, 0,
                                    height, TJPF_BGRA, flags)))
             return false;
-        if (space == cms::ProfileSpace::Rgb && info.ColorSpace != TJCS_GRAY &&
-            !cms::IsSrgb(info.Icc))
+        if (want != TkxColourProfile::Srgb) {
+            cms::ToWantedSpace(info.Icc, want, out.Bits(), count, cms::Alpha::Opaque,
+                               &told.Profile);
+        } else if (space == cms::ProfileSpace::Rgb && info.ColorSpace != TJCS_GRAY &&
+                   !cms::IsSrgb(info.Icc)) {
             cms::RgbToSrgb(info.Icc, out.Bits(), count);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         error = CodecText::tr("not enough memory for %1 × %2 pixels").arg(width).arg(height);
@@ -332,8 +347,9 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
         }
         // The encoder writes a JFIF header that gives an aspect ratio only; the density asked
         // for goes into it (16-bit values, in the same units).
-        if (resolution.IsSet() && size > 18 && out[2] == 0xFF && out[3] == kApp0 &&
-            std::memcmp(out + 6, "JFIF", 5) == 0) {
+        const bool jfif =
+            size > 18 && out[2] == 0xFF && out[3] == kApp0 && std::memcmp(out + 6, "JFIF", 5) == 0;
+        if (resolution.IsSet() && jfif) {
             const auto density = [](double v) {
                 return unsigned(std::clamp<long>(std::lround(v), 1, 0xFFFF));
             };
@@ -344,15 +360,101 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
             out[16] = std::uint8_t(y >> 8);
             out[17] = std::uint8_t(y & 0xFF);
         }
-        if (device.write(reinterpret_cast<const char*>(out), qint64(size)) != qint64(size)) {
+        // A profile goes right after the JFIF header, where readers look for it; the rest of
+        // the file follows as the encoder wrote it.
+        std::size_t head = 0;
+        QByteArray segments;
+        if (!options.Profile.isEmpty()) {
+            segments = ProfileSegments(options.Profile, &error);
+            if (segments.isEmpty())
+                return false;
+            head = jfif ? 4 + ReadBe16(out + 4) : 2;
+        }
+        const auto write = [&](const void* bytes, qint64 n) {
+            if (device.write(static_cast<const char*>(bytes), n) == n)
+                return true;
             error = CodecText::tr("cannot write the picture (%1)").arg(device.errorString());
             return false;
-        }
+        };
+        if (!write(out, qint64(head)) || !write(segments.constData(), segments.size()) ||
+            !write(out + head, qint64(size - head)))
+            return false;
         return true;
     } catch (const std::bad_alloc&) {
         error = CodecText::tr("not enough memory to encode the picture");
         return false;
     }
+}
+
+QByteArray ProfileSegments(const QByteArray& icc, QString* error)
+{
+    static constexpr char kIccTag[] = "ICC_PROFILE"; // with its zero byte: 12 bytes
+    constexpr qsizetype kPerSegment = 0xFFFF - 2 - 14;
+    const qsizetype count = (icc.size() + kPerSegment - 1) / kPerSegment;
+    if (icc.isEmpty() || count > 255) {
+        if (error)
+            *error = CodecText::tr("the colour profile (%1 bytes) does not fit in a JPEG file")
+                         .arg(icc.size());
+        return {};
+    }
+    QByteArray segments;
+    segments.reserve(icc.size() + count * 18);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray part = icc.mid(i * kPerSegment, kPerSegment);
+        const qsizetype length = 2 + 14 + part.size();
+        segments += char(0xFF);
+        segments += char(kApp2);
+        segments += char(length >> 8);
+        segments += char(length & 0xFF);
+        segments.append(kIccTag, 12);
+        segments += char(i + 1);
+        segments += char(count);
+        segments += part;
+    }
+    return segments;
+}
+
+bool InsertProfile(QByteArray& jpeg, const QByteArray& icc, QString* error)
+{
+    const auto* data = reinterpret_cast<const std::uint8_t*>(jpeg.constData());
+    const std::size_t size = std::size_t(jpeg.size());
+    if (!LooksLikeJpeg(data, size)) {
+        if (error)
+            *error = CodecText::tr("the encoded data is not a JPEG");
+        return false;
+    }
+    const QByteArray segments = ProfileSegments(icc, error);
+    if (segments.isEmpty())
+        return false;
+    // The segments before the picture data: the leading APP0 and APP1 ones stay first, any
+    // profile segments go, everything else stays in its order.
+    QByteArray leading, rest;
+    bool atStart = true;
+    std::size_t pos = 2;
+    while (pos + 4 <= size && data[pos] == 0xFF) {
+        const std::uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == kSos || marker == kEoi || marker == kSoi || marker == 0x01 ||
+            (marker >= 0xD0 && marker <= 0xD7))
+            break;
+        const unsigned length = ReadBe16(data + pos + 2);
+        if (length < 2 || length > size - pos - 2)
+            break;
+        const QByteArray segment = jpeg.mid(qsizetype(pos), qsizetype(2 + length));
+        const bool profile = marker == kApp2 && length >= 2 + 14 &&
+                             std::memcmp(data + pos + 4, "ICC_PROFILE", 12) == 0;
+        atStart = atStart && (marker == kApp0 || marker == kApp1);
+        if (atStart)
+            leading += segment;
+        else if (!profile)
+            rest += segment;
+        pos += 2 + length;
+    }
+    jpeg = jpeg.left(2) + leading + segments + rest + jpeg.mid(qsizetype(pos));
+    return true;
 }
 
 } // namespace stampora::jpeg

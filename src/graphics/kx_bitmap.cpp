@@ -178,12 +178,12 @@ TkxStatus TkxBitmap::LoadFromFile(const QString& fileName, float rotate)
 }
 
 TkxStatus TkxBitmap::LoadFromFile(const QString& fileName, const TkxLoadOptions& options,
-                                  double* scale)
+                                  TkxLoaded* loaded)
 {
     // A file that is not there fails in the codec like any other, with the system's reason
     // (a dangling link and a loop of links are not "missing" files).
     TkxStatus status =
-        WithCodec([&](TkxFilter& c) { return c.LoadFromFile(fileName, *this, options, scale); });
+        WithCodec([&](TkxFilter& c) { return c.LoadFromFile(fileName, *this, options, loaded); });
     if (status)
         Changed();
     return status;

@@ -23,6 +23,7 @@
 class QIODevice;
 class TkxCanvas;
 struct TkxLoadOptions;
+struct TkxLoaded;
 
 class TkxBitmap {
 public:
@@ -84,10 +85,10 @@ public:
     // FIFO)"). rotate is in degrees, clockwise on screen; quarter turns copy pixels exactly,
     // other angles resample.
     TkxStatus LoadFromFile(const QString& fileName, float rotate = 0);
-    // The same with every load option (a flip, a reduced decode); *scale (when given) receives
-    // the size of the result against the stored picture's.
+    // The same with every load option (a flip, a reduced decode, a colour space); *loaded
+    // (when given) receives the scale of the result and its colour profile (kx_filter.h).
     TkxStatus LoadFromFile(const QString& fileName, const TkxLoadOptions& options,
-                           double* scale = nullptr);
+                           TkxLoaded* loaded = nullptr);
     // A reduced copy that fits fitWidth x fitHeight, never larger than the picture; with
     // useEmbedded the file's own thumbnail is preferred.
     TkxStatus LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,

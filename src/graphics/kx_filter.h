@@ -5,6 +5,7 @@
 // never shared between threads; different threads may each use their own at the same time.
 #pragma once
 
+#include "kx_colour_space.h"
 #include "kx_types.h"
 
 #include <QByteArray>
@@ -27,7 +28,20 @@ struct TkxLoadOptions {
     // as long as the filtered reduction from it cannot be told from the one from the whole
     // picture. The load reports the scale it used.
     double TargetScale = 1;
+    // The colour space the pixels are wanted in (kx_colour_space.h).
+    TkxColourProfile Colour = TkxColourProfile::Srgb;
 };
+
+// What a load reports beside the pixels.
+struct TkxLoaded {
+    // The size of the result against the stored picture's: 1, or 1/2 … 1/8 when the options
+    // allowed a reduced decode.
+    double Scale = 1;
+    // The ICC profile of the pixels' colour space; empty for sRGB.
+    QByteArray Profile;
+};
+
+struct TkxSaveParams;
 
 class TkxFilter {
 public:
@@ -38,12 +52,12 @@ public:
     // Stored pixel size (before any rotation) without decoding the pixels; (0, 0) when the file
     // cannot be decoded. The base returns (0, 0).
     virtual TkxPoint GetImageSize(const QString& fileName);
-    // Decodes the file into bitmap, mirrored and turned as options say; *scale (when given)
-    // receives the size of the result against the stored picture's (1, or 1/2 … 1/8 when
-    // options allowed a reduced decode). On failure returns false and leaves the bitmap
-    // untouched.
+    // Decodes the file into bitmap, mirrored and turned and in the colour space options say;
+    // *loaded (when given) receives the scale and the pixels' profile. On failure returns false
+    // and leaves the bitmap untouched. A picture whose own colour space could not be kept
+    // succeeds with a warning that says so.
     virtual bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
-                              const TkxLoadOptions& options, double* scale = nullptr) = 0;
+                              const TkxLoadOptions& options, TkxLoaded* loaded = nullptr) = 0;
     // The same, turned by rotate degrees (clockwise on screen) and nothing else.
     bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, float rotate)
     {
@@ -57,10 +71,14 @@ public:
                             const QString& params) = 0;
     // Decodes the stream's bytes from its current position to its end.
     virtual bool LoadFromStream(QIODevice& stream, TkxBitmap& bitmap) = 0;
-    // Encodes at the stream's position: format "jpeg"/"jpg", "png", "bmp", "tif"/"tiff" or
-    // "gif" (anything else is PNG).
+    // Encodes at the stream's position: format "jpeg"/"jpg", "png", "bmp", "tif"/"tiff", "gif",
+    // "webp" or "avif" (anything else is PNG).
     virtual bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
                               const QString& params) = 0;
+    // The same with the parameters as values, a colour profile to embed among them (a format
+    // that holds none fails when given one).
+    virtual bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
+                              const TkxSaveParams& params) = 0;
 
     // Why the last call failed, naming the file where there is one; empty after a success.
     // A picture that decoded only partly (a file cut short) succeeds with a warning here.
@@ -85,11 +103,12 @@ std::unique_ptr<TkxFilter> CreateDefaultFilter();
 // The file dialog filter of every picture the default codec reads: "All Images (*.bmp …)".
 QString PictureFileFilter();
 
-// Encodes an AVIF file at quality 0 … 100 with the EXIF block (TIFF structured) and the XMP
-// packet, when not empty, inside it: the format keeps its metadata in items that only its
-// encoder writes. False with the reason in *error.
+// Encodes an AVIF file at quality 0 … 100 with the EXIF block (TIFF structured), the XMP
+// packet and the ICC profile, when not empty, inside it: the format keeps its metadata in items
+// that only its encoder writes. False with the reason in *error.
 bool EncodeAvifFile(const TkxBitmap& bitmap, int quality, const QByteArray& exifTiff,
-                    const QByteArray& xmpPacket, QByteArray& output, QString* error);
+                    const QByteArray& xmpPacket, QByteArray& output, QString* error,
+                    const QByteArray& icc = {});
 
 // Largest picture any decoder accepts, in pixels (1 gigapixel unless set otherwise): a header
 // that claims more is refused before anything is allocated, so that a decompression bomb
@@ -135,6 +154,8 @@ struct TkxSaveParams {
     bool Progressive = false; // JPEG: "Progressive"
     bool Chroma444 = false;   // JPEG: "Subsampling=444" (no colour detail halved)
     bool Lossless = false;    // WebP: "Lossless"
+    // An ICC profile to embed (no text form: only the typed SaveToStream takes one).
+    QByteArray Profile;
 };
 
 // Parses a save parameter string such as "Quality=85 Resolution=300x300 foo=1": tokens are

@@ -1,6 +1,7 @@
 #include "kx_filter_qt.h"
 
 #include "codec_console.h"
+#include "color_manage.h"
 #include "gif_writer.h"
 #include "heif_io.h"
 #include "img_data.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QRgb>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTransform>
 
 #include <turbojpeg.h>
@@ -230,14 +232,15 @@ bool IsUntouched(const QImage& image, int y)
     return true;
 }
 
-// Copies any decoded QImage into out (of the same size) as premultiplied ARGB in sRGB, a band
-// of rows at a time: the picture is never held twice over in another format.
-void ConvertInto(const QImage& image, TkxBitmap& out)
+// Copies any decoded QImage into out (of the same size) as premultiplied ARGB, a band of rows at
+// a time: the picture is never held twice over in another format. With toSrgb its colour space
+// is converted to sRGB on the way; otherwise its pixels keep their values.
+void ConvertInto(const QImage& image, TkxBitmap& out, bool toSrgb = true)
 {
     const int w = image.width(), h = image.height();
     out.SetSize(w, h);
     const QColorSpace space = image.colorSpace();
-    const bool manage = space.isValid() && space != QColorSpace(QColorSpace::SRgb);
+    const bool manage = toSrgb && space.isValid() && space != QColorSpace(QColorSpace::SRgb);
     const int band = std::max(1, int((qsizetype(4) << 20) / (qsizetype(w) * 4)));
     for (int y0 = 0; y0 < h; y0 += band) {
         const int rows = std::min(band, h - y0);
@@ -257,11 +260,12 @@ void ConvertInto(const QImage& image, TkxBitmap& out)
     }
 }
 
-// Finishes pixels a reader decoded into out's own buffer (image wraps it): sRGB, premultiplied.
-void FinishInPlace(QImage& image, TkxBitmap& out)
+// Finishes pixels a reader decoded into out's own buffer (image wraps it): premultiplied, and
+// with toSrgb in sRGB.
+void FinishInPlace(QImage& image, TkxBitmap& out, bool toSrgb = true)
 {
     const QColorSpace space = image.colorSpace();
-    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+    if (toSrgb && space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
         // Qt converts 32-bit pixels where they are; should it ever copy, the copy is taken.
         image.convertToColorSpace(QColorSpace::SRgb);
         if (image.constBits() != reinterpret_cast<const uchar*>(out.Bits())) {
@@ -282,17 +286,23 @@ void FinishInPlace(QImage& image, TkxBitmap& out)
     }
 }
 
-// Decodes the picture on device (of the kind its first bytes say) with Qt's readers, into out.
-// A picture whose file is cut short decodes as far as its data goes, with a warning.
+// Decodes the picture on device (of the kind its first bytes say) with Qt's readers, into out,
+// in the colour space wanted (which *colour, when given, describes). A picture whose file is cut
+// short decodes as far as its data goes, with a warning.
 bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& reason,
-                  QString& warning)
+                  QString& warning, TkxColourProfile want = TkxColourProfile::Srgb,
+                  stampora::cms::DecodedColour* colour = nullptr)
 {
+    stampora::cms::DecodedColour ignored;
+    stampora::cms::DecodedColour& told = colour ? *colour : ignored;
+    told = {};
     // HEIF and AVIF have libraries of their own; Qt reads neither.
     if (kind == PictureKind::Heif || kind == PictureKind::Avif) {
         device.seek(0);
         const QByteArray data = device.readAll();
-        return kind == PictureKind::Heif ? stampora::heif::DecodeHeif(data, out, reason)
-                                         : stampora::heif::DecodeAvif(data, out, reason);
+        return kind == PictureKind::Heif
+                   ? stampora::heif::DecodeHeif(data, out, reason, want, &told.Profile)
+                   : stampora::heif::DecodeAvif(data, out, reason, want, &told.Profile);
     }
     const PictureLayout layout = stampora::CheckLayout(device, kind);
     if (!layout.NoImage.isEmpty()) {
@@ -304,7 +314,7 @@ bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& 
         return false;
     }
     if (kind == PictureKind::Png) {
-        if (!stampora::png::Decode(device, out, reason, warning))
+        if (!stampora::png::Decode(device, out, reason, warning, want, &told.Profile))
             return false;
         if (warning.isEmpty() && layout.Truncated)
             warning = CodecText::tr("the file is cut short; the end of the picture is missing");
@@ -374,10 +384,19 @@ bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& 
                 return false;
             }
         }
+        // Into sRGB by Qt, as every picture has always been; into another space by Little
+        // CMS, from the space the reader found (its profile as the file holds it).
+        const bool toSrgb = want == TkxColourProfile::Srgb;
         if (inPlace && image.constBits() == reinterpret_cast<const uchar*>(out.Bits()))
-            FinishInPlace(image, out);
+            FinishInPlace(image, out, toSrgb);
         else
-            ConvertInto(image, out);
+            ConvertInto(image, out, toSrgb);
+        if (!toSrgb) {
+            const QColorSpace space = image.colorSpace();
+            stampora::cms::ToWantedSpace(space.isValid() ? space.iccProfile() : QByteArray(), want,
+                                         out.Bits(), std::size_t(out.PixelCount()),
+                                         stampora::cms::Alpha::Premultiplied, &told.Profile);
+        }
         // What the file did not hold stays transparent.
         for (std::size_t y = 0; y < untouched.size(); ++y) {
             if (untouched[y])
@@ -639,11 +658,39 @@ bool WriteWithQt(const QImage& image, const char* format, QIODevice& device, QSt
     return true;
 }
 
+// Writes what a Qt writer makes of image onto device, with the profile (when there is one)
+// embedded in what it wrote.
+bool WriteWithProfile(const QImage& image, const char* format, QIODevice& device,
+                      const QByteArray& profile, QString& reason, int quality = -1)
+{
+    if (profile.isEmpty())
+        return WriteWithQt(image, format, device, reason, quality);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!WriteWithQt(image, format, buffer, reason, quality))
+        return false;
+    QByteArray bytes = buffer.data();
+    buffer.close();
+    buffer.setData(QByteArray()); // one copy of the file at a time
+    if (!EmbedColourProfile(bytes, profile, &reason))
+        return false;
+    if (device.write(bytes) != bytes.size()) {
+        reason = CodecText::tr("cannot write the picture (%1)").arg(device.errorString());
+        return false;
+    }
+    return true;
+}
+
 bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& params,
             QIODevice& device, QString& reason)
 {
     const int quality = params.Quality;
     const TkxResolution& resolution = params.Resolution;
+    const QByteArray& profile = params.Profile;
+    if (!profile.isEmpty() && (format == OutFormat::Bmp || format == OutFormat::Gif)) {
+        reason = CodecText::tr("BMP and GIF hold no colour profile");
+        return false;
+    }
     try {
         const bool opaque = bitmap.IsOpaque();
         TkxBitmap flat;
@@ -657,31 +704,32 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
             // libjpeg-turbo takes 1..100; 75 is the usual default when no quality is given.
             const int q = quality < 0 ? 75 : std::clamp(quality, 1, 100);
             return stampora::jpeg::Encode(*pixels, q, device, reason, resolution,
-                                          {params.Progressive, params.Chroma444});
+                                          {params.Progressive, params.Chroma444, profile});
         }
         case OutFormat::Png: {
             TkxPngContents contents;
             contents.Resolution = resolution;
+            contents.IccProfile = profile;
             return stampora::png::Encode(bitmap, contents, device, reason);
         }
         case OutFormat::Bmp:
             return WriteWithQt(WithResolution(OpaqueView(*pixels), resolution), "bmp", device,
                                reason);
         case OutFormat::Tiff:
-            return WriteWithQt(
+            return WriteWithProfile(
                 WithResolution(opaque ? OpaqueView(bitmap) : bitmap.Image(), resolution), "tiff",
-                device, reason);
+                device, profile, reason);
         case OutFormat::Gif:
             return stampora::gif::Encode(bitmap, device, reason);
         case OutFormat::Webp: {
             // Qt's WebP writer writes lossless at quality 100 and lossy below.
             const int q = params.Lossless ? 100 : std::clamp(quality < 0 ? 80 : quality, 0, 99);
-            return WriteWithQt(opaque ? OpaqueView(bitmap) : bitmap.Image(), "webp", device,
-                               reason, q);
+            return WriteWithProfile(opaque ? OpaqueView(bitmap) : bitmap.Image(), "webp", device,
+                                    profile, reason, q);
         }
         case OutFormat::Avif: {
             QByteArray bytes;
-            if (!stampora::heif::EncodeAvif(bitmap, quality, {}, {}, bytes, reason))
+            if (!stampora::heif::EncodeAvif(bitmap, quality, {}, {}, bytes, reason, profile))
                 return false;
             if (device.write(bytes) != bytes.size()) {
                 reason = CodecText::tr("cannot write the picture (%1)").arg(device.errorString());
@@ -737,12 +785,13 @@ TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
 }
 
 bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
-                               const TkxLoadOptions& options, double* scale)
+                               const TkxLoadOptions& options, TkxLoaded* loaded)
 {
     ClearError();
     QString reason, warning;
     TkxBitmap decoded;
     int denominator = 1;
+    stampora::cms::DecodedColour colour;
     {
         PictureFile file;
         if (!file.Open(fileName, reason))
@@ -756,14 +805,17 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
                 return Fail(Named(fileName, reason));
             denominator = stampora::jpeg::ReductionFor(options.TargetScale);
             if (!stampora::jpeg::Decode(Bytes(bytes.View), std::size_t(bytes.View.size()),
-                                        denominator, decoded, reason, warning))
+                                        denominator, decoded, reason, warning, options.Colour,
+                                        &colour))
                 return Fail(Named(fileName, reason));
-        } else if (!DecodeWithQt(file, kind, decoded, reason, warning)) {
+        } else if (!DecodeWithQt(file, kind, decoded, reason, warning, options.Colour, &colour)) {
             return Fail(Named(fileName, reason));
         }
     } // the encoded file is no longer needed; freed before turning
-    if (scale)
-        *scale = 1.0 / denominator;
+    if (loaded) {
+        loaded->Scale = 1.0 / denominator;
+        loaded->Profile = colour.Profile;
+    }
 
     const double angle = std::isfinite(options.Rotate) ? double(options.Rotate) : 0.0;
     try {
@@ -789,10 +841,20 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
         return Fail(Named(fileName, QCoreApplication::translate(
                                         "Codec", "not enough memory to turn the picture")));
     }
+    QStringList warnings;
     if (!warning.isEmpty())
-        Warn(Named(
-            fileName,
-            QCoreApplication::translate("Codec", "the picture may be damaged (%1)").arg(warning)));
+        warnings
+            << QCoreApplication::translate("Codec", "the picture may be damaged (%1)").arg(warning);
+    if (colour.NotKept == stampora::cms::ProfileSpace::Cmyk)
+        warnings << QCoreApplication::translate(
+            "Codec", "its own colour space is CMYK, which RGB pixels cannot be in: its colours "
+                     "are written in sRGB");
+    else if (colour.NotKept == stampora::cms::ProfileSpace::Gray)
+        warnings << QCoreApplication::translate(
+            "Codec", "its own colour profile is a grey one, which RGB pixels cannot carry: its "
+                     "colours are written in sRGB");
+    if (!warnings.isEmpty())
+        Warn(Named(fileName, warnings.join(QStringLiteral("; "))));
     return true;
 }
 
@@ -930,23 +992,32 @@ bool TkxFilterQt::SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const
                                const QString& params)
 {
     ClearError();
-    OutFormat f = FormatOfName(format);
-    if (f == OutFormat::None)
-        f = OutFormat::Png;
     TkxSaveParams parsed;
     QString reason;
     if (!ParseSaveParams(params, &parsed, &reason))
         return Fail(reason);
-    if (!Encode(f, bitmap, parsed, stream, reason))
+    return SaveToStream(stream, bitmap, format, parsed);
+}
+
+bool TkxFilterQt::SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
+                               const TkxSaveParams& params)
+{
+    ClearError();
+    OutFormat f = FormatOfName(format);
+    if (f == OutFormat::None)
+        f = OutFormat::Png;
+    QString reason;
+    if (!Encode(f, bitmap, params, stream, reason))
         return Fail(reason);
     return true;
 }
 
 bool EncodeAvifFile(const TkxBitmap& bitmap, int quality, const QByteArray& exifTiff,
-                    const QByteArray& xmpPacket, QByteArray& output, QString* error)
+                    const QByteArray& xmpPacket, QByteArray& output, QString* error,
+                    const QByteArray& icc)
 {
     QString reason;
-    if (stampora::heif::EncodeAvif(bitmap, quality, exifTiff, xmpPacket, output, reason))
+    if (stampora::heif::EncodeAvif(bitmap, quality, exifTiff, xmpPacket, output, reason, icc))
         return true;
     if (error)
         *error = reason;

@@ -1,5 +1,6 @@
 #include "png_io.h"
 
+#include "color_manage.h"
 #include "kx_bitmap.h"
 #include "kx_filter.h"
 
@@ -184,18 +185,25 @@ private:
     QStringList FWarnings;
 };
 
-// The colour space the file states, in the order the format gives them weight: an embedded
-// profile, then the sRGB chunk, then gamma with or without primaries. Invalid when it states
-// none (the pixels are taken as sRGB) or none that can be used.
-QColorSpace StatedSpace(png_structp png, png_infop info)
+// The embedded profile as the file holds it; empty when there is none.
+QByteArray EmbeddedProfile(png_structp png, png_infop info)
 {
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 profileLength = 0;
-    if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile) {
-        const QColorSpace space = QColorSpace::fromIccProfile(
-            QByteArray(reinterpret_cast<const char*>(profile), qsizetype(profileLength)));
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile)
+        return QByteArray(reinterpret_cast<const char*>(profile), qsizetype(profileLength));
+    return {};
+}
+
+// The colour space the file states, in the order the format gives them weight: an embedded
+// profile, then the sRGB chunk, then gamma with or without primaries. Invalid when it states
+// none (the pixels are taken as sRGB) or none that can be used.
+QColorSpace StatedSpace(png_structp png, png_infop info)
+{
+    if (const QByteArray profile = EmbeddedProfile(png, info); !profile.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(profile);
         if (space.isValid())
             return space;
     }
@@ -219,11 +227,23 @@ QColorSpace StatedSpace(png_structp png, png_infop info)
     return {};
 }
 
-// The straight BGRA pixels of out to sRGB, then premultiplied where they are not opaque.
-void Finish(TkxBitmap& out, const QColorSpace& space, bool alpha)
+// The straight BGRA pixels of out to sRGB (by Qt, as PNG pictures have always been) or to the
+// space wanted (by Little CMS, from the embedded profile itself where it has one that Little CMS
+// reads, so that a profile Qt cannot read is not lost), then premultiplied where they are not
+// opaque.
+void Finish(TkxBitmap& out, const QColorSpace& space, bool alpha, TkxColourProfile want,
+            const QByteArray& embedded, QByteArray* profile)
 {
     const int w = out.Width(), h = out.Height();
-    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+    if (want != TkxColourProfile::Srgb) {
+        const bool rgb = stampora::cms::SpaceOf(embedded) == stampora::cms::ProfileSpace::Rgb;
+        const QByteArray own = rgb ? embedded : space.isValid() ? space.iccProfile() : QByteArray();
+        QByteArray converted;
+        stampora::cms::ToWantedSpace(own, want, out.Bits(), std::size_t(out.PixelCount()),
+                                     stampora::cms::Alpha::Straight, &converted);
+        if (profile)
+            *profile = converted;
+    } else if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
         QImage view(reinterpret_cast<uchar*>(out.Bits()), w, h, qsizetype(w) * 4,
                     QImage::Format_ARGB32);
         view.setColorSpace(space);
@@ -449,7 +469,8 @@ bool ReadSize(QIODevice& device, qint64& width, qint64& height, QString& reason)
     return true;
 }
 
-bool Decode(QIODevice& device, TkxBitmap& out, QString& reason, QString& warning)
+bool Decode(QIODevice& device, TkxBitmap& out, QString& reason, QString& warning,
+            TkxColourProfile want, QByteArray* profile)
 {
     device.seek(0);
     Reader reader(device);
@@ -479,6 +500,8 @@ bool Decode(QIODevice& device, TkxBitmap& out, QString& reason, QString& warning
         (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     const QColorSpace space = StatedSpace(png, info);
+    const QByteArray embedded =
+        want == TkxColourProfile::Srgb ? QByteArray() : EmbeddedProfile(png, info);
 
     // Every kind of PNG comes out as 8-bit BGRA, the bitmap's byte order: palettes, low bit
     // depths and transparency keys expanded, 16 bits rounded to 8, grey spread to RGB, and an
@@ -545,7 +568,7 @@ bool Decode(QIODevice& device, TkxBitmap& out, QString& reason, QString& warning
         }
     }
     // Pixels an interlaced pass never reached are transparent in an opaque picture too.
-    Finish(decoded, space, alpha || (!complete && interlaced));
+    Finish(decoded, space, alpha || (!complete && interlaced), want, embedded, profile);
     if (!complete && !interlaced) {
         for (int y = reader.Rows; y < height; ++y)
             std::memset(decoded.ScanLine(y), 0, std::size_t(width) * 4);

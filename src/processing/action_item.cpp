@@ -134,6 +134,8 @@ double TkxActionItem::FirstDrawScale(const TkxRect&) const
     return 1;
 }
 
+void TkxActionItem::ToWorkingSpace(const TkxWorkingSpace&) {}
+
 namespace {
 
 struct Registry {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "kx_bitmap.h"
+#include "kx_colour_space.h"
 #include "kx_stream.h"
 #include "kx_types.h"
 
@@ -111,6 +112,13 @@ public:
     // hands it a reduced bitmap with the chain rectangle of the whole picture, and the result
     // is the same picture.
     virtual double FirstDrawScale(const TkxRect& chainRect) const;
+
+    // Takes the item's own colours, which are sRGB values, into the render's working space
+    // (kx_colour_space.h): every colour, gradient, texture and picture the item draws with that
+    // does not come from the picture itself. A render in another space than sRGB calls it on
+    // its clones once, before the first Apply; a kind that draws a colour of its own must
+    // override it, or that colour would come out as other numbers' colour. The base has none.
+    virtual void ToWorkingSpace(const TkxWorkingSpace& space);
 
     // Records of the settings file. The base part is the eye's state (style kinds only); kinds
     // write their own values after it. LoadFrom reads exactly what SaveTo writes, through the

@@ -172,6 +172,11 @@ QString ValidateBatchOptions(const TkxBatchOptions& options)
         return BatchText::tr("Please type prefix or suffix.");
     if (options.Format == TkxOutputFormat::None)
         return BatchText::tr("Please select output format.");
+    // Pixels in another space than sRGB, in a file that cannot say so, would be shown wrong.
+    if (!OutputHoldsProfile(options.Format) &&
+        (options.ColourProfile != TkxColourProfile::Srgb || options.EmbedProfile))
+        return BatchText::tr("BMP and GIF hold no colour profile: choose sRGB without an embedded "
+                             "profile, or another format.");
     if (options.Naming == TkxNaming::Template)
         return CheckNameTemplate(options.NameTemplate);
     return {};
@@ -264,6 +269,21 @@ TkxMetadataKinds MetadataKindsOf(const TimgData& metadata)
 {
     return {metadata.HasExif(), metadata.HasIptc(), metadata.HasXmp(),
             !metadata.Comment().isEmpty()};
+}
+
+bool OutputHoldsProfile(TkxOutputFormat format)
+{
+    return format != TkxOutputFormat::Bmp && format != TkxOutputFormat::Gif &&
+           format != TkxOutputFormat::None;
+}
+
+QByteArray OutputProfile(const TkxBatchOptions& options, const QByteArray& pixelsProfile)
+{
+    if (!pixelsProfile.isEmpty())
+        return pixelsProfile;
+    if (options.ColourProfile != TkxColourProfile::Srgb || options.EmbedProfile)
+        return CompactSrgbProfile();
+    return {};
 }
 
 QString WithTrailingSlash(const QString& folder)
@@ -730,23 +750,25 @@ QByteArray MakeExifThumbnail(const TkxBitmap& picture)
 
 namespace {
 
-// What an output's metadata says of its pixels, and what the options keep of its source's.
-TimgData::OutputRequest MetadataRequest(const TkxBitmap& picture, const TkxBatchOptions& options)
+// What an output's metadata says of its pixels (their size, and whether they are sRGB), and
+// what the options keep of its source's.
+TimgData::OutputRequest MetadataRequest(const TkxBitmap& picture, const TkxBatchOptions& options,
+                                        bool srgb)
 {
     TimgData::OutputRequest request;
     request.Width = picture.Width();
     request.Height = picture.Height();
     request.Scope = options.Metadata;
     request.Location = options.Location;
-    // Every output's pixels are sRGB: a source in another space is converted as it is decoded.
-    request.ColourSpace = TkxOutputColourSpace::Srgb;
+    request.ColourSpace = srgb ? TkxOutputColourSpace::Srgb : TkxOutputColourSpace::Other;
     return request;
 }
 
-// PNG and AVIF, whose encoders write the metadata themselves: the blocks are made first and the
-// picture is encoded once, with them.
+// PNG and AVIF, whose encoders write the metadata themselves: the blocks are made first (when
+// there is a request: metadata to copy) and the picture is encoded once, with them.
 void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const QString& name,
-                      const TkxBatchOptions& options, bool copyMetadata, TkxEncodedPicture& encoded)
+                      const TkxBatchOptions& options, const TimgData::OutputRequest* request,
+                      const QByteArray& profile, TkxEncodedPicture& encoded)
 {
     TkxSaveOutcome& outcome = encoded.Outcome;
     TimgData& metadata = entry.ExifData();
@@ -754,8 +776,8 @@ void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const Q
     QByteArray exif, xmp;
     QString comment;
     TkxStatus blocks = TkxStatus::Done();
-    if (copyMetadata) {
-        blocks = metadata.OutputBlocks(name, MetadataRequest(picture, options), exif, xmp);
+    if (request != nullptr) {
+        blocks = metadata.OutputBlocks(name, *request, exif, xmp);
         if (!blocks) {
             exif.clear();
             xmp.clear();
@@ -765,8 +787,10 @@ void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const Q
     }
     const auto encode = [&](QString& error) {
         if (!png)
-            return EncodeAvifFile(picture, options.Quality, exif, xmp, encoded.Bytes, &error);
+            return EncodeAvifFile(picture, options.Quality, exif, xmp, encoded.Bytes, &error,
+                                  profile);
         TkxPngContents contents;
+        contents.IccProfile = profile;
         // The source's density goes with the picture, metadata or not.
         contents.Resolution = entry.Resolution;
         contents.ExifTiff = exif;
@@ -804,7 +828,8 @@ void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const Q
 } // namespace
 
 TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
-                                     const QString& name, const TkxBatchOptions& options)
+                                     const QString& name, const TkxBatchOptions& options,
+                                     const QByteArray& pixelsProfile)
 {
     TkxEncodedPicture encoded;
     TkxSaveOutcome& outcome = encoded.Outcome;
@@ -822,13 +847,39 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     // EXIF as it is, so a failure here is no loss.
     if (copyMetadata)
         (void)metadata.SetExifText(QStringLiteral("Software"), QStringLiteral("Dravolen Stampora"));
+    const QByteArray profile = OutputProfile(options, pixelsProfile);
+    // What the output's EXIF says of its colour space (ColorSpace, InteropIndex) follows this:
+    // sRGB pixels, or pixels in another space that the profile names.
+    TimgData::OutputRequest request =
+        MetadataRequest(picture, options, IsSrgbProfile(pixelsProfile));
     if (options.Format == TkxOutputFormat::Png || options.Format == TkxOutputFormat::Avif) {
-        EncodeWithBlocks(picture, entry, name, options, copyMetadata, encoded);
+        EncodeWithBlocks(picture, entry, name, options, copyMetadata ? &request : nullptr, profile,
+                         encoded);
         return encoded;
     }
     // The source's density goes with the picture: what a print shop lays out at 300 dpi must
     // not come back as a picture of no size.
-    const QString params = OutputSaveParams(options) + entry.Resolution.ToParam();
+    TkxSaveParams params;
+    QString invalid;
+    if (!ParseSaveParams(OutputSaveParams(options) + entry.Resolution.ToParam(), &params,
+                         &invalid)) {
+        outcome.Message = Named(name, invalid);
+        return encoded;
+    }
+    params.Profile = profile;
+    // The metadata library writes the JPEG and WebP files anew without the profile the encoder
+    // put in (it keeps a TIFF's, whose tags it reads first): the profile goes in again after it.
+    const auto withProfile = [&](TkxEncodedPicture& done) -> TkxEncodedPicture& {
+        QString reason;
+        if (!params.Profile.isEmpty() &&
+            (options.Format == TkxOutputFormat::Jpeg || options.Format == TkxOutputFormat::Webp) &&
+            !EmbedColourProfile(done.Bytes, params.Profile, &reason)) {
+            done.Bytes.clear();
+            done.Outcome.Result = TkxSaveOutcome::Status::Failed;
+            done.Outcome.Message = Named(name, reason);
+        }
+        return done;
+    };
     // The whole file is made in memory and written once, when it is complete.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -842,7 +893,6 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
         outcome.Result = TkxSaveOutcome::Status::Written;
         return encoded;
     }
-    TimgData::OutputRequest request = MetadataRequest(picture, options);
     if (options.Format != TkxOutputFormat::Jpeg) {
         // WebP and TIFF take the metadata into the encoded file.
         const TkxStatus embedded =
@@ -850,7 +900,7 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
         if (embedded) {
             outcome.Result = TkxSaveOutcome::Status::Written;
             outcome.Message = embedded.Warning();
-            return encoded;
+            return withProfile(encoded);
         }
         encoded.Bytes = buffer.data();
         outcome.Result = TkxSaveOutcome::Status::MetadataLost;
@@ -869,7 +919,7 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     if (embedded) {
         outcome.Result = TkxSaveOutcome::Status::Written;
         outcome.Message = embedded.Warning();
-        return encoded;
+        return withProfile(encoded);
     }
     // The picture itself is fine: it goes out, and the loss of its metadata is reported.
     const QString& reason = embedded.Reason();
@@ -1021,9 +1071,11 @@ TkxBatchPicture TkxBatchPicture::From(const TkxPictureInfo& entry)
 }
 
 TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styles,
-                                const TkxItemList& watermarks, const std::atomic<bool>& stop)
+                                const TkxItemList& watermarks, const std::atomic<bool>& stop,
+                                TkxColourProfile colour)
 {
     TkxRenderInput input;
+    input.Colour = colour;
     input.Entry = entry;
     input.ReloadSource = true;
     input.KeepSource = false; // each picture is rendered once
@@ -1035,6 +1087,7 @@ TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styl
     render.Error = out.Error;
     render.Warning = out.Warning;
     render.Picture = std::move(out.Work);
+    render.Profile = out.Profile;
     return render;
 }
 
@@ -1210,7 +1263,8 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
     // would otherwise make a second whole copy of it to do that.
     if (FOptions.Format == TkxOutputFormat::Jpeg || FOptions.Format == TkxOutputFormat::Bmp)
         render.Picture->LayOnWhite();
-    const TkxEncodedPicture encoded = EncodeBatchPicture(*picture, entry, result.Output, FOptions);
+    const TkxEncodedPicture encoded =
+        EncodeBatchPicture(*picture, entry, result.Output, FOptions, render.Profile);
     const TkxSaveOutcome& saved = encoded.Outcome;
     if (saved.Result == TkxSaveOutcome::Status::Failed) {
         result.Result = TkxBatchResult::Status::Failed;
@@ -1495,7 +1549,8 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                         entry.CropRect = picture.CropRect;
                     }
                     Finish(result, picture, entry,
-                           RenderWithClones(entry, own.Styles, own.Watermarks, FCancel));
+                           RenderWithClones(entry, own.Styles, own.Watermarks, FCancel,
+                                            FOptions.ColourProfile));
                     result.Milliseconds = clock.elapsed();
                 } catch (const std::bad_alloc&) {
                     result.Result = TkxBatchResult::Status::Failed;

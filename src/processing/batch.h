@@ -85,6 +85,10 @@ struct TkxBatchOptions {
     // The memory the pictures being rendered may take together, in bytes; 0 takes
     // DefaultMemoryBudget() when the run starts.
     qint64 MemoryLimit = 0;
+    // The outputs' colour space (kx_colour_space.h): sRGB, Display P3 or each source's own.
+    TkxColourProfile ColourProfile = TkxColourProfile::Srgb;
+    // An sRGB output carries the compact sRGB profile too (the others always carry theirs).
+    bool EmbedProfile = false;
 };
 
 // ---- Memory ----------------------------------------------------------------------------------
@@ -143,6 +147,13 @@ struct TkxMetadataKinds {
 TkxMetadataKinds OutputMetadataKinds(TkxOutputFormat format);
 // Whether the format carries any of the source's metadata.
 bool OutputKeepsMetadata(TkxOutputFormat format);
+// Whether the format holds a colour profile (JPEG, PNG, TIFF, WebP, AVIF; not BMP nor GIF,
+// whose pixels are sRGB by convention).
+bool OutputHoldsProfile(TkxOutputFormat format);
+// The ICC profile an output carries, for pixels whose profile is pixelsProfile (empty: sRGB):
+// theirs, or for sRGB the compact sRGB profile when the options ask for a profile (Display P3
+// and Keep always do, EmbedProfile for sRGB); empty for none.
+QByteArray OutputProfile(const TkxBatchOptions& options, const QByteArray& pixelsProfile);
 // The kinds the metadata reader has.
 TkxMetadataKinds MetadataKindsOf(const TimgData& metadata);
 
@@ -258,16 +269,17 @@ struct TkxSaveOutcome {
     QString Message;
 };
 
-// A finished picture encoded as its output file, in the options' format and quality. In the
+// A finished picture encoded as its output file, in the options' format and quality, its
+// pixels in the space of pixelsProfile (empty: sRGB) with the profile OutputProfile gives. In the
 // formats that hold metadata, when the source has some: what the options keep of it
 // (TimgData::OutputRequest), its EXIF with "Software" rewritten (where present), Orientation 1,
-// the pixel size of the output and sRGB as its colour space, a new thumbnail of the output (JPEG
-// only, where the source had one), without the entries other programs cannot read; its XMP
-// brought in line; its IPTC datasets byte for byte and its comment. Each format takes what it
-// can hold of it (PNG: eXIf, XMP and comment chunks; WebP and TIFF: their own metadata blocks;
-// AVIF: the encoder's items). Metadata that cannot be written leaves the pixels (MetadataLost,
-// with the reason). name is the output's, for messages. The entry's reader is changed
-// ("Software"): the caller owns it for this thread.
+// the pixel size of the output and its colour space (sRGB, or another one), a new thumbnail of
+// the output (JPEG only, where the source had one), without the entries other programs cannot
+// read; its XMP brought in line; its IPTC datasets byte for byte and its comment. Each format
+// takes what it can hold of it (PNG: eXIf, XMP and comment chunks; WebP and TIFF: their own
+// metadata blocks; AVIF: the encoder's items). Metadata that cannot be written leaves the pixels
+// (MetadataLost, with the reason). name is the output's, for messages. The entry's reader is
+// changed ("Software"): the caller owns it for this thread.
 struct TkxEncodedPicture {
     TkxSaveOutcome Outcome;
     QByteArray Bytes; // the whole file; empty when the outcome is Failed
@@ -276,7 +288,8 @@ struct TkxEncodedPicture {
     TkxMetadataKinds NotHeld;
 };
 TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
-                                     const QString& name, const TkxBatchOptions& options);
+                                     const QString& name, const TkxBatchOptions& options,
+                                     const QByteArray& pixelsProfile = {});
 
 // The EXIF thumbnail of an output: the picture fitted into 160 × 120 (never enlarged), as a JPEG
 // at quality 75.
@@ -340,6 +353,7 @@ struct TkxBatchRender {
     QString Error;   // why it failed
     QString Warning; // finished from a damaged but decodable file, or an item's warning
     std::unique_ptr<TkxBitmap> Picture;
+    QByteArray Profile; // the picture's colour profile; empty for sRGB
 };
 
 // One picture of a run: its file, and what the window's user gave it. Without Adjusted the
@@ -444,8 +458,10 @@ private:
     qint64 FMemoryInUse = 0;
 };
 
-// The renderer of the command: RenderPicture, reloading the entry's file, with fresh clones of
-// the given items for this picture alone (so that nothing one render learns reaches another).
-// Any thread, but one thread at a time per item list: each worker has lists of its own.
+// The renderer of the command: RenderPicture, reloading the entry's file into the colour space
+// given, with fresh clones of the given items for this picture alone (so that nothing one
+// render learns reaches another). Any thread, but one thread at a time per item list: each
+// worker has lists of its own.
 TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styles,
-                                const TkxItemList& watermarks, const std::atomic<bool>& stop);
+                                const TkxItemList& watermarks, const std::atomic<bool>& stop,
+                                TkxColourProfile colour = TkxColourProfile::Srgb);

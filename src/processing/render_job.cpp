@@ -116,13 +116,15 @@ TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
         TkxPoint whole;
         if (input.ReloadSource || !input.Source) {
             auto loaded = std::make_unique<TkxBitmap>();
-            TkxLoadOptions options{float(input.Entry.Angle), input.Entry.Flip, 1};
+            TkxLoadOptions options{float(input.Entry.Angle), input.Entry.Flip, 1, input.Colour};
             // A picture kept for later renders must be whole; one rendered once and shrunk by
             // its first style need not be decoded whole.
             if (!input.KeepSource)
                 options.TargetScale = FirstDrawScale(input);
-            const TkxStatus status =
-                loaded->LoadFromFile(input.Entry.FileName, options, &loadScale);
+            TkxLoaded told;
+            const TkxStatus status = loaded->LoadFromFile(input.Entry.FileName, options, &told);
+            loadScale = told.Scale;
+            out.Profile = told.Profile;
             if (!status) {
                 out.Result = TkxRenderOutput::Status::Failed;
                 out.Error = status.Reason().isEmpty()
@@ -143,6 +145,16 @@ TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
         }
         if (stop.load())
             return out;
+        // The look's colours are sRGB values: in another working space they are taken into it
+        // once here, on this render's own clones.
+        if (const TkxWorkingSpace space(out.Profile); !space.IsSrgb()) {
+            for (const TkxItemList* items : {&input.Styles, &input.Watermarks}) {
+                for (const auto& item : *items) {
+                    if (item->Active())
+                        item->ToWorkingSpace(space);
+                }
+            }
+        }
         out.LoadScale = loadScale;
         whole = loadScale < 1 ? TurnedSize(input.Entry)
                               : TkxPoint{float(work->Width()), float(work->Height())};

@@ -3,6 +3,12 @@
 // in chain order with the Background (the underlay) drawn underneath last, and the active
 // watermarks are drawn in list order.
 //
+// Colour: the picture is loaded into the colour space the input asks for (kx_colour_space.h),
+// which is then the render's working space: the items' own sRGB colours are taken into it
+// before they draw (TkxActionItem::ToWorkingSpace), and the output names its profile. The
+// window's preview renders in sRGB, the space the screen is taken to be in; only generated files
+// are in Display P3 or in their source's own space.
+//
 // RenderPicture does the work on the calling thread (the batch generator's workers call it);
 // TActionThread runs it on a worker thread of its own for the window's preview. The input holds
 // copies of everything the work reads (the entry's values, clones of the items, the shared and
@@ -31,6 +37,8 @@ struct TkxRenderInput {
     std::shared_ptr<const TkxBitmap> Source;
     TkxItemList Styles;
     TkxItemList Watermarks;
+    // The space a reloaded picture is decoded into and drawn in; a Source given is sRGB.
+    TkxColourProfile Colour = TkxColourProfile::Srgb;
 };
 
 struct TkxRenderOutput {
@@ -50,6 +58,8 @@ struct TkxRenderOutput {
     // Set when the entry's crop was on without a rectangle: the whole picture.
     bool CropInitialised = false;
     TkxRect CropRect;
+    // The ICC profile of the finished picture's colour space; empty for sRGB.
+    QByteArray Profile;
 };
 
 // Renders on the calling thread. With KeepSource off, the file may be decoded reduced when the

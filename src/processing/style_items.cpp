@@ -79,6 +79,11 @@ void TkxBackgroundItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&
                     kxCornerRound);
 }
 
+void TkxBackgroundItem::ToWorkingSpace(const TkxWorkingSpace& space)
+{
+    FColor = space.Brush(FColor);
+}
+
 void TkxBackgroundItem::SaveTo(TkxValueWriter& writer) const
 {
     TkxActionItem::SaveTo(writer);
@@ -403,6 +408,11 @@ void TkxMaskItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chain
                                1, false);
 }
 
+void TkxMaskItem::ToWorkingSpace(const TkxWorkingSpace& space)
+{
+    FColor = space.Brush(FColor);
+}
+
 void TkxMaskItem::SaveTo(TkxValueWriter& writer) const
 {
     TkxActionItem::SaveTo(writer);
@@ -459,6 +469,12 @@ void TkxShapeItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chai
     }
     canvas.Fill.Style = kxBrushSolid;
     canvas.Fill.Bitmap = TkxBrushBitmap();
+}
+
+// The outline's colour only: the fill is the picture itself.
+void TkxShapeItem::ToWorkingSpace(const TkxWorkingSpace& space)
+{
+    FColor = space.Brush(FColor);
 }
 
 void TkxShapeItem::SaveTo(TkxValueWriter& writer) const
@@ -564,6 +580,11 @@ void TkxShadowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
     EffectComposite(bitmap, effect, true);
 }
 
+void TkxShadowItem::ToWorkingSpace(const TkxWorkingSpace& space)
+{
+    FColor = space.Brush(FColor);
+}
+
 void TkxShadowItem::SaveTo(TkxValueWriter& writer) const
 {
     TkxActionItem::SaveTo(writer);
@@ -599,6 +620,11 @@ void TkxGlowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
     effect.SetOpacity(FOpacity.Value);
     effect.SetSoftness(FSoftness.Value);
     EffectComposite(bitmap, effect, true);
+}
+
+void TkxGlowItem::ToWorkingSpace(const TkxWorkingSpace& space)
+{
+    FColor = space.Brush(FColor);
 }
 
 void TkxGlowItem::SaveTo(TkxValueWriter& writer) const

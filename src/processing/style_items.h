@@ -32,6 +32,7 @@ public:
     // Fills the whole bitmap with the brush, over what is there (the job draws the styled
     // picture back on top).
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
+    void ToWorkingSpace(const TkxWorkingSpace& space) override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 
@@ -144,6 +145,7 @@ public:
     // (dark covers, light shows through); nothing when no mask is selected. Throws when the
     // mask file cannot be decoded.
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
+    void ToWorkingSpace(const TkxWorkingSpace& space) override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 
@@ -175,6 +177,7 @@ public:
     // Cuts the picture to the selected outline (stretched to chainRect), outlined with the
     // stroke colour when the width is above 0; everything outside becomes transparent.
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
+    void ToWorkingSpace(const TkxWorkingSpace& space) override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 
@@ -228,6 +231,7 @@ public:
     }
     std::unique_ptr<TkxActionItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
+    void ToWorkingSpace(const TkxWorkingSpace& space) override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 
@@ -259,6 +263,7 @@ public:
     }
     std::unique_ptr<TkxActionItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
+    void ToWorkingSpace(const TkxWorkingSpace& space) override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 

@@ -341,6 +341,11 @@ void TkxImageWatermark::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&
                    });
 }
 
+void TkxImageWatermark::ToWorkingSpace(const TkxWorkingSpace& space)
+{
+    FPicture = space.Picture(FPicture);
+}
+
 void TkxImageWatermark::SaveTo(TkxValueWriter& writer) const
 {
     TkxActionItem::SaveTo(writer);
@@ -475,6 +480,12 @@ void TkxTextWatermark::Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, Tkx
                        canvas.FillText(T, T, text, false, opacity, kxTextAlignCenter,
                                        kxTextAlignCenter);
                    });
+}
+
+void TkxTextWatermark::ToWorkingSpace(const TkxWorkingSpace& space)
+{
+    FFill = space.Brush(FFill);
+    FBack = space.Brush(FBack);
 }
 
 void TkxTextWatermark::SaveTo(TkxValueWriter& writer) const

@@ -62,6 +62,8 @@ public:
     // Draws the picture, scaled, at the placement's rectangle(s) with the opacity, smoothly.
     // The entry and chainRect are not used.
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
+    // The picture's pixels (sRGB, as every watermark picture is loaded) into the space.
+    void ToWorkingSpace(const TkxWorkingSpace& space) override;
     // The picture (as a picture string, below), mode, offsets, spacing, anchor, area, scale and
     // opacity. The angle is not part of the record: a loaded item keeps its own.
     void SaveTo(TkxValueWriter& writer) const override;
@@ -112,6 +114,8 @@ public:
     // background box at the placement's rectangle(s). An empty text draws nothing and leaves
     // the offset limits as they were.
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
+    // The text's colour and the background's brush into the space.
+    void ToWorkingSpace(const TkxWorkingSpace& space) override;
     // Text, mode, offsets, spacing, anchor, area, font, size, bold, italic, margin, radius,
     // opacity, angle, background and fill brushes. Whether the background shows is not stored:
     // a loaded item keeps its own.

@@ -20,6 +20,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -252,6 +253,29 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     kept->addWidget(FLocation, 1, 1);
     kept->setColumnStretch(1, 1);
     formatLayout->addWidget(FMetadataOptions);
+
+    // The outputs' colour space: what the file holds, not what the preview shows (the preview
+    // is drawn in sRGB, as the screen is taken to be).
+    auto* colour = new QHBoxLayout;
+    FColourProfile = new QComboBox(format);
+    FColourProfile->setObjectName(QStringLiteral("listColourProfile"));
+    FColourProfile->addItems({tr("sRGB (for the web)"), tr("Display P3"), tr("The picture's own")});
+    FColourProfile->setToolTip(
+        tr("The colour space of the files written; Display P3 and the picture's own embed their "
+           "profile. The preview shows sRGB."));
+    FEmbedProfile = new QCheckBox(tr("Embed the profile"), format);
+    FEmbedProfile->setObjectName(QStringLiteral("checkEmbedProfile"));
+    colour->addWidget(new QLabel(tr("Colours:"), format));
+    colour->addWidget(FColourProfile);
+    colour->addWidget(FEmbedProfile);
+    colour->addStretch();
+    formatLayout->addLayout(colour);
+    connect(FEmbedProfile, &QCheckBox::toggled, this, [this](bool on) {
+        if (FColourProfile->currentIndex() == 0)
+            FEmbedChoice = on;
+    });
+    connect(FColourProfile, &QComboBox::currentIndexChanged, this,
+            &TGenerationPanel::ColourProfileChanged);
     connect(FFormat, &QComboBox::currentIndexChanged, this, &TGenerationPanel::FormatChanged);
     layout->addWidget(format);
 
@@ -327,6 +351,14 @@ TkxBatchOptions TGenerationPanel::Options() const
     static const TkxLocationPolicy locations[] = {
         TkxLocationPolicy::Keep, TkxLocationPolicy::StripGps, TkxLocationPolicy::StripLocation};
     options.Location = locations[std::clamp(FLocation->currentIndex(), 0, 2)];
+    // BMP and GIF hold no profile: their choice shows sRGB, whatever was chosen for the others.
+    if (OutputHoldsProfile(options.Format)) {
+        static const TkxColourProfile profiles[] = {
+            TkxColourProfile::Srgb, TkxColourProfile::DisplayP3, TkxColourProfile::Keep};
+        options.ColourProfile = profiles[std::clamp(FColourProfile->currentIndex(), 0, 2)];
+        options.EmbedProfile =
+            options.ColourProfile == TkxColourProfile::Srgb && FEmbedProfile->isChecked();
+    }
     return options;
 }
 
@@ -415,7 +447,20 @@ void TGenerationPanel::FormatChanged()
     ShowTemplatePreview();
     FPngOptions->setVisible(format == QLatin1String("PNG"));
     FMetadataOptions->setVisible(OutputKeepsMetadata(Options().Format));
+    ColourProfileChanged();
     FitBox(); // the box follows its content: one line more or less
+}
+
+void TGenerationPanel::ColourProfileChanged()
+{
+    const QString format = FFormat->currentText();
+    const bool holds = format != QLatin1String("BMP") && format != QLatin1String("GIF");
+    const bool srgb = !holds || FColourProfile->currentIndex() == 0;
+    FColourProfile->setEnabled(holds);
+    // Display P3 and the picture's own space always carry their profile; sRGB only when asked.
+    FEmbedProfile->setEnabled(holds && srgb);
+    const QSignalBlocker quiet(FEmbedProfile);
+    FEmbedProfile->setChecked(holds && (srgb ? FEmbedChoice : true));
 }
 
 int TGenerationPanel::HiddenTop() const

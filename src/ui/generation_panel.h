@@ -1,7 +1,7 @@
 // The "Generation Options" panel: where the outputs go, how they are named, their format and
-// quality, what the outputs keep of their sources' metadata (all, the rights only, none) and of
-// where the pictures were taken (all, no GPS, no GPS and no place names), and the one line that
-// says why the options cannot be used. It slides down from
+// quality, their colour space and profile, what the outputs keep of their sources' metadata
+// (all, the rights only, none) and of where the pictures were taken (all, no GPS, no GPS and no
+// place names), and the one line that says why the options cannot be used. It slides down from
 // the top of the window ("Generate") and back up ("Cancel", or a run that starts); the window
 // validates and runs.
 //
@@ -77,6 +77,8 @@ protected:
 private:
     void SelectDestination();
     void FormatChanged();
+    // Enables and checks the profile box for the colour space and format chosen.
+    void ColourProfileChanged();
     // Sizes the box to its content at its width.
     void FitBox();
     int HiddenTop() const;
@@ -105,6 +107,9 @@ private:
     QWidget* FPngOptions;
     QSlider* FQuality;
     QLabel* FQualityValue;
+    QComboBox* FColourProfile;
+    QCheckBox* FEmbedProfile;
+    bool FEmbedChoice = false; // the box as the user left it for sRGB
     QWidget* FMetadataOptions;
     QComboBox* FMetadata; // all, rights only, none
     QComboBox* FLocation; // keep, remove GPS, remove GPS and place names

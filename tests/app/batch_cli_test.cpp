@@ -295,6 +295,15 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
         {"metadata contradicted",
          {"-o", out, "--metadata", "rights", "--no-metadata", picture},
          "--no-metadata and --metadata rights"},
+        {"colour profile",
+         {"-o", out, "--colour-profile", "adobe-rgb", picture},
+         "--colour-profile takes srgb, display-p3 or keep"},
+        {"profile in a GIF",
+         {"-o", out, "-f", "gif", "--colour-profile", "keep", picture},
+         "BMP and GIF hold no colour profile"},
+        {"profile in a BMP",
+         {"-o", out, "-f", "bmp", "--embed-profile", picture},
+         "BMP and GIF hold no colour profile"},
     };
     for (const auto& row : rows) {
         const Outcome outcome = RunCommand(row.Arguments);
@@ -312,6 +321,7 @@ TEST(BatchCommand, UsageErrorsExitWithTwo)
     EXPECT_TRUE(help.Out.contains("--metadata <all|rights|none>"));
     // Every format that holds metadata keeps it: no option speaks of JPEG outputs alone.
     EXPECT_FALSE(help.Out.contains("JPEG outputs")) << help.Out.toStdString();
+    EXPECT_TRUE(help.Out.contains("--colour-profile"));
     EXPECT_EQ(RunCommand({"--version"}).Exit, 0);
 }
 
@@ -339,6 +349,33 @@ TEST(BatchCommand, MetadataOptionsBecomeTheRunsChoices)
             QStringList{"stampora-batch", "-o", "out"} + row.Arguments + QStringList{"in.jpg"});
         EXPECT_EQ(request.Options.Metadata, row.Metadata) << row.Arguments.join(' ').toStdString();
         EXPECT_EQ(request.Options.Location, row.Where) << row.Arguments.join(' ').toStdString();
+    }
+}
+
+TEST(BatchCommand, ColourProfilesReachTheOutputs)
+{
+    TempFolder tmp;
+    const QString picture = TestData("adobergb_canon_eos_7d.jpg");
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        const char* Description; // of the output's profile; empty: none
+    } rows[] = {
+        {"default", {}, ""},
+        {"srgb", {"--colour-profile", "srgb"}, ""},
+        {"srgb_embedded", {"--embed-profile"}, "sRGB"},
+        {"display_p3", {"--colour-profile", "display-p3"}, "Display P3"},
+        {"keep", {"--colour-profile", "keep"}, "Adobe RGB (1998)"},
+    };
+    for (const auto& row : rows) {
+        const QString out = tmp.Path(row.Name);
+        const Outcome outcome =
+            RunCommand(QStringList{"-o", out, "-f", "png", "--quiet", picture} + row.Arguments);
+        ASSERT_EQ(outcome.Exit, 0) << row.Name << ": " << outcome.Err.toStdString();
+        EXPECT_EQ(ExifToolTags(out + "/adobergb_canon_eos_7d.png")
+                      .value("ICC_Profile:ProfileDescription"),
+                  row.Description)
+            << row.Name;
     }
 }
 

@@ -302,6 +302,45 @@ TEST_P(BatchMetadataPolicy, EachChoiceKeepsWhatItSaysAsAnotherProgramReadsIt)
 INSTANTIATE_TEST_SUITE_P(Formats, BatchMetadataPolicy, testing::ValuesIn(kFormats),
                          [](const auto& row) { return std::string(row.param.Name); });
 
+// The EXIF and the XMP say the output's colour space, and say it alike: sRGB is ColorSpace 1 with
+// the DCF's index R98; Display P3, or the source's own Adobe RGB kept, is Uncalibrated, without an
+// index that would claim sRGB or Adobe RGB (the source says R03).
+TEST(BatchMetadata, TheColourSpaceTagsSayTheOutputsSpace)
+{
+    TempFolder tmp;
+    const struct {
+        const char* Name;
+        TkxColourProfile Colour;
+        const char* ColorSpace;
+        const char* Index; // empty: none
+        const char* Profile;
+    } rows[] = {
+        {"srgb", TkxColourProfile::Srgb, "1", "R98", ""},
+        {"display-p3", TkxColourProfile::DisplayP3, "65535", "", "Display P3"},
+        {"keep", TkxColourProfile::Keep, "65535", "", "Adobe RGB (1998)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TkxBatchOptions options;
+        options.DestFolder = tmp.Path(row.Name);
+        options.ColourProfile = row.Colour;
+        TkxLook look;
+        look.BuildDefaultChain();
+        TkxBatchGenerator generator(options);
+        const TkxBatchRun run =
+            generator.Run({TestData(kSource)}, look.Styles(), look.Watermarks(), 1);
+        ASSERT_TRUE(run.Complete()) << run.Results[0].Message.toStdString();
+        const QMultiMap<QString, QString> tags = ExifToolTags(run.Results[0].Output);
+        EXPECT_EQ(tags.value("ICC_Profile:ProfileDescription"), row.Profile);
+        EXPECT_EQ(tags.value("ExifIFD:ColorSpace"), row.ColorSpace);
+        EXPECT_EQ(tags.value("XMP-exif:ColorSpace"), row.ColorSpace);
+        EXPECT_EQ(tags.value("InteropIFD:InteropIndex"), row.Index);
+        for (const QString& warning : tags.values("ExifTool:Warning")) {
+            EXPECT_TRUE(warning.contains("IPTC TimeCreated too short")) << warning.toStdString();
+        }
+    }
+}
+
 // A new EXIF thumbnail only where the source had one, and never one that weighs on a small
 // output: a 300-pixel picture's took 13 to 17 % of its file.
 TEST(BatchMetadata, AThumbnailOnlyWhereTheSourceHadOneAndNeverPastATenth)

@@ -285,6 +285,28 @@ TEST(BatchNaming, ValidationMessages)
               "");
     EXPECT_EQ(with([](TkxBatchOptions& o) { o.Format = TkxOutputFormat::None; }),
               "Please select output format.");
+    // BMP and GIF hold no profile: their pixels can only be sRGB, and no profile goes with them.
+    const QString noProfile =
+        "BMP and GIF hold no colour profile: choose sRGB without an embedded profile, or another "
+        "format.";
+    for (const TkxOutputFormat format : {TkxOutputFormat::Bmp, TkxOutputFormat::Gif}) {
+        EXPECT_EQ(with([&](TkxBatchOptions& o) { o.Format = format; }), "");
+        EXPECT_EQ(with([&](TkxBatchOptions& o) {
+                      o.Format = format;
+                      o.ColourProfile = TkxColourProfile::DisplayP3;
+                  }),
+                  noProfile);
+        EXPECT_EQ(with([&](TkxBatchOptions& o) {
+                      o.Format = format;
+                      o.ColourProfile = TkxColourProfile::Keep;
+                  }),
+                  noProfile);
+        EXPECT_EQ(with([&](TkxBatchOptions& o) {
+                      o.Format = format;
+                      o.EmbedProfile = true;
+                  }),
+                  noProfile);
+    }
 }
 
 TEST(BatchNaming, NeverOverwritesAndCountsOn)

@@ -7,6 +7,8 @@
 // Thread affinity: any thread; nothing is shared between calls.
 #pragma once
 
+#include "kx_colour_space.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -19,14 +21,20 @@ namespace stampora::heif {
 QSize ProbeHeifSize(const QByteArray& data);
 QSize ProbeAvifSize(const QByteArray& data);
 
-// Decode the primary picture; false with the reason ("not a picture … (…)").
-bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason);
-bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason);
+// Decode the primary picture in the colour space wanted (kx_colour_space.h), from the space its
+// ICC profile or its nclx colour signalling states (Display P3 or sRGB); *profile (when given)
+// receives the pixels' profile (empty for sRGB). False with the reason ("not a picture … (…)").
+bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason,
+                TkxColourProfile want = TkxColourProfile::Srgb, QByteArray* profile = nullptr);
+bool DecodeAvif(const QByteArray& data, TkxBitmap& out, QString& reason,
+                TkxColourProfile want = TkxColourProfile::Srgb, QByteArray* profile = nullptr);
 
 // Encodes AVIF at quality 0 … 100 (100: the finest quantizer, 4:4:4), with the EXIF block (TIFF
-// structured, without the "Exif\0\0" header) and the XMP packet when not empty. The file states
-// its colour: sRGB (primaries BT.709, transfer sRGB), matrix BT.601, full range.
-bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif,
-                const QByteArray& xmp, QByteArray& out, QString& reason);
+// structured, without the "Exif\0\0" header), the XMP packet and the ICC profile when not
+// empty. The file states its colour: without a profile sRGB (primaries BT.709, transfer sRGB);
+// with one, the profile, beside the nclx box the encoder writes of its own. Matrix BT.601, full
+// range.
+bool EncodeAvif(const TkxBitmap& bitmap, int quality, const QByteArray& exif, const QByteArray& xmp,
+                QByteArray& out, QString& reason, const QByteArray& icc = {});
 
 } // namespace stampora::heif

@@ -2,6 +2,7 @@
 // TkxBitmap's buffer. Internal to the codec. Any thread (every call makes its own handles).
 #pragma once
 
+#include "color_manage.h"
 #include "kx_filter.h"
 
 #include <QByteArray>
@@ -41,12 +42,14 @@ JpegLayout ReadLayout(const std::uint8_t* data, std::size_t size);
 // Reads the header and the ICC and Adobe segments without decoding the scan.
 bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QString& error);
 
-// Decodes at 1/denominator of the size (1, 2, 4 or 8) into out, resized to the scaled size:
-// sRGB (embedded profile applied), opaque. A file that is cut short or damaged but decodable
-// succeeds with the decoder's complaint in warning; one without picture data fails (see
-// ReadLayout). On failure out's contents are undefined.
+// Decodes at 1/denominator of the size (1, 2, 4 or 8) into out, resized to the scaled size,
+// opaque, in the space wanted (kx_colour_space.h; sRGB: the embedded profile applied), which
+// *colour (when given) describes. A file that is cut short or damaged but decodable succeeds
+// with the decoder's complaint in warning; one without picture data fails (see ReadLayout). On
+// failure out's contents are undefined.
 bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitmap& out,
-            QString& error, QString& warning);
+            QString& error, QString& warning, TkxColourProfile want = TkxColourProfile::Srgb,
+            cms::DecodedColour* colour = nullptr);
 
 // The denominator (1, 2, 4 or 8) at which to decode a picture that will be reduced to scale of
 // its size: the smallest decode from which the resampling filter still gives what it gives from
@@ -57,11 +60,22 @@ int ReductionFor(double scale);
 struct EncodeOptions {
     bool Progressive = false; // several scans, coarse to fine: smaller, and shown early on the web
     bool Chroma444 = false;   // colour at full resolution (graphics, text) instead of 4:2:0
+    QByteArray Profile;       // an ICC profile to embed (ProfileSegments); empty: none
 };
 
 // Encodes the opaque pixels of bitmap (alpha ignored), quality 1..100, onto device.
 bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& error,
             const TkxResolution& resolution = {}, const EncodeOptions& options = {});
+
+// The APP2 "ICC_PROFILE" segments that carry icc, each with its sequence number and the count:
+// up to 65,519 bytes of the profile a segment, 255 segments at most. Empty (with the reason in
+// *error) for a profile that does not fit.
+QByteArray ProfileSegments(const QByteArray& icc, QString* error);
+
+// Puts icc into a whole JPEG file in place of the profile it carries: its segments go after the
+// APP0 and APP1 segments at the start (JFIF, then EXIF and XMP, as readers look for them).
+// False with the reason when the data is not a JPEG or the profile does not fit.
+bool InsertProfile(QByteArray& jpeg, const QByteArray& icc, QString* error);
 
 // The resolution the JFIF header of a JPEG (its first bytes, at least up to that header) gives;
 // Unknown when it gives none (no header, or units 0: only an aspect ratio).

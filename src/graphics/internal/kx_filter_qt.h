@@ -3,9 +3,10 @@
 // JPEG, the format of nearly every picture users process, is decoded and encoded with
 // libjpeg-turbo straight into and out of the bitmap's buffer; every other format goes through
 // Qt's image reader and writer, GIF writing through giflib. Embedded colour profiles are
-// applied on decoding (Little CMS where Qt cannot), so every decoded bitmap is sRGB. The
-// decoder never turns a picture by its EXIF orientation: the caller passes the angle and the
-// flip.
+// applied on decoding (Little CMS where Qt cannot), so a decoded bitmap is sRGB unless the
+// load asks for another space (kx_colour_space.h), and a profile given to a save is embedded
+// (profile_embed.cpp). The decoder never turns a picture by its EXIF orientation: the caller
+// passes the angle and the flip.
 //
 // Thread affinity: any thread; one object by one thread at a time.
 #pragma once
@@ -18,7 +19,7 @@ public:
     TkxPoint GetImageSize(const QString& fileName) override;
     using TkxFilter::LoadFromFile;
     bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, const TkxLoadOptions& options,
-                      double* scale = nullptr) override;
+                      TkxLoaded* loaded = nullptr) override;
     bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
                                float fitHeight, TkxBitmap& bitmap) override;
     bool SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
@@ -26,4 +27,6 @@ public:
     bool LoadFromStream(QIODevice& stream, TkxBitmap& bitmap) override;
     bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
                       const QString& params) override;
+    bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
+                      const TkxSaveParams& params) override;
 };

@@ -8,6 +8,9 @@
 // reason or the warning of the call; nothing reaches the console.
 #pragma once
 
+#include "kx_colour_space.h"
+
+#include <QByteArray>
 #include <QString>
 
 class QIODevice;
@@ -21,12 +24,14 @@ namespace stampora::png {
 // MaxImagePixels() is not refused here: the caller names its size).
 bool ReadSize(QIODevice& device, qint64& width, qint64& height, QString& reason);
 
-// Decodes the picture on device (from its start) into out as premultiplied sRGB: the embedded
-// profile, sRGB or gamma chunks are applied as they ask. A picture whose data ends early or is
-// damaged part-way succeeds with what could be decoded (the rest transparent) and the reason in
-// warning; one of which nothing could be decoded fails. A header above MaxImagePixels() is
-// refused before anything is allocated. On failure out is left as it was.
-bool Decode(QIODevice& device, TkxBitmap& out, QString& reason, QString& warning);
+// Decodes the picture on device (from its start) into out as premultiplied pixels in the space
+// wanted (kx_colour_space.h; sRGB: the embedded profile, sRGB or gamma chunks applied as they
+// ask), whose profile goes into *profile (when given; empty for sRGB). A picture whose data
+// ends early or is damaged part-way succeeds with what could be decoded (the rest transparent)
+// and the reason in warning; one of which nothing could be decoded fails. A header above
+// MaxImagePixels() is refused before anything is allocated. On failure out is left as it was.
+bool Decode(QIODevice& device, TkxBitmap& out, QString& reason, QString& warning,
+            TkxColourProfile want = TkxColourProfile::Srgb, QByteArray* profile = nullptr);
 
 // Encodes bitmap at device's position as 8-bit RGB (opaque) or straight RGBA, at zlib's default
 // level with libpng's adaptive filters, one row at a time (no copy of the picture is made), with
