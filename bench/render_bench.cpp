@@ -1,6 +1,7 @@
 // The render job on a 12-megapixel picture: the whole chain (all eight styles on) from the
 // file, and a settings change (the kept source re-rendered without decoding), which is what a
 // preview costs after each slider release.
+#include "batch.h"
 #include "look.h"
 #include "processor.h"
 #include "render_job.h"
@@ -141,6 +142,17 @@ void BM_PreviewAfterShadowChange12MP(benchmark::State& state)
 
 } // namespace
 
+// The EXIF thumbnail every JPEG output whose source had one gets: the picture fitted into
+// 160 × 120 with every pixel counted, then encoded.
+void BM_ExifThumbnail12MP(benchmark::State& state)
+{
+    TkxBitmap picture;
+    (void)picture.LoadFromFile(TheFixture().Picture, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MakeExifThumbnail(picture));
+}
+
+BENCHMARK(BM_ExifThumbnail12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewAfterShadowChange12MP)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FullChainFromFile12MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SettingChangeNoStyles12MP)->Unit(benchmark::kMillisecond);

@@ -249,7 +249,8 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
     };
 
     try {
-        out.SetSize(width, height);
+        // The decoder writes every row, also of a file cut short (it goes on with grey).
+        out.SetSizeToOverwrite(width, height);
         auto* bytes = reinterpret_cast<unsigned char*>(out.Bits());
         const std::size_t count = std::size_t(width) * std::size_t(height);
         const cms::ProfileSpace space = cms::SpaceOf(info.Icc);
@@ -267,6 +268,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
             cms::CmykToRgb(space == cms::ProfileSpace::Cmyk ? info.Icc : QByteArray(),
                            info.AdobeInverted, bytes, out.Bits(), count, converted);
             told.Profile = converted;
+            told.Converted = true;
             if (want == TkxColourProfile::Keep)
                 told.NotKept = cms::ProfileSpace::Cmyk;
             return true;
@@ -278,6 +280,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
                 return false;
             cms::GrayToRgb(info.Icc, gray.data(), out.Bits(), count, converted);
             told.Profile = converted;
+            told.Converted = true;
             if (want == TkxColourProfile::Keep)
                 told.NotKept = cms::ProfileSpace::Gray;
             return true;
@@ -288,9 +291,11 @@ bool Decode(const std::uint8_t* data, std::size_t size, int denominator, TkxBitm
         if (want != TkxColourProfile::Srgb) {
             cms::ToWantedSpace(info.Icc, want, out.Bits(), count, cms::Alpha::Opaque,
                                &told.Profile);
+            told.Converted = true; // as far as anyone relying on the file's numbers can tell
         } else if (space == cms::ProfileSpace::Rgb && info.ColorSpace != TJCS_GRAY &&
                    !cms::IsSrgb(info.Icc)) {
             cms::RgbToSrgb(info.Icc, out.Bits(), count);
+            told.Converted = true;
         }
         return true;
     } catch (const std::bad_alloc&) {
@@ -336,7 +341,7 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
                         .arg(bitmap.Height());
             return false;
         }
-        LargeBuffer buffer(capacity);
+        LargeBuffer buffer(capacity, LargeBuffer::Fill::Uninitialized);
         unsigned char* out = buffer.Data();
         unsigned long size = capacity;
         if (tjCompress2(h.get(), reinterpret_cast<const unsigned char*>(bitmap.Bits()),

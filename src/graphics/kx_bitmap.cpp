@@ -30,7 +30,7 @@ template <typename Call> TkxStatus WithCodec(Call call)
 
 TkxBitmap::TkxBitmap(int width, int height)
 {
-    Reallocate(width, height);
+    Reallocate(width, height, stampora::LargeBuffer::Fill::Zeros);
 }
 
 TkxBitmap::~TkxBitmap() = default;
@@ -73,16 +73,16 @@ std::unique_ptr<TkxBitmap> TkxBitmap::CreateFromStream(QIODevice& stream, TkxSta
     return bitmap;
 }
 
-void TkxBitmap::Reallocate(int width, int height)
+void TkxBitmap::Reallocate(int width, int height, stampora::LargeBuffer::Fill fill)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
     const std::size_t count = std::size_t(width) * std::size_t(height);
     if (count > std::size_t(PTRDIFF_MAX) / sizeof(TkxColor))
         throw std::bad_alloc();
-    // The new buffer (zero-filled: transparent) is allocated before the old one goes, so a
-    // failure leaves the bitmap as it was.
-    stampora::LargeBuffer buffer(count * sizeof(TkxColor));
+    // The new buffer (zero-filled: transparent, unless the caller overwrites it) is allocated
+    // before the old one goes, so a failure leaves the bitmap as it was.
+    stampora::LargeBuffer buffer(count * sizeof(TkxColor), fill);
     FCanvas.reset();
     FImage = QImage();
     FBuffer = std::move(buffer);
@@ -120,7 +120,14 @@ void TkxBitmap::SetSize(int width, int height)
 {
     if (width == FWidth && height == FHeight)
         return;
-    Reallocate(width, height);
+    Reallocate(width, height, stampora::LargeBuffer::Fill::Zeros);
+}
+
+void TkxBitmap::SetSizeToOverwrite(int width, int height)
+{
+    if (width == FWidth && height == FHeight)
+        return;
+    Reallocate(width, height, stampora::LargeBuffer::Fill::Uninitialized);
 }
 
 void TkxBitmap::Clear(TkxColor color)

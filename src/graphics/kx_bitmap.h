@@ -56,6 +56,9 @@ public:
     // Same size: nothing happens and the pixels stay. Otherwise a new, transparent buffer
     // replaces the old one (the Image() wrapper is rebuilt). Throws std::bad_alloc.
     void SetSize(int width, int height);
+    // The same for a decoder that writes every pixel before anything reads one: the new buffer's
+    // pixels are undefined (not cleared first, which a reused buffer would cost a pass for).
+    void SetSizeToOverwrite(int width, int height);
     // Fills every pixel with the premultiplied form of color.
     void Clear(TkxColor color);
     // Takes the size and pixels of source; raises OnChange.
@@ -123,7 +126,7 @@ public:
     std::function<void(TkxBitmap*)> OnChange;
 
 private:
-    void Reallocate(int width, int height);
+    void Reallocate(int width, int height, stampora::LargeBuffer::Fill fill);
     void Changed();
 
     int FWidth = 0;

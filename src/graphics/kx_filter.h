@@ -39,6 +39,11 @@ struct TkxLoaded {
     double Scale = 1;
     // The ICC profile of the pixels' colour space; empty for sRGB.
     QByteArray Profile;
+    // Every pixel is opaque (a JPEG): nobody needs to look at each one to find out.
+    bool Opaque = false;
+    // The pixels are the file's own, at its size, neither turned, mirrored nor converted: what
+    // the file's own EXIF thumbnail shows.
+    bool AsStored = false;
 };
 
 struct TkxSaveParams;
@@ -156,6 +161,9 @@ struct TkxSaveParams {
     bool Lossless = false;    // WebP: "Lossless"
     // An ICC profile to embed (no text form: only the typed SaveToStream takes one).
     QByteArray Profile;
+    // The caller vouches that every pixel is opaque (it laid the picture on white): the encoder
+    // skips the pass over every pixel that would find out. No text form either.
+    bool Opaque = false;
 };
 
 // Parses a save parameter string such as "Quality=85 Resolution=300x300 foo=1": tokens are

@@ -123,7 +123,8 @@ bool ReadJpegFile(PictureFile& file, FileBytes& bytes, QString& reason)
     }
     try {
         const qint64 first = std::min(size, kHeadBytes);
-        stampora::LargeBuffer buffer{std::size_t(first)};
+        stampora::LargeBuffer buffer{std::size_t(first),
+                                     stampora::LargeBuffer::Fill::Uninitialized};
         qint64 got = ReadFully(file, 0, buffer.Data(), first);
         if (got < 0) {
             reason = CodecText::tr("cannot read the file (%1)").arg(file.errorString());
@@ -136,7 +137,8 @@ bool ReadJpegFile(PictureFile& file, FileBytes& bytes, QString& reason)
             const qint64 limit = std::min(size, kHeadBytes + kBytesPerPixel * pixels);
             if (layout.NoImage.isEmpty() && pixels > 0 && pixels <= MaxImagePixels() &&
                 limit > got) {
-                stampora::LargeBuffer larger{std::size_t(limit)};
+                stampora::LargeBuffer larger{std::size_t(limit),
+                                             stampora::LargeBuffer::Fill::Uninitialized};
                 std::memcpy(larger.Data(), buffer.Data(), std::size_t(got));
                 const qint64 more = ReadFully(file, got, larger.Data() + got, limit - got);
                 if (more > 0)
@@ -692,7 +694,7 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
         return false;
     }
     try {
-        const bool opaque = bitmap.IsOpaque();
+        const bool opaque = params.Opaque || bitmap.IsOpaque();
         TkxBitmap flat;
         const TkxBitmap* pixels = &bitmap;
         if (!opaque && (format == OutFormat::Jpeg || format == OutFormat::Bmp)) {
@@ -792,6 +794,7 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
     TkxBitmap decoded;
     int denominator = 1;
     stampora::cms::DecodedColour colour;
+    bool jpeg = false;
     {
         PictureFile file;
         if (!file.Open(fileName, reason))
@@ -799,7 +802,8 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
         if (file.size() == 0)
             return Fail(Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
         const PictureKind kind = KindOfDevice(file);
-        if (kind == PictureKind::Jpeg) {
+        jpeg = kind == PictureKind::Jpeg;
+        if (jpeg) {
             FileBytes bytes;
             if (!ReadJpegFile(file, bytes, reason))
                 return Fail(Named(fileName, reason));
@@ -812,12 +816,15 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
             return Fail(Named(fileName, reason));
         }
     } // the encoded file is no longer needed; freed before turning
+    const double angle = std::isfinite(options.Rotate) ? double(options.Rotate) : 0.0;
     if (loaded) {
         loaded->Scale = 1.0 / denominator;
         loaded->Profile = colour.Profile;
+        loaded->Opaque = jpeg;
+        loaded->AsStored = jpeg && denominator == 1 && !colour.Converted && !options.Flip &&
+                           std::fmod(angle, 360.0) == 0;
     }
 
-    const double angle = std::isfinite(options.Rotate) ? double(options.Rotate) : 0.0;
     try {
         if (options.Flip)
             decoded.FlipHorizontal();

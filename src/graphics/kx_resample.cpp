@@ -513,44 +513,94 @@ void Filter(const View& in, double x0, double y0, double w, double h, const Targ
     }
 }
 
+// The sums down rows[0 … count) of each byte of a row, for the first (channels / 16) * 16 bytes,
+// into acc; the rest is the caller's. count is at most 257, so that 16 bits hold every sum.
+void SumColumnsSse2(const std::uint8_t* const* rows, int count, std::size_t channels,
+                    std::uint16_t* acc)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t i = 0; i + 16 <= channels; i += 16) {
+        __m128i lo = zero, hi = zero;
+        for (int r = 0; r < count; ++r) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + i));
+            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i + 8), hi);
+    }
+}
+
+__attribute__((target("avx2"))) void SumColumnsAvx2(const std::uint8_t* const* rows, int count,
+                                                    std::size_t channels, std::uint16_t* acc)
+{
+    std::size_t i = 0;
+    for (; i + 32 <= channels; i += 32) {
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        for (int r = 0; r < count; ++r) {
+            const auto* p = reinterpret_cast<const __m128i*>(rows[r] + i);
+            lo = _mm256_add_epi16(lo, _mm256_cvtepu8_epi16(_mm_loadu_si128(p)));
+            hi = _mm256_add_epi16(hi, _mm256_cvtepu8_epi16(_mm_loadu_si128(p + 1)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + i), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + i + 16), hi);
+    }
+    if (i + 16 <= channels) {
+        const std::uint8_t* tail[257];
+        for (int r = 0; r < count; ++r)
+            tail[r] = rows[r] + i;
+        SumColumnsSse2(tail, count, 16, acc + i);
+    }
+}
+
+using SumColumnsFunction = void (*)(const std::uint8_t* const*, int, std::size_t, std::uint16_t*);
+
+SumColumnsFunction SumColumns()
+{
+    static const SumColumnsFunction chosen =
+        __builtin_cpu_supports("avx2") ? SumColumnsAvx2 : SumColumnsSse2;
+    return chosen;
+}
+
 // Averages blocks of kx x ky pixels of the whole-pixel area (x0, y0, w, h) into out (the blocks
 // at the right and bottom ends may be smaller). The rows of a block are summed column by column
 // first, four pixels at a time in 16-bit lanes (or 32-bit ones for blocks too tall for them),
 // then the columns of each block: every source pixel is read once, with few instructions, which
-// is what a reduction by a large factor (a thumbnail of a photo) costs.
+// is what a reduction by a large factor (a photo's EXIF thumbnail, for every output) costs.
 void AverageBlocks(const View& in, int x0, int y0, int w, int h, int kx, int ky, TkxBitmap& out)
 {
     const int ow = (w + kx - 1) / kx, oh = (h + ky - 1) / ky;
-    out.SetSize(ow, oh);
+    out.SetSizeToOverwrite(ow, oh); // every block is written below
     const std::size_t channels = std::size_t(w) * 4;
     // 16-bit sums hold 257 rows of 255; taller blocks sum into 32 bits.
     const bool wide = ky > 257;
     std::vector<std::uint16_t> narrow(wide ? 0 : channels + 16);
     std::vector<std::uint32_t> sums(wide ? channels : 0);
+    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(ky));
+    std::uint32_t divisor = 0;
+    std::uint64_t reciprocal = 0;
     const __m128i zero = _mm_setzero_si128();
     for (int oy = 0; oy < oh; ++oy) {
         const int rowsHere = std::min(ky, h - oy * ky);
-        std::fill(narrow.begin(), narrow.end(), std::uint16_t(0));
         std::fill(sums.begin(), sums.end(), 0u);
-        for (int r = 0; r < rowsHere; ++r) {
-            const std::uint8_t* p =
+        for (int r = 0; r < rowsHere; ++r)
+            rows[std::size_t(r)] =
                 reinterpret_cast<const std::uint8_t*>(in.Row(y0 + oy * ky + r) + x0);
-            if (wide) {
+        if (wide) {
+            for (int r = 0; r < rowsHere; ++r) {
                 for (std::size_t i = 0; i < channels; ++i)
-                    sums[i] += p[i];
-                continue;
+                    sums[i] += rows[std::size_t(r)][i];
             }
+        } else {
+            // Down the block's rows with the sums in registers, many pixels at a time: the
+            // picture is read once, as fast as memory gives it.
             std::uint16_t* acc = narrow.data();
-            std::size_t i = 0;
-            for (; i + 16 <= channels; i += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                __m128i* a = reinterpret_cast<__m128i*>(acc + i);
-                _mm_storeu_si128(a, _mm_add_epi16(_mm_loadu_si128(a), _mm_unpacklo_epi8(v, zero)));
-                _mm_storeu_si128(a + 1,
-                                 _mm_add_epi16(_mm_loadu_si128(a + 1), _mm_unpackhi_epi8(v, zero)));
+            SumColumns()(rows.data(), rowsHere, channels, acc);
+            for (std::size_t i = channels / 16 * 16; i < channels; ++i) {
+                acc[i] = 0;
+                for (int r = 0; r < rowsHere; ++r)
+                    acc[i] = std::uint16_t(acc[i] + rows[std::size_t(r)][i]);
             }
-            for (; i < channels; ++i)
-                acc[i] = std::uint16_t(acc[i] + p[i]);
         }
         TkxColor* row = out.ScanLine(oy);
         for (int ox = 0; ox < ow; ++ox) {
@@ -580,8 +630,16 @@ void AverageBlocks(const View& in, int x0, int y0, int w, int h, int kx, int ky,
                         s[c] += narrow[i + std::size_t(c)];
                 }
             }
+            // Four divisions a block were most of the time of the whole reduction: a block size
+            // below 2^16 divides exactly by multiplying with the rounded-up 2^40 / n (every
+            // rounded sum then stays below 2^24, where the error cannot reach the next whole).
+            if (n != divisor) {
+                divisor = n;
+                reciprocal = n < 65536 ? ((std::uint64_t(1) << 40) + n - 1) / n : 0;
+            }
             const auto avg = [&](int c) {
-                return (s[c] + n / 2) / n;
+                const std::uint32_t x = s[c] + n / 2;
+                return reciprocal ? std::uint32_t((std::uint64_t(x) * reciprocal) >> 40) : x / n;
             };
             row[ox] = avg(0) | (avg(1) << 8) | (avg(2) << 16) | (avg(3) << 24);
         }

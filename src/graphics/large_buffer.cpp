@@ -103,14 +103,15 @@ void ReleaseCachedBuffers()
     Cache().Clear();
 }
 
-LargeBuffer::LargeBuffer(std::size_t bytes)
+LargeBuffer::LargeBuffer(std::size_t bytes, Fill fill)
 {
     if (bytes == 0)
         return;
     if (bytes >= kMapThreshold) {
         const Mapping cached = Cache().Take(bytes);
         if (cached.Address) {
-            std::memset(cached.Address, 0, bytes);
+            if (fill == Fill::Zeros)
+                std::memset(cached.Address, 0, bytes);
             FData = static_cast<std::uint8_t*>(cached.Address);
             FCapacity = cached.Bytes;
         } else {
@@ -124,7 +125,8 @@ LargeBuffer::LargeBuffer(std::size_t bytes)
         }
         FMapped = true;
     } else {
-        FData = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+        FData = static_cast<std::uint8_t*>(fill == Fill::Zeros ? std::calloc(bytes, 1)
+                                                               : std::malloc(bytes));
         if (!FData)
             throw std::bad_alloc();
     }

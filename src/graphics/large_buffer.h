@@ -12,9 +12,15 @@ namespace stampora {
 
 class LargeBuffer {
 public:
+    // What a new buffer holds: zeros, or whatever a reused one held before (for a buffer that
+    // is written whole before it is read: a file read into it, an encoder's output, a decoded
+    // picture). Clearing a reused buffer costs a pass over it, and a pass over pages it never
+    // touched before faults every one of them in.
+    enum class Fill { Zeros, Uninitialized };
+
     LargeBuffer() = default;
-    // Zero-filled. Throws std::bad_alloc.
-    explicit LargeBuffer(std::size_t bytes);
+    // Throws std::bad_alloc.
+    explicit LargeBuffer(std::size_t bytes, Fill fill = Fill::Zeros);
     ~LargeBuffer();
     LargeBuffer(LargeBuffer&& other) noexcept;
     LargeBuffer& operator=(LargeBuffer&& other) noexcept;

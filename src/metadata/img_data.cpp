@@ -1337,10 +1337,15 @@ TimgData::Impl::Output TimgData::Impl::ForOutput(const TimgData::OutputRequest& 
     const bool sized = request.Width > 0 && request.Height > 0;
     Exiv2::ExifData& exif = out.Exif;
 
-    // The source's thumbnail shows the source, not the processed picture.
-    const bool hadThumbnail = Exiv2::ExifThumbC(exif).copy().size_ > 0;
-    if (hadThumbnail)
+    // The source's thumbnail shows the source, not the processed picture (unless the two are
+    // one: KeepSourceThumbnail).
+    const long sourceThumbnail = Exiv2::ExifThumbC(exif).copy().size_;
+    const bool hadThumbnail = sourceThumbnail > 0;
+    const bool keepSource = request.KeepSourceThumbnail && hadThumbnail && !rights &&
+                            pictureBytes > 0 && sourceThumbnail <= pictureBytes / 10;
+    if (hadThumbnail && !keepSource)
         Exiv2::ExifThumb(exif).erase();
+    out.Thumbnail = keepSource;
     EraseExifKeys(exif, kSourceFileEntries);
     if (rights) {
         for (auto it = exif.begin(); it != exif.end();)

@@ -113,6 +113,10 @@ public:
         // A JPEG of the output for the EXIF thumbnail of a JPEG output. Written only where the
         // source had an EXIF thumbnail, and never when larger than a tenth of the output.
         QByteArray Thumbnail;
+        // The output's pixels are the source's own (nothing drawn, cut, turned or converted):
+        // the source's EXIF thumbnail still shows them and is kept as it is, under the same
+        // rules as a new one (all metadata kept, at most a tenth of the output).
+        bool KeepSourceThumbnail = false;
         TkxMetadataScope Scope = TkxMetadataScope::All;
         TkxLocationPolicy Location = TkxLocationPolicy::Keep;
         TkxOutputColourSpace ColourSpace = TkxOutputColourSpace::Srgb;

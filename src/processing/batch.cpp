@@ -827,9 +827,9 @@ void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const Q
 
 } // namespace
 
-TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
+TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry,
                                      const QString& name, const TkxBatchOptions& options,
-                                     const QByteArray& pixelsProfile)
+                                     const QByteArray& pixelsProfile, TkxRenderFacts facts)
 {
     TkxEncodedPicture encoded;
     TkxSaveOutcome& outcome = encoded.Outcome;
@@ -867,6 +867,13 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
         return encoded;
     }
     params.Profile = profile;
+    // On white in place for the formats without transparency: the encoder would otherwise make
+    // a second whole copy of it to do that, and look at every pixel again to find out.
+    if (options.Format == TkxOutputFormat::Jpeg || options.Format == TkxOutputFormat::Bmp) {
+        if (!facts.Opaque)
+            picture.LayOnWhite();
+        params.Opaque = true;
+    }
     // The metadata library writes the JPEG and WebP files anew without the profile the encoder
     // put in (it keeps a TIFF's, whose tags it reads first): the profile goes in again after it.
     const auto withProfile = [&](TkxEncodedPicture& done) -> TkxEncodedPicture& {
@@ -910,11 +917,16 @@ TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem&
     }
 
     const QByteArray& jpeg = buffer.data();
-    // Never the source's own thumbnail: it shows the picture before the styles and watermarks,
-    // and viewers that show thumbnails would show that. A new one is made only where the
-    // source had one, as only there does the write take it.
-    if (options.Metadata == TkxMetadataScope::All && metadata.HasExifThumbnail())
-        request.Thumbnail = MakeExifThumbnail(picture);
+    // Never the source's own thumbnail where it shows the picture before the styles and
+    // watermarks, a turn, a cut or a colour conversion: viewers that show thumbnails would show
+    // that. A new one is made only where the source had one, as only there does the write take
+    // it; a picture that left the render as its file holds it keeps the file's own.
+    if (options.Metadata == TkxMetadataScope::All && metadata.HasExifThumbnail()) {
+        if (facts.AsStored)
+            request.KeepSourceThumbnail = true;
+        else
+            request.Thumbnail = MakeExifThumbnail(picture);
+    }
     const TkxStatus embedded = metadata.EmbedInJpeg(jpeg, encoded.Bytes, name, request);
     if (embedded) {
         outcome.Result = TkxSaveOutcome::Status::Written;
@@ -1088,6 +1100,7 @@ TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styl
     render.Warning = out.Warning;
     render.Picture = std::move(out.Work);
     render.Profile = out.Profile;
+    render.Facts = {out.Opaque, out.AsStored};
     return render;
 }
 
@@ -1259,12 +1272,8 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
                              : render.Error;
         return;
     }
-    // The picture goes on white in place for the formats without transparency: the encoder
-    // would otherwise make a second whole copy of it to do that.
-    if (FOptions.Format == TkxOutputFormat::Jpeg || FOptions.Format == TkxOutputFormat::Bmp)
-        render.Picture->LayOnWhite();
-    const TkxEncodedPicture encoded =
-        EncodeBatchPicture(*picture, entry, result.Output, FOptions, render.Profile);
+    const TkxEncodedPicture encoded = EncodeBatchPicture(*render.Picture, entry, result.Output,
+                                                         FOptions, render.Profile, render.Facts);
     const TkxSaveOutcome& saved = encoded.Outcome;
     if (saved.Result == TkxSaveOutcome::Status::Failed) {
         result.Result = TkxBatchResult::Status::Failed;

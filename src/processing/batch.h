@@ -269,6 +269,13 @@ struct TkxSaveOutcome {
     QString Message;
 };
 
+// What a render knows of its finished picture that spares the encoder work
+// (TkxRenderOutput::Opaque and AsStored).
+struct TkxRenderFacts {
+    bool Opaque = false;   // every pixel opaque: no need to look, nor to lay it on white
+    bool AsStored = false; // the source's own pixels: its own EXIF thumbnail still shows them
+};
+
 // A finished picture encoded as its output file, in the options' format and quality, its
 // pixels in the space of pixelsProfile (empty: sRGB) with the profile OutputProfile gives. In the
 // formats that hold metadata, when the source has some: what the options keep of it
@@ -279,7 +286,8 @@ struct TkxSaveOutcome {
 // takes what it can hold of it (PNG: eXIf, XMP and comment chunks; WebP and TIFF: their own
 // metadata blocks; AVIF: the encoder's items). Metadata that cannot be written leaves the pixels
 // (MetadataLost, with the reason). name is the output's, for messages. The entry's reader is
-// changed ("Software"): the caller owns it for this thread.
+// changed ("Software"): the caller owns it for this thread. For JPEG and BMP, which have no
+// transparency, the picture is laid on white in place first (a copy would double its memory).
 struct TkxEncodedPicture {
     TkxSaveOutcome Outcome;
     QByteArray Bytes; // the whole file; empty when the outcome is Failed
@@ -287,9 +295,10 @@ struct TkxEncodedPicture {
     // which the run says once for all its pictures (TkxBatchRun::Notes).
     TkxMetadataKinds NotHeld;
 };
-TkxEncodedPicture EncodeBatchPicture(const TkxBitmap& picture, TkxWatermarkItem& entry,
+TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry,
                                      const QString& name, const TkxBatchOptions& options,
-                                     const QByteArray& pixelsProfile = {});
+                                     const QByteArray& pixelsProfile = {},
+                                     TkxRenderFacts facts = {});
 
 // The EXIF thumbnail of an output: the picture fitted into 160 × 120 (never enlarged), as a JPEG
 // at quality 75.
@@ -354,6 +363,7 @@ struct TkxBatchRender {
     QString Warning; // finished from a damaged but decodable file, or an item's warning
     std::unique_ptr<TkxBitmap> Picture;
     QByteArray Profile; // the picture's colour profile; empty for sRGB
+    TkxRenderFacts Facts;
 };
 
 // One picture of a run: its file, and what the window's user gave it. Without Adjusted the

@@ -125,6 +125,8 @@ TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
             const TkxStatus status = loaded->LoadFromFile(input.Entry.FileName, options, &told);
             loadScale = told.Scale;
             out.Profile = told.Profile;
+            out.Opaque = told.Opaque;
+            out.AsStored = told.AsStored;
             if (!status) {
                 out.Result = TkxRenderOutput::Status::Failed;
                 out.Error = status.Reason().isEmpty()
@@ -160,6 +162,13 @@ TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
                               : TkxPoint{float(work->Width()), float(work->Height())};
         TkxRect chainRect{0, 0, whole.X, whole.Y};
 
+        const auto anyActive = [](const TkxItemList& items) {
+            return std::any_of(items.begin(), items.end(),
+                               [](const auto& item) { return item->Active(); });
+        };
+        const bool changed = anyActive(input.Styles) || input.Entry.CropEnabled;
+        out.Opaque = out.Opaque && !changed;
+        out.AsStored = out.AsStored && !changed && !anyActive(input.Watermarks);
         if (input.Entry.CropEnabled) {
             const TkxRect crop = CropOf(input.Entry, whole);
             if (input.Entry.CropRect.Width() == 0) {

@@ -60,6 +60,12 @@ struct TkxRenderOutput {
     TkxRect CropRect;
     // The ICC profile of the finished picture's colour space; empty for sRGB.
     QByteArray Profile;
+    // Of the finished picture, what spares the encoder work: every pixel opaque (a JPEG that
+    // no style touched; watermarks drawn over opaque pixels leave them opaque), and the file's
+    // own pixels untouched (nothing drawn, cut, turned or converted), which its own EXIF
+    // thumbnail still shows.
+    bool Opaque = false;
+    bool AsStored = false;
 };
 
 // Renders on the calling thread. With KeepSource off, the file may be decoded reduced when the

@@ -10,12 +10,14 @@
 #include "look.h"
 #include "style_items.h"
 #include "test_support.h"
+#include "watermarks.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -345,21 +347,29 @@ TEST(BatchMetadata, TheColourSpaceTagsSayTheOutputsSpace)
 // output: a 300-pixel picture's took 13 to 17 % of its file.
 TEST(BatchMetadata, AThumbnailOnlyWhereTheSourceHadOneAndNeverPastATenth)
 {
+    // Where the output is the source's own picture (nothing drawn, turned, cut or converted),
+    // the source's thumbnail still shows it and goes over as it is; anything else gets a new
+    // one.
     TempFolder tmp;
+    enum class Thumb { None, New, Own };
     const struct {
         const char* Name;
         const char* Source;
         float Size; // the Resize style's box, 0 for none
-        bool Thumbnail;
+        bool Watermark;
+        Thumb Expected;
     } rows[] = {
-        {"the source had one", kSource, 0, true},
-        {"the source had none", "orientation_1.jpg", 0, false},
-        {"300 pixels", kSource, 300, false},
+        {"converted from Adobe RGB", kSource, 0, false, Thumb::New},
+        {"the picture as its file holds it", "camera_canon_digital_ixus.jpg", 0, false, Thumb::Own},
+        {"a watermark", "camera_canon_digital_ixus.jpg", 0, true, Thumb::New},
+        {"turned upright", "orientation6_samsung_galaxy_s.jpg", 0, false, Thumb::New},
+        {"the source had none", "orientation_1.jpg", 0, false, Thumb::None},
+        {"300 pixels", kSource, 300, false, Thumb::None},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        ASSERT_EQ(TimgData::ExifThumbnail(ReadAll(TestData(row.Source))).isEmpty(),
-                  row.Source != std::string(kSource));
+        const QByteArray own = TimgData::ExifThumbnail(ReadAll(TestData(row.Source)));
+        ASSERT_EQ(own.isEmpty(), row.Source == std::string("orientation_1.jpg"));
         TkxBatchOptions options;
         options.DestFolder = tmp.Path(row.Name);
         TkxLook look;
@@ -370,13 +380,24 @@ TEST(BatchMetadata, AThumbnailOnlyWhereTheSourceHadOneAndNeverPastATenth)
             resize.SetWidth(row.Size);
             resize.SetHeight(row.Size);
         }
+        if (row.Watermark) {
+            auto text = std::make_unique<TkxTextWatermark>();
+            text->SetText(QStringLiteral("©"));
+            look.AddWatermark(std::move(text));
+        }
         TkxBatchGenerator generator(options);
         const TkxBatchRun run =
             generator.Run({TestData(row.Source)}, look.Styles(), look.Watermarks(), 1);
         ASSERT_TRUE(run.Complete()) << run.Results[0].Message.toStdString();
         const QMultiMap<QString, QString> tags = ExifToolTags(run.Results[0].Output);
-        EXPECT_EQ(tags.contains("IFD1:ThumbnailLength"), row.Thumbnail);
+        EXPECT_EQ(tags.contains("IFD1:ThumbnailLength"), row.Expected != Thumb::None);
         EXPECT_TRUE(tags.contains("IFD0:XResolution")); // the rest of the EXIF came over
+        const QByteArray written = TimgData::ExifThumbnail(ReadAll(run.Results[0].Output));
+        if (row.Expected == Thumb::Own) {
+            EXPECT_EQ(written, own);
+        } else if (row.Expected == Thumb::New) {
+            EXPECT_TRUE(!written.isEmpty() && written != own);
+        }
     }
 }
 

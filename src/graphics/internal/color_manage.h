@@ -72,6 +72,8 @@ struct DecodedColour {
     // Cmyk or Gray when the output was to keep the source's space and could not: RGB pixels
     // cannot be in a CMYK or grey space, so they were converted (to sRGB).
     ProfileSpace NotKept = ProfileSpace::Invalid;
+    // The decoder changed the pixels' numbers (a profile applied): they are no longer the file's.
+    bool Converted = false;
 };
 
 } // namespace stampora::cms
