@@ -43,6 +43,16 @@ constexpr qint64 kChunkFloor = qint64(4) << 20;
 // One libpng decoder over a device, and what it said. libpng reports an error by a long jump out
 // of its own frames, back to the setjmp of the call in progress (Guarded): nothing between them
 // may own anything, so the decoder's state lives here and the callbacks only store into it.
+// Runs fn, which calls libpng on png; false when libpng gave up inside it. fn must own nothing
+// that needs destroying while it calls libpng.
+template <typename Fn> bool GuardedCall(png_structp png, Fn& fn)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    fn();
+    return true;
+}
+
 class Reader {
 public:
     explicit Reader(QIODevice& device)
@@ -90,14 +100,9 @@ public:
         return true;
     }
 
-    // Runs fn, which calls libpng; false when libpng gave up inside it. fn must own nothing
-    // that needs destroying while it calls libpng.
     template <typename Fn> bool Guarded(Fn fn)
     {
-        if (setjmp(png_jmpbuf(Png)))
-            return false;
-        fn();
-        return true;
+        return GuardedCall(Png, fn);
     }
 
     // Why libpng gave up, in words.
@@ -293,13 +298,7 @@ public:
         return true;
     }
 
-    template <typename Fn> bool Guarded(Fn fn)
-    {
-        if (setjmp(png_jmpbuf(Png)))
-            return false;
-        fn();
-        return true;
-    }
+    template <typename Fn> bool Guarded(Fn fn) { return GuardedCall(Png, fn); }
 
     QString Reason() const
     {
