@@ -1149,12 +1149,14 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& p
             result.Message = error;
             return false;
         }
+        result.Renamed = result.Output != first.Path();
         return true;
     }
     // Skip and overwrite give each picture the name one run gives it whatever is on disk (the
     // run's own collisions still count on), so that running again, or running one share of a
     // list again, meets the same names: skipped where they are there, or replaced.
     result.Output = FNames.ClaimUnseen(first);
+    result.Renamed = result.Output != first.Path();
     struct stat info;
     if (::lstat(stampora::EncodeFileName(result.Output).constData(), &info) != 0)
         return true; // free (or a folder that is not there yet)
@@ -1329,6 +1331,7 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
                                  &error);
                 if (!next.isEmpty()) {
                     result.Output = next;
+                    result.Renamed = true;
                     continue;
                 }
             }

@@ -323,6 +323,9 @@ struct TkxBatchResult {
     QString Message;
     // The output replaces a file that had its name (TkxIfExists::Overwrite).
     bool Replaces = false;
+    // The output has a numbered alternative of its name ("a-1.jpg"): the name itself was taken,
+    // on disk or by an earlier picture of the run.
+    bool Renamed = false;
     // Of a written picture: its size, the bytes of its file, and the time from the start of its
     // render to its file's publication.
     int Width = 0;

@@ -126,7 +126,8 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("waterBitmapEditor"));
-    setWindowTitle(tr("Bitmap Editor"));
+    //: The window's title; the manual calls it the picture editor.
+    setWindowTitle(tr("Picture Editor"));
     resize(600, 587);
     setMinimumSize(420, 400);
     ReportError = [this](const QString& message) {
@@ -259,6 +260,32 @@ void TwaterBitmapEditor::LoadPicture(const TkxBitmap* picture)
         FEditBitmap.Clear(0);
     }
     PictureChanged();
+    FitPictureWhenShown();
+}
+
+void TwaterBitmapEditor::FitPicture()
+{
+    TkxRect picture{0, 0, float(FEditBitmap.Width()), float(FEditBitmap.Height())};
+    const QSize box = FScrollBox->maximumViewportSize();
+    const float ratio = FitRect(picture, TkxRect{0, 0, float(box.width()), float(box.height())});
+    SetScale(std::min(1.0f, 1 / ratio));
+}
+
+// The view has its size only once the dialog is shown: a picture put in before is fitted then.
+void TwaterBitmapEditor::FitPictureWhenShown()
+{
+    FFitPending = !isVisible();
+    if (!FFitPending)
+        FitPicture();
+}
+
+void TwaterBitmapEditor::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FFitPending) {
+        FFitPending = false;
+        FitPicture();
+    }
 }
 
 void TwaterBitmapEditor::CopyPictureTo(TkxBitmap* picture) const
@@ -308,6 +335,7 @@ bool TwaterBitmapEditor::LoadPictureFile(const QString& fileName)
     const TkxStatus loaded = FEditBitmap.LoadFromFile(fileName, 0);
     if (loaded) {
         PictureChanged();
+        FitPictureWhenShown();
     } else if (ReportError) {
         QString error = loaded.Reason();
         if (error.isEmpty())

@@ -11,8 +11,9 @@
 // Scales and the selection are singles, as everywhere in the program's geometry, so that a
 // selection set at one scale maps back onto exactly the picture pixels it was made from.
 //
-// One editor is kept per main window and reused: the scale, crop mode with its selection and the
-// enabled state of the controls last from one use to the next.
+// Every picture put into the editor (when it opens, or chosen in it) is shown whole: shrunk to
+// fit the view, a small one at 100 %. One editor is kept per main window and reused: crop mode
+// with its selection and the enabled state of the controls last from one use to the next.
 //
 // Thread affinity: main thread. The dialog is modal.
 #pragma once
@@ -53,8 +54,9 @@ public:
                                 std::optional<QString> readyMadeFolder = std::nullopt);
     ~TwaterBitmapEditor() override;
 
-    // Puts a copy of picture into the editor (a null picture: the empty 1 × 1 picture) and sizes
-    // the view to it. Neither crop mode nor the enabled state of the controls changes.
+    // Puts a copy of picture into the editor (a null picture: the empty 1 × 1 picture) and fits
+    // it to the view (FitPicture; when the dialog is shown, if it is not yet). Neither crop mode
+    // nor the enabled state of the controls changes.
     void LoadPicture(const TkxBitmap* picture);
     // Writes the result into picture: the part under the crop selection, pixel for pixel and
     // clipped to the picture, or the whole picture when crop mode is off (or the selection
@@ -63,7 +65,8 @@ public:
     // The result of the last use: null unless the dialog closed with OK.
     std::shared_ptr<const TkxBitmap> Result() const;
 
-    // "Load..." after the file was chosen: decodes the file into the editor. When it cannot be
+    // "Load..." after the file was chosen: decodes the file into the editor and fits it to the
+    // view as LoadPicture does. When it cannot be
     // read, the editor's picture stays as it was and ReportError gets a message naming the file
     // and the reason. Either way the editing controls and "OK" are enabled. True on success.
     bool LoadPictureFile(const QString& fileName);
@@ -75,6 +78,8 @@ public:
     float Scale() const;
     // "Fit": the scale at which the whole picture fits the scroll box, enlarging up to 3 times.
     void FitClick();
+    // The whole picture in view: the scale at which it fits, never above 100 %.
+    void FitPicture();
     // "1:1".
     void OriginalClick() { SetScale(1); }
     // "Crop" / "Full": switches crop mode; on, it fits the picture and selects its middle 80 %.
@@ -111,11 +116,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class PreviewBox;
 
     void LoadClick();
+    void FitPictureWhenShown();
     void ScaleChanged();
     void PictureChanged();
     void EnableEditing();
@@ -124,6 +131,7 @@ private:
 
     TkxBitmap FEditBitmap;
     float FPrevScale = 1.0f;
+    bool FFitPending = false;
     std::optional<TkxSelection> FCrop;
     QString FLastFolder;
 

@@ -221,7 +221,7 @@ TwaterBrushDesign::TwaterBrushDesign(QWidget* parent)
     brushTabControl->setObjectName(QStringLiteral("brushTabControl"));
     brushTabControl->addTab(BuildSolidTab(), tr("Solid"));
     brushTabControl->addTab(BuildGradientTab(), tr("Gradient"));
-    brushTabControl->addTab(BuildBitmapTab(), tr("Bitmap"));
+    brushTabControl->addTab(BuildBitmapTab(), tr("Texture"));
 
     brushPreview = new TkxDesignSwatch(this);
     brushPreview->setObjectName(QStringLiteral("brushPreview"));
@@ -379,9 +379,21 @@ QWidget* TwaterBrushDesign::BuildBitmapTab()
     btnSelectBitmap->setAutoDefault(false);
     tileModeList = new QComboBox(panel);
     tileModeList->setObjectName(QStringLiteral("tileModeList"));
-    // The wrap modes, by their identifiers, in the order of TkxWrapMode.
-    tileModeList->addItems({QStringLiteral("kxWrapTile"), QStringLiteral("kxWrapTileOriginal"),
-                            QStringLiteral("kxWrapTileStretch")});
+    // The wrap modes in the order of TkxWrapMode (the index is the mode); look files keep their
+    // identifiers, the list says what each does.
+    //: How a texture fills a shape: the picture repeated.
+    tileModeList->addItem(tr("Tile"));
+    tileModeList->setItemData(kxWrapTile, tr("The picture repeated, side by side"),
+                              Qt::ToolTipRole);
+    //: How a texture fills a shape: repeated, every other copy mirrored left to right.
+    tileModeList->addItem(tr("Tile, mirrored"));
+    tileModeList->setItemData(kxWrapTileOriginal,
+                              tr("The picture repeated, every other copy mirrored left to right"),
+                              Qt::ToolTipRole);
+    //: How a texture fills a shape: one copy stretched over it.
+    tileModeList->addItem(tr("Stretch"));
+    tileModeList->setItemData(
+        kxWrapTileStretch, tr("One copy of the picture stretched over the shape"), Qt::ToolTipRole);
     auto* tileLabel = new QLabel(tr("TileMode"), panel);
     tileLabel->setBuddy(tileModeList);
     bitmapImage = new TkxDesignPicture(panel);

@@ -6,10 +6,15 @@
 #include "selection_rect.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSizeGrip>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +57,6 @@ TfrmCrop::TfrmCrop(TkxProcessor& processor, QWidget* parent)
     setObjectName(QStringLiteral("frmCrop"));
     setWindowTitle(QStringLiteral("frmCrop"));
     setAttribute(Qt::WA_TranslucentBackground);
-    resize(430, 363);
-    setMinimumSize(150, 150);
     setMaximumSize(800, 600);
 
     FBox = new TPictureBox(this);
@@ -63,6 +66,56 @@ TfrmCrop::TfrmCrop(TkxProcessor& processor, QWidget* parent)
     FSelection->SetGripSize(3);
     auto* grip = new QSizeGrip(this);
     grip->resize(grip->sizeHint());
+
+    // Below the picture: how to use the window, and its two buttons.
+    FControls = new QWidget(this);
+    FControls->setObjectName(QStringLiteral("cropControls"));
+    //: The crop window's hint; the keys are those of its "Apply" and "Reset" buttons.
+    auto* hint = new QLabel(tr("Drag the frame's edges or corners: the preview follows. "
+                               "Enter applies, Backspace resets."),
+                            FControls);
+    hint->setObjectName(QStringLiteral("labelCropHint"));
+    hint->setWordWrap(true);
+    QPalette light = hint->palette();
+    light.setColor(QPalette::WindowText, QColor(0xD8, 0xD8, 0xD8));
+    hint->setPalette(light);
+    auto* reset = new QPushButton(tr("Reset"), FControls);
+    reset->setObjectName(QStringLiteral("btnCropReset"));
+    reset->setToolTip(tr("Selects the whole picture again (Backspace)"));
+    auto* apply = new QPushButton(tr("Apply"), FControls);
+    apply->setObjectName(QStringLiteral("btnCropApply"));
+    apply->setToolTip(tr("Keeps this crop and closes the window (Enter)"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(reset);
+    buttons->addStretch(1);
+    buttons->addWidget(apply);
+    auto* controls = new QVBoxLayout(FControls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(6);
+    controls->addWidget(hint);
+    controls->addLayout(buttons);
+    connect(reset, &QPushButton::clicked, this, &TfrmCrop::ResetClick);
+    connect(apply, &QPushButton::clicked, this, &TfrmCrop::ApplyClick);
+    // The crop is applied as it is dragged: Escape keeps it too, as closing the window does.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                                    QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(key, this, this, &TfrmCrop::ApplyClick);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    }
+    auto* resetKey =
+        new QShortcut(QKeySequence(Qt::Key_Backspace), this, this, &TfrmCrop::ResetClick);
+    resetKey->setContext(Qt::WidgetWithChildrenShortcut);
+    setFocusPolicy(Qt::StrongFocus);
+    // Room for the buttons side by side (in a longer language too) and a little of the picture.
+    const int minimumWidth =
+        std::max(150, FControls->minimumSizeHint().width() + MarginLeft + MarginRight);
+    setMinimumSize(minimumWidth, MarginTop +
+                                     FControls->layout()->totalHeightForWidth(
+                                         minimumWidth - MarginLeft - MarginRight) +
+                                     24 + 60);
+    // The picture has the room it had before the hint and the buttons came below it.
+    resize(430, 363 - 30 +
+                    FControls->layout()->totalHeightForWidth(430 - MarginLeft - MarginRight) + 24);
 
     connect(FSelection, &TkxSelectionRect::SelectionChanged, this, &TfrmCrop::OnSelectionChanged);
     connect(&FProcessor, &TkxProcessor::PreviewReady, this, [this] { Refresh(true); });
@@ -107,9 +160,85 @@ TkxRect TfrmCrop::SelectionToCrop(const QRectF& selection, QSizeF picture, QSize
 
 // ---- Layout ----------------------------------------------------------------------------------
 
+int TfrmCrop::MarginBottom() const
+{
+    const int width = std::max(1, this->width() - MarginLeft - MarginRight);
+    return FControls->layout()->totalHeightForWidth(width) + 24;
+}
+
 QRect TfrmCrop::Inner() const
 {
-    return rect().adjusted(MarginLeft, MarginTop, -MarginRight, -MarginBottom);
+    return rect().adjusted(MarginLeft, MarginTop, -MarginRight, -MarginBottom());
+}
+
+QRect TfrmCrop::Placement(QSize size, QSize minimum, const QRect& avoid, const QRect& screen)
+{
+    constexpr int gap = 8;
+    const int rightOf = avoid.right() + 1 + gap;
+    const int below = avoid.bottom() + 1 + gap;
+    // The strips of the screen beside the area, each with where a window sits in it: next to
+    // the area, level with its top or left edge as far as the strip allows.
+    enum Side { Right, Left, Below, Above };
+    const struct {
+        Side Where;
+        QRect Strip;
+    } strips[] = {
+        {Right, QRect(QPoint(rightOf, screen.top()), screen.bottomRight())},
+        {Left, QRect(screen.topLeft(), QPoint(avoid.left() - 1 - gap, screen.bottom()))},
+        {Below, QRect(QPoint(screen.left(), below), screen.bottomRight())},
+        {Above, QRect(screen.topLeft(), QPoint(screen.right(), avoid.top() - 1 - gap))},
+    };
+    QRect best;
+    for (const auto& [where, strip] : strips) {
+        if (strip.width() < minimum.width() || strip.height() < minimum.height())
+            continue;
+        const QSize fitted = size.boundedTo(strip.size()).expandedTo(minimum);
+        QRect placed(QPoint(), fitted);
+        const auto level = [](int at, int from, int to) {
+            return std::clamp(at, from, to);
+        };
+        switch (where) {
+        case Right:
+        case Left:
+            placed.moveTo(where == Right ? strip.left() : strip.right() - fitted.width() + 1,
+                          level(avoid.top(), strip.top(), strip.bottom() - fitted.height() + 1));
+            break;
+        case Below:
+        case Above:
+            placed.moveTo(level(avoid.left(), strip.left(), strip.right() - fitted.width() + 1),
+                          where == Below ? strip.top() : strip.bottom() - fitted.height() + 1);
+            break;
+        }
+        const auto area = [](const QRect& r) {
+            return qint64(r.width()) * r.height();
+        };
+        if (best.isNull() || area(placed) > area(best))
+            best = placed;
+    }
+    if (!best.isNull())
+        return best;
+    // No room beside it: the corner where the window hides the least.
+    QRect least;
+    qint64 leastCovered = -1;
+    for (const QPoint& corner :
+         {screen.topLeft(), QPoint(screen.right() - size.width() + 1, screen.top()),
+          QPoint(screen.left(), screen.bottom() - size.height() + 1),
+          QPoint(screen.right() - size.width() + 1, screen.bottom() - size.height() + 1)}) {
+        const QRect placed(corner, size);
+        const QRect covered = placed.intersected(avoid);
+        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (leastCovered < 0 || area < leastCovered) {
+            least = placed;
+            leastCovered = area;
+        }
+    }
+    return least;
+}
+
+void TfrmCrop::PlaceBeside(const QRect& avoid)
+{
+    // Used when the window is shown next (showEvent), on the screen it is shown on.
+    FAvoid = avoid;
 }
 
 QRect TfrmCrop::PictureBoxGeometry() const
@@ -199,6 +328,19 @@ void TfrmCrop::ToggleShown()
     FProcessor.StartPreview();
 }
 
+void TfrmCrop::ApplyClick()
+{
+    hide(); // the crop stays on, as it was last dragged
+}
+
+void TfrmCrop::ResetClick()
+{
+    if (!FProcessor.Selected() || FBox->isHidden())
+        return;
+    FSelection->SetSelection(QRectF(FBox->rect()));
+    OnSelectionChanged(FSelection->Selection());
+}
+
 void TfrmCrop::OnSelectionChanged(const QRectF& selection)
 {
     TkxWatermarkItem* entry = FProcessor.Selected();
@@ -216,6 +358,9 @@ void TfrmCrop::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (auto* grip = findChild<QSizeGrip*>())
         grip->move(width() - grip->width() - 6, height() - grip->height() - 6);
+    const int bottom = MarginBottom();
+    FControls->setGeometry(MarginLeft, height() - bottom + 12, width() - MarginLeft - MarginRight,
+                           bottom - 24);
     if (!FProcessor.Selected())
         return;
     Layout();
@@ -226,16 +371,23 @@ void TfrmCrop::resizeEvent(QResizeEvent* event)
 void TfrmCrop::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!FPlaced) {
+    const QScreen* screen =
+        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    // Placed beside the preview it changes at its first showing, and again whenever it would
+    // cover it (the main window moved or grew); where the user put it otherwise stays.
+    if (screen && (!FPlaced || (FAvoid && geometry().intersects(*FAvoid)))) {
         FPlaced = true;
-        const QScreen* screen =
-            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
+        const QRect available = screen->availableGeometry();
+        if (FAvoid) {
+            setGeometry(Placement(size(), minimumSize(), *FAvoid, available));
+        } else {
             QRect frame = geometry();
-            frame.moveCenter(screen->availableGeometry().center());
+            frame.moveCenter(available.center());
             move(frame.topLeft());
         }
     }
+    // Its keys (Enter, Backspace) work at once.
+    activateWindow();
     Layout();
     LoadPicture();
 }

@@ -6,8 +6,8 @@
 // - picture pixels of the turned, uncropped picture (the processor's SourceBitmap, and the
 //   entry's CropRect);
 // - window units: the window's inner area is the window less margins of 30 left, 50 top, 30
-//   right and 30 bottom; the picture box is the turned picture fitted into it (shrinking only)
-//   and centred;
+//   right, and at the bottom the room of the hint and the "Reset" and "Apply" buttons; the
+//   picture box is the turned picture fitted into it (shrinking only) and centred;
 // - box units: the picture box's local coordinates, in which the selection lives. A picture
 //   pixel x lies at x × (box width / picture width), y likewise with the heights, in both
 //   directions, so that a selection drawn over the left half of the box is the left half of the
@@ -16,8 +16,15 @@
 // The window follows the processor by itself: every finished or failed preview render lays it
 // out for the selected picture and, when it is shown, loads its picture (Refresh(true)).
 //
+// The crop applies as the selection moves; "Apply" (Enter, or Escape) closes the window and
+// keeps it, "Reset" (Backspace) selects the whole picture again.
+//
+// The window opens beside the area given to PlaceBeside (the preview it changes), on the same
+// screen, smaller if it must; only when the screen has no room beside it does it cover the
+// least of it.
+//
 // What the caller (the window) must do:
-// - "Crop" on the preview: ToggleShown();
+// - "Crop" on the preview: PlaceBeside(the preview's screen rectangle), then ToggleShown();
 // - on CropChanged: processor.StartPreview(), then view.SetZoom(1.0) (the cropped picture is
 //   shown at 100 %);
 // - when the selected picture goes without another being selected (the list became empty):
@@ -34,6 +41,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class TPreviewView;
 class TkxSelectionRect;
@@ -53,11 +61,25 @@ public:
     // stays).
     void ToggleShown();
 
-    // The margins of the inner area.
+    // "Apply": closes the window; the crop stays as it is.
+    void ApplyClick();
+    // "Reset": the selection around the whole picture, as an uncropped picture (CropChanged).
+    void ResetClick();
+
+    // The area (global coordinates) the window must not cover when it is shown next.
+    void PlaceBeside(const QRect& avoid);
+    // Where a window of the given size (no smaller than minimum) goes on screen so that it does
+    // not cover avoid: in the roomiest free strip beside, left of, below or above it, as large
+    // as the strip lets it be up to size; when no strip holds the minimum, at full size in the
+    // corner of the screen where it covers the least of avoid.
+    static QRect Placement(QSize size, QSize minimum, const QRect& avoid, const QRect& screen);
+
+    // The margins of the inner area; the bottom one is the room of the hint and the buttons.
     static constexpr int MarginLeft = 30;
     static constexpr int MarginTop = 50;
     static constexpr int MarginRight = 30;
-    static constexpr int MarginBottom = 30;
+    int MarginBottom() const;
+    QRect Inner() const;
 
     // The picture box of a turned picture of the given size in an inner area.
     static QRect PictureBox(QSizeF picture, const QRect& inner);
@@ -85,7 +107,6 @@ protected:
 private:
     class TPictureBox;
 
-    QRect Inner() const;
     // The size of the turned picture: the processor's source, else the entry's stored size
     // turned by its angle; empty when there is none.
     QSizeF TurnedSize() const;
@@ -96,6 +117,8 @@ private:
     TkxProcessor& FProcessor;
     TPictureBox* FBox = nullptr;
     TkxSelectionRect* FSelection = nullptr;
+    QWidget* FControls = nullptr; // the hint and the buttons, below the picture
+    std::optional<QRect> FAvoid;
     std::weak_ptr<const TkxBitmap> FShownSource; // the source FBox's picture was made from
     QSize FShownSize;
     bool FPictureStale = true;

@@ -1,4 +1,4 @@
-# The information dialog, the watermark picture editor and the brush designer.
+# The information dialog, the watermark picture editor, the brush designer and the names dialog.
 list(APPEND STAMPORA_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialogs.h
   # The brush designer.
@@ -9,4 +9,7 @@ list(APPEND STAMPORA_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_editor.h
   ${CMAKE_CURRENT_LIST_DIR}/info_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/info_dialog.h
+  # The names a run would write ("Names...").
+  ${CMAKE_CURRENT_LIST_DIR}/names_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/names_dialog.h
 )

@@ -7,8 +7,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmInfo::TfrmInfo(QWidget* parent)
     : QDialog(parent)
@@ -16,7 +19,11 @@ TfrmInfo::TfrmInfo(QWidget* parent)
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(tr("Information"));
     setMinimumSize(300, 200);
-    resize(382, 431);
+    setSizeGripEnabled(true);
+    // The size the user last gave it; wide enough at first for the longest tag names and a
+    // good part of their values.
+    const QSize stored = OpenSettings()->value(QLatin1String(SizeKey)).toSize();
+    resize(stored.isValid() ? stored.expandedTo(minimumSize()) : QSize(560, 480));
 
     auto* title = new QLabel(tr("Image Information"), this);
     title->setObjectName(QStringLiteral("HudWindow1"));
@@ -28,7 +35,8 @@ TfrmInfo::TfrmInfo(QWidget* parent)
     FInfoList = new QTreeWidget(this);
     FInfoList->setObjectName(QStringLiteral("InfoList"));
     FInfoList->setColumnCount(2);
-    FInfoList->setHeaderHidden(true);
+    //: Column of the information dialog: the tag's name ("Components Configuration").
+    FInfoList->setHeaderLabels({tr("Tag"), tr("Value")});
     FInfoList->setRootIsDecorated(false);
     FInfoList->setUniformRowHeights(true);
     FInfoList->setAlternatingRowColors(true);
@@ -37,6 +45,7 @@ TfrmInfo::TfrmInfo(QWidget* parent)
     FInfoList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FInfoList->setTextElideMode(Qt::ElideRight);
     FInfoList->setWordWrap(false);
+    FInfoList->header()->setSectionResizeMode(QHeaderView::Interactive);
     FInfoList->header()->setStretchLastSection(true);
     FInfoList->setColumnWidth(0, 150);
     connect(FInfoList, &QTreeWidget::itemDoubleClicked, this, &TfrmInfo::InfoListDoubleClicked);
@@ -87,6 +96,34 @@ void TfrmInfo::FillInfoDialog(const TkxWatermarkItem& entry)
         }
     }
     FEmpty->setVisible(FInfoList->topLevelItemCount() == 0);
+    FitNameColumn();
+}
+
+// The names whole where the dialog has room for them, leaving the values at least a third.
+void TfrmInfo::FitNameColumn()
+{
+    FInfoList->resizeColumnToContents(0);
+    const int most = std::max(120, FInfoList->viewport()->width() * 2 / 3);
+    FInfoList->setColumnWidth(0, std::clamp(FInfoList->columnWidth(0), 80, most));
+}
+
+std::unique_ptr<QSettings> TfrmInfo::OpenSettings()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("Stampora"), QStringLiteral("Stampora"));
+}
+
+void TfrmInfo::done(int result)
+{
+    OpenSettings()->setValue(QLatin1String(SizeKey), size());
+    QDialog::done(result);
+}
+
+void TfrmInfo::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The view has its real width now.
+    FitNameColumn();
 }
 
 void TfrmInfo::AddInfoRow(const QString& name, const QString& value)

@@ -2,7 +2,8 @@
 // description and value, in the order of the entry's tag lines (EXIF first, then IPTC). Shown
 // from a picture row's "Info" button it only shows them; shown to choose a tag (the text
 // watermark's "EXIF,IPTC Tag" macro) it has a "Select" button, and a double click on a row
-// selects too.
+// selects too. The user may size it; it opens at the size it had when it last closed (kept in
+// the user's settings).
 //
 // Thread affinity: main thread. The dialog is modal.
 #pragma once
@@ -10,8 +11,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
+class QSettings;
 class QTreeWidget;
 class TkxWatermarkItem;
 
@@ -37,8 +41,19 @@ public:
     QPushButton* SelectButton() const { return FSelect; }
     QPushButton* CloseButton() const { return FClose; }
 
+    // Where the dialog's size is kept: "infoDialog/size" in the user's settings.
+    static constexpr const char* SizeKey = "infoDialog/size";
+    static std::unique_ptr<QSettings> OpenSettings();
+
+    // Keeps the size for the next opening, however the dialog closes.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void InfoListDoubleClicked();
+    void FitNameColumn();
 
     QTreeWidget* FInfoList = nullptr;
     QLabel* FEmpty = nullptr; // over the list while it has no rows

@@ -8,6 +8,7 @@
 #include "generation_task.h"
 #include "icons.h"
 #include "kx_filter.h"
+#include "names_dialog.h"
 #include "overlays.h"
 #include "picture_list.h"
 #include "picture_set.h"
@@ -29,13 +30,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
-#include <QTextBrowser>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -618,6 +618,7 @@ void TfrmWatermark::CropClicked()
         return;
     }
     entry->CropEnabled = true;
+    FCrop->PlaceBeside(QRect(FPreview->mapToGlobal(QPoint(0, 0)), FPreview->size()));
     FCrop->show();
     FCrop->raise();
     FCrop->Refresh(true);
@@ -835,41 +836,12 @@ void TfrmWatermark::PlanClick()
     TkxBatchOptions options;
     if (!PanelOptions(options))
         return;
-    QStringList lines;
-    for (const TkxBatchResult& planned : TkxBatchGenerator(options).Plan(RunPictures())) {
-        const QString source = QDir::toNativeSeparators(planned.Source);
-        switch (planned.Result) {
-        case TkxBatchResult::Status::Skipped:
-            lines << tr("%1 → %2 (already there: skipped)")
-                         .arg(source, QDir::toNativeSeparators(planned.Output));
-            break;
-        case TkxBatchResult::Status::Failed:
-            lines << planned.Message;
-            break;
-        default:
-            lines << (planned.Replaces ? tr("%1 → %2 (replaces the file there)")
-                                       : tr("%1 → %2"))
-                         .arg(source, QDir::toNativeSeparators(planned.Output));
-            break;
-        }
-    }
+    const std::vector<TkxBatchResult> plan = TkxBatchGenerator(options).Plan(RunPictures());
     if (Dialogs.ShowPlan) {
-        Dialogs.ShowPlan(this, lines);
+        Dialogs.ShowPlan(this, plan);
         return;
     }
-    QDialog dialog(this);
-    dialog.setWindowTitle(tr("Output Names"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QPlainTextEdit(&dialog);
-    text->setObjectName(QStringLiteral("textPlan"));
-    text->setReadOnly(true);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text->setPlainText(lines.isEmpty() ? tr("No pictures.") : lines.join(QLatin1Char('\n')));
-    layout->addWidget(text);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(720, 420);
+    TfrmNames dialog(plan, this);
     dialog.exec();
 }
 

@@ -66,8 +66,8 @@ struct TkxWindowDialogs {
     // Opens the manual (an HTML file) in the system's browser; false when none could. Set by
     // the tests, which must not start a browser.
     std::function<bool(const QString& file)> OpenManual;
-    // Shows the names a run would write ("Names..."); a dialog with the list unless set.
-    std::function<void(QWidget* parent, const QStringList& lines)> ShowPlan;
+    // Shows the names a run would write ("Names..."); TfrmNames unless set.
+    std::function<void(QWidget* parent, const std::vector<TkxBatchResult>& plan)> ShowPlan;
 };
 
 class TfrmWatermark : public QMainWindow {

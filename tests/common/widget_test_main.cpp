@@ -3,6 +3,9 @@
 // handlers nest (nesting_probe.h).
 #include "nesting_probe.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -13,6 +16,11 @@ int main(int argc, char** argv)
     qputenv("LC_ALL", "C.UTF-8");
     qunsetenv("LANGUAGE");
     TTestApplication app(argc, argv);
+    // What the windows keep in the user's settings (a dialog's size) goes to a folder of the
+    // test's own, never into the developer's.
+    const QTemporaryDir settings;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

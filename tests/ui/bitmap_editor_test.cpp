@@ -249,6 +249,34 @@ TEST(BitmapEditor, EnablingAndLoadFailures)
     EXPECT_EQ(shown.Errors.size(), 2);
 }
 
+// A stamp opens whole: a large one shrunk to the view, a small one at 100 %, whatever scale the
+// editor was left at; the same for one chosen while it is open.
+TEST(BitmapEditor, OpensEachPictureFittedToItsView)
+{
+    TwaterBitmapEditor editor(nullptr, QString());
+    const auto large = Pattern(2400, 1200);
+    editor.LoadPicture(large.get());
+    editor.show();
+    const QSize view = editor.ScrollBox()->maximumViewportSize();
+    EXPECT_LT(editor.Scale(), 1.0f);
+    EXPECT_LE(editor.Preview()->width(), view.width());
+    EXPECT_LE(editor.Preview()->height(), view.height());
+    EXPECT_GE(editor.Preview()->width(), view.width() - 1) << "fitted, not shrunk further";
+
+    editor.SetScale(2.5f);
+    editor.hide();
+    const auto small = Pattern(50, 40);
+    editor.LoadPicture(small.get());
+    editor.show();
+    EXPECT_FLOAT_EQ(editor.Scale(), 1.0f);
+
+    TempFolder temp;
+    ASSERT_TRUE(large->SaveToFile(temp.Path("large.png")));
+    ASSERT_TRUE(editor.LoadPictureFile(temp.Path("large.png")));
+    EXPECT_LE(editor.Preview()->width(), view.width());
+    EXPECT_GE(editor.Preview()->width(), view.width() - 1);
+}
+
 TEST(BitmapEditor, CancelGivesNothingAndClearGivesAnEmptyPicture)
 {
     ShownEditor shown;

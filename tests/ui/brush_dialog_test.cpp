@@ -6,6 +6,7 @@
 #include "color_square.h"
 #include "gradient_strip.h"
 #include "hue_strip.h"
+#include "kx_brush_stream.h"
 #include "number_box.h"
 #include "test_support.h"
 
@@ -292,7 +293,7 @@ TEST(BrushDialogTest, CallersSeeOnlyTheTabsTheyOffer)
         {"solid only", kxKindSolid, {QStringLiteral("Solid")}},
         {"all three",
          kxKindSolid | kxKindGradient | kxKindBitmap,
-         {QStringLiteral("Solid"), QStringLiteral("Gradient"), QStringLiteral("Bitmap")}},
+         {QStringLiteral("Solid"), QStringLiteral("Gradient"), QStringLiteral("Texture")}},
     };
     for (const Case& c : cases) {
         TkxBrush brush;
@@ -338,12 +339,42 @@ TEST(BrushDialogTest, TexturePictureAndTileMode)
     ASSERT_TRUE(form.LoadBitmapFile(TestData(QStringLiteral("png_rgba_toucan.png")), &error));
     EXPECT_NE(brush.Bitmap.Bitmap, before);
     EXPECT_GT(brush.Bitmap.Bitmap->Width(), 1);
+}
 
+// The list names what each wrap mode does; a choice stores the mode whose identifier the look
+// file has always held, and a brush's mode shows as its name.
+TEST(BrushDialogTest, TileModesHaveReadableNamesAndKeepTheirStoredValues)
+{
+    const struct {
+        QString Shown;
+        TkxWrapMode Mode;
+        QByteArray Stored;
+    } modes[] = {{QStringLiteral("Tile"), kxWrapTile, "kxWrapTile"},
+                 {QStringLiteral("Tile, mirrored"), kxWrapTileOriginal, "kxWrapTileOriginal"},
+                 {QStringLiteral("Stretch"), kxWrapTileStretch, "kxWrapTileStretch"}};
+    TkxBrush brush;
+    brush.Style = kxBrushBitmap;
+    TwaterBrushDesign form;
+    form.SetEditedBrush(&brush);
     auto* tiles = Find<QComboBox>(form, "tileModeList");
-    EXPECT_EQ(tiles->count(), 3);
-    EXPECT_EQ(tiles->itemText(1), QStringLiteral("kxWrapTileOriginal"));
-    form.tileModeListChange(2);
-    EXPECT_EQ(brush.Bitmap.WrapMode, kxWrapTileStretch);
+    ASSERT_EQ(tiles->count(), 3);
+    for (const auto& m : modes) {
+        const int index = tiles->findText(m.Shown);
+        ASSERT_GE(index, 0) << m.Shown.toStdString();
+        EXPECT_FALSE(tiles->itemData(index, Qt::ToolTipRole).toString().isEmpty());
+        // Chosen as a user chooses: the list's activation.
+        tiles->setCurrentIndex(index);
+        emit tiles->activated(index);
+        EXPECT_EQ(brush.Bitmap.WrapMode, m.Mode) << m.Shown.toStdString();
+        // The identifier as the stream holds it: its length, then its letters.
+        EXPECT_TRUE(BrushToComponentStream(brush).contains(char(m.Stored.size()) + m.Stored))
+            << m.Shown.toStdString();
+
+        TkxBrush shown = brush;
+        TwaterBrushDesign again;
+        again.SetEditedBrush(&shown);
+        EXPECT_EQ(Find<QComboBox>(again, "tileModeList")->currentText(), m.Shown);
+    }
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 #include "selection_rect.h"
 #include "views_test_support.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,7 +53,7 @@ TEST_P(CropLeftHalf, SelectionOverTheLeftHalfCropsTheLeftHalfOfTheTurnedPicture)
     const QRect box = Crop.PictureBoxGeometry();
     ASSERT_FALSE(box.isEmpty());
     // The box keeps the picture's shape within the window's inner area.
-    EXPECT_TRUE(QRect(30, 50, 370, 283).contains(box));
+    EXPECT_TRUE(Crop.Inner().contains(box));
     EXPECT_NEAR(double(box.width()) / box.height(), c.TurnedWidth / c.TurnedHeight, 0.01);
     EXPECT_EQ(sel.Selection(), QRectF(0, 0, box.width(), box.height())); // never cropped
 
@@ -103,6 +107,85 @@ TEST_F(CropWindowTest, OpeningForAnUncroppedPictureSelectsItAllAndHidingKeepsThe
     Crop.ToggleShown();
     EXPECT_FALSE(Crop.isVisible());
 }
+
+// The window says how to use it; Backspace (or "Reset") gives the whole picture back, and Enter
+// (or "Apply") closes the window with the crop kept.
+TEST_F(CropWindowTest, ResetAndApplyByButtonAndKey)
+{
+    auto& entry = Pictures.Show(MakePicture(Folder, QStringLiteral("p.jpg"), 500, 400));
+    int cropChanges = 0;
+    QObject::connect(&Crop, &TfrmCrop::CropChanged, [&] { ++cropChanges; });
+    Crop.ToggleShown();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Crop));
+    ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
+    const auto* hint = Crop.findChild<QLabel*>(QStringLiteral("labelCropHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("Enter")));
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("Backspace")));
+    // The hint and the buttons lie below the picture, not over it.
+    const QRect box = Crop.PictureBoxGeometry();
+    const auto* controls = Crop.findChild<QWidget*>(QStringLiteral("cropControls"));
+    ASSERT_NE(controls, nullptr);
+    EXPECT_FALSE(controls->geometry().intersects(box));
+    EXPECT_TRUE(Crop.rect().contains(controls->geometry()));
+
+    const TkxRect whole{0, 0, 500, 400};
+    for (const bool byKey : {false, true}) {
+        entry.CropRect = TkxRect{0, 0, 250, 400};
+        if (byKey)
+            QTest::keyClick(&Crop, Qt::Key_Backspace);
+        else
+            Crop.findChild<QPushButton*>(QStringLiteral("btnCropReset"))->click();
+        EXPECT_EQ(entry.CropRect, whole) << byKey;
+        EXPECT_EQ(Crop.Selection()->Selection(), QRectF(0, 0, box.width(), box.height()));
+    }
+    EXPECT_EQ(cropChanges, 2);
+
+    entry.CropRect = TkxRect{0, 0, 250, 400};
+    QTest::keyClick(&Crop, Qt::Key_Return);
+    EXPECT_FALSE(Crop.isVisible());
+    EXPECT_EQ(entry.CropRect, (TkxRect{0, 0, 250, 400}));
+    Crop.ToggleShown();
+    Crop.findChild<QPushButton*>(QStringLiteral("btnCropApply"))->click();
+    EXPECT_FALSE(Crop.isVisible());
+    EXPECT_TRUE(entry.CropEnabled);
+}
+
+struct PlacementCase {
+    const char* Name;
+    QRect Avoid;
+    QRect Expected;
+};
+
+class CropPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+// On a 1600 x 1000 screen, a window of 430 x 420 (no smaller than 300 x 240).
+TEST_P(CropPlacement, BesideThePreviewNeverOverIt)
+{
+    const PlacementCase& c = GetParam();
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect placed = TfrmCrop::Placement(QSize(430, 420), QSize(300, 240), c.Avoid, screen);
+    EXPECT_EQ(placed, c.Expected) << c.Name;
+    EXPECT_TRUE(screen.contains(placed)) << c.Name;
+    if (c.Avoid != screen) {
+        EXPECT_FALSE(placed.intersects(c.Avoid)) << c.Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, CropPlacement,
+    ::testing::Values(
+        // Room on the right: there, level with the preview's top.
+        PlacementCase{"RoomRight", QRect(400, 200, 600, 600), QRect(1008, 200, 430, 420)},
+        // A maximised window: the wider strip, narrowed to it.
+        PlacementCase{"NarrowStrips", QRect(300, 40, 900, 950), QRect(1208, 40, 392, 420)},
+        // Room only on the left.
+        PlacementCase{"RoomLeft", QRect(700, 0, 900, 1000), QRect(262, 0, 430, 420)},
+        // A preview along the top: below it.
+        PlacementCase{"RoomBelow", QRect(100, 0, 1500, 500), QRect(100, 508, 430, 420)},
+        // No room anywhere: a corner, at full size.
+        PlacementCase{"NoRoom", QRect(0, 0, 1600, 1000), QRect(0, 0, 430, 420)}),
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(CropMapping, BothDirectionsGoThroughTheBoxSize)
 {

@@ -166,3 +166,25 @@ TEST(InfoDialog, CancelOrNoSelectedRowGivesNoTag)
     dialog.SelectButton()->click();
     EXPECT_EQ(dialog.ChosenTag(), Row(dialog, 1).first());
 }
+
+// Tag names are shown whole under a header, and the dialog opens at the size the user last
+// gave it.
+TEST(InfoDialog, HeadersWholeNamesAndTheSizeIsKept)
+{
+    const QString name = QStringLiteral("Components Configuration");
+    {
+        TfrmInfo dialog;
+        EXPECT_FALSE(dialog.InfoList()->isHeaderHidden());
+        EXPECT_EQ(dialog.InfoList()->headerItem()->text(0), QStringLiteral("Tag"));
+        EXPECT_EQ(dialog.InfoList()->headerItem()->text(1), QStringLiteral("Value"));
+        dialog.AddInfoRow(name, QStringLiteral("YCbCr"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_GE(dialog.InfoList()->columnWidth(0),
+                  dialog.InfoList()->fontMetrics().horizontalAdvance(name));
+        dialog.resize(700, 530);
+        dialog.CloseButton()->click();
+    }
+    TfrmInfo again;
+    EXPECT_EQ(again.size(), QSize(700, 530));
+}

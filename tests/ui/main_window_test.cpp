@@ -551,12 +551,13 @@ TEST_F(MainWindowTest, SubfoldersTemplatesNamesAndReplacing)
     EXPECT_TRUE(Child<QRadioButton>("autoRenameTemplate")->isChecked());
     EXPECT_EQ(Child<QLabel>("labelTemplatePreview")->text(), QStringLiteral("First picture: 00_a.jpg"));
 
-    QStringList plan;
-    FWindow->Dialogs.ShowPlan = [&](QWidget*, const QStringList& lines) { plan = lines; };
+    std::vector<TkxBatchResult> plan;
+    FWindow->Dialogs.ShowPlan = [&](QWidget*, const std::vector<TkxBatchResult>& planned) {
+        plan = planned;
+    };
     Child<QPushButton>("btnPlanNames")->click();
-    ASSERT_EQ(plan.size(), 2);
-    EXPECT_TRUE(plan[1].endsWith(QDir::toNativeSeparators(out + "/trip/01_b.jpg")))
-        << plan[1].toStdString();
+    ASSERT_EQ(plan.size(), 2u);
+    EXPECT_EQ(plan[1].Output, out + "/trip/01_b.jpg");
     EXPECT_FALSE(QFileInfo::exists(out)) << "listing the names writes nothing";
 
     Child<QPushButton>("btnStart")->click();

@@ -1,0 +1,153 @@
+#include "names_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The folder that holds every one of the files, with its trailing "/"; empty when they share
+// none (or there are none).
+QString SharedFolder(const QStringList& files)
+{
+    QString shared;
+    bool first = true;
+    for (const QString& file : files) {
+        if (file.isEmpty())
+            continue;
+        const QString folder = QFileInfo(file).path() + QLatin1Char('/');
+        if (first) {
+            shared = folder;
+            first = false;
+            continue;
+        }
+        // Shorten to the longest common prefix that ends at a "/".
+        qsizetype n = 0;
+        while (n < shared.size() && n < folder.size() && shared[n] == folder[n])
+            ++n;
+        shared.truncate(n == 0 ? 0 : shared.lastIndexOf(QLatin1Char('/'), n - 1) + 1);
+    }
+    return shared;
+}
+
+QString Below(const QString& folder, const QString& file)
+{
+    return QDir::toNativeSeparators(
+        !folder.isEmpty() && file.startsWith(folder) ? file.mid(folder.size()) : file);
+}
+
+// A folder to show: without its trailing "/" unless it is the root.
+QString FolderText(const QString& folder)
+{
+    return QDir::toNativeSeparators(
+        folder.size() > 1 && folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder);
+}
+
+QLabel* PathLabel(const QString& folder, QWidget* parent)
+{
+    auto* label = new QLabel(FolderText(folder), parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path must not widen the dialog past the screen; the tool tip has it whole.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setToolTip(FolderText(folder));
+    return label;
+}
+
+} // namespace
+
+QString TfrmNames::Outcome(const TkxBatchResult& planned)
+{
+    switch (planned.Result) {
+    case TkxBatchResult::Status::Skipped:
+        //: What happens to a picture whose output name is taken, when such pictures are skipped.
+        return tr("Skipped: already there");
+    case TkxBatchResult::Status::Failed:
+    case TkxBatchResult::Status::Cancelled:
+        return tr("Not written: %1").arg(planned.Message);
+    default:
+        break;
+    }
+    if (planned.Replaces)
+        return planned.Renamed ? tr("Renamed, replaces the file there")
+                               : tr("Replaces the file there");
+    //: The output gets a numbered name ("a-1.jpg") because its own name was taken.
+    return planned.Renamed ? tr("Renamed: the name was taken") : tr("New");
+}
+
+TfrmNames::TfrmNames(const std::vector<TkxBatchResult>& plan, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNames"));
+    setWindowTitle(tr("Output Names"));
+
+    QStringList sources;
+    QStringList outputs;
+    for (const TkxBatchResult& planned : plan) {
+        sources << planned.Source;
+        outputs << planned.Output;
+    }
+    const QString from = SharedFolder(sources);
+    const QString into = SharedFolder(outputs);
+
+    auto* folders = new QFormLayout;
+    folders->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    if (!from.isEmpty())
+        //: The folder the pictures listed below come from.
+        folders->addRow(tr("From:"), PathLabel(from, this));
+    if (!into.isEmpty())
+        //: The folder the outputs listed below go into.
+        folders->addRow(tr("Into:"), PathLabel(into, this));
+
+    FList = new QTreeWidget(this);
+    FList->setObjectName(QStringLiteral("listNames"));
+    FList->setColumnCount(3);
+    FList->setHeaderLabels({tr("Picture"), tr("Output name"), tr("What happens")});
+    FList->setRootIsDecorated(false);
+    FList->setUniformRowHeights(true);
+    FList->setAlternatingRowColors(true);
+    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Names that differ at their ends ("IMG_0412.jpg", "IMG_0413.jpg") stay apart when cut.
+    FList->setTextElideMode(Qt::ElideMiddle);
+    FList->setWordWrap(false);
+    FList->header()->setSectionResizeMode(QHeaderView::Interactive);
+    FList->header()->setStretchLastSection(true);
+    for (const TkxBatchResult& planned : plan) {
+        const QString outcome = Outcome(planned);
+        auto* row = new QTreeWidgetItem(
+            FList, {Below(from, planned.Source), Below(into, planned.Output), outcome});
+        row->setToolTip(ColumnSource, QDir::toNativeSeparators(planned.Source));
+        row->setToolTip(ColumnOutput, QDir::toNativeSeparators(planned.Output));
+        row->setToolTip(ColumnOutcome, planned.Message.isEmpty() ? outcome : planned.Message);
+    }
+
+    auto* empty = new QLabel(tr("No pictures."), FList->viewport());
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setEnabled(false);
+    auto* emptyLayout = new QVBoxLayout(FList->viewport());
+    emptyLayout->addWidget(empty);
+    empty->setVisible(plan.empty());
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(folders);
+    layout->addWidget(FList, 1);
+    layout->addWidget(buttons);
+    resize(760, 440);
+
+    // The names as wide as they need, up to a share of the table each; the rest for what
+    // happens.
+    for (int column : {ColumnSource, ColumnOutput}) {
+        FList->resizeColumnToContents(column);
+        FList->setColumnWidth(column, std::clamp(FList->columnWidth(column), 120, 280));
+    }
+}

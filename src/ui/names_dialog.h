@@ -1,0 +1,35 @@
+// TfrmNames: the "Names..." dialog of the generation panel. It shows a run's plan (what
+// TkxBatchGenerator::Plan decided with the options as they stand, "if the name is taken"
+// included) as a table: the source picture, the name its output gets, and what happens there
+// (a new file, a file replaced, the picture skipped, a numbered name, or why nothing can be
+// written). Names are elided in the middle, where a long list differs least; the full paths are
+// in the tool tips. It shows the plan only and writes nothing.
+//
+// Thread affinity: main thread.
+#pragma once
+
+#include "batch.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QTreeWidget;
+
+class TfrmNames : public QDialog {
+    Q_OBJECT
+public:
+    enum Column { ColumnSource, ColumnOutput, ColumnOutcome };
+
+    // Sources and outputs are each shown by their path below the folder they all share
+    // ("trip/01_b.jpg"), which the dialog names above the table.
+    explicit TfrmNames(const std::vector<TkxBatchResult>& plan, QWidget* parent = nullptr);
+
+    QTreeWidget* NameList() const { return FList; }
+
+    // What happens to one planned picture, in a word or two ("new", "replaced"...).
+    static QString Outcome(const TkxBatchResult& planned);
+
+private:
+    QTreeWidget* FList = nullptr;
+};
