@@ -171,7 +171,12 @@ QRect TfrmCrop::Inner() const
     return rect().adjusted(MarginLeft, MarginTop, -MarginRight, -MarginBottom());
 }
 
-QRect TfrmCrop::Placement(QSize size, QSize minimum, const QRect& avoid, const QRect& screen)
+namespace {
+
+// The roomiest place for a window beside the area (right of, left of, below or above it, in
+// that order when they are alike), as large as the strip there lets it be up to size; none when
+// no strip holds the minimum.
+std::optional<QRect> Beside(QSize size, QSize minimum, const QRect& avoid, const QRect& screen)
 {
     constexpr int gap = 8;
     const int rightOf = avoid.right() + 1 + gap;
@@ -215,8 +220,22 @@ QRect TfrmCrop::Placement(QSize size, QSize minimum, const QRect& avoid, const Q
         if (best.isNull() || area(placed) > area(best))
             best = placed;
     }
-    if (!best.isNull())
-        return best;
+    if (best.isNull())
+        return std::nullopt;
+    return best;
+}
+
+} // namespace
+
+QRect TfrmCrop::Placement(QSize size, QSize minimum, const QRect& avoid, const QRect& screen,
+                          const QRect& rather)
+{
+    if (!rather.isNull()) {
+        if (const auto placed = Beside(size, minimum, rather.united(avoid), screen))
+            return *placed;
+    }
+    if (const auto placed = Beside(size, minimum, avoid, screen))
+        return *placed;
     // No room beside it: the corner where the window hides the least.
     QRect least;
     qint64 leastCovered = -1;
@@ -235,10 +254,11 @@ QRect TfrmCrop::Placement(QSize size, QSize minimum, const QRect& avoid, const Q
     return least;
 }
 
-void TfrmCrop::PlaceBeside(const QRect& avoid)
+void TfrmCrop::PlaceBeside(const QRect& avoid, const QRect& rather)
 {
     // Used when the window is shown next (showEvent), on the screen it is shown on.
     FAvoid = avoid;
+    FRather = rather;
 }
 
 QRect TfrmCrop::PictureBoxGeometry() const
@@ -379,7 +399,7 @@ void TfrmCrop::showEvent(QShowEvent* event)
         FPlaced = true;
         const QRect available = screen->availableGeometry();
         if (FAvoid) {
-            setGeometry(Placement(size(), minimumSize(), *FAvoid, available));
+            setGeometry(Placement(size(), minimumSize(), *FAvoid, available, FRather));
         } else {
             QRect frame = geometry();
             frame.moveCenter(available.center());

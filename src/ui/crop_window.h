@@ -19,12 +19,13 @@
 // The crop applies as the selection moves; "Apply" (Enter, or Escape) closes the window and
 // keeps it, "Reset" (Backspace) selects the whole picture again.
 //
-// The window opens beside the area given to PlaceBeside (the preview it changes), on the same
-// screen, smaller if it must; only when the screen has no room beside it does it cover the
-// least of it.
+// The window opens beside the area given to PlaceBeside (the preview it changes), outside the
+// main window where the screen has room, on the same screen, smaller if it must; only when the
+// screen has no room beside the preview does it cover the least of it.
 //
 // What the caller (the window) must do:
-// - "Crop" on the preview: PlaceBeside(the preview's screen rectangle), then ToggleShown();
+// - "Crop" on the preview: PlaceBeside(the preview's and the window's screen rectangles), then
+//   ToggleShown();
 // - on CropChanged: processor.StartPreview(), then view.SetZoom(1.0) (the cropped picture is
 //   shown at 100 %);
 // - when the selected picture goes without another being selected (the list became empty):
@@ -66,13 +67,16 @@ public:
     // "Reset": the selection around the whole picture, as an uncropped picture (CropChanged).
     void ResetClick();
 
-    // The area (global coordinates) the window must not cover when it is shown next.
-    void PlaceBeside(const QRect& avoid);
+    // The area (global coordinates) the window must not cover when it is shown next, and a
+    // larger one around it (the main window) it rather does not cover either.
+    void PlaceBeside(const QRect& avoid, const QRect& rather = {});
     // Where a window of the given size (no smaller than minimum) goes on screen so that it does
-    // not cover avoid: in the roomiest free strip beside, left of, below or above it, as large
-    // as the strip lets it be up to size; when no strip holds the minimum, at full size in the
-    // corner of the screen where it covers the least of avoid.
-    static QRect Placement(QSize size, QSize minimum, const QRect& avoid, const QRect& screen);
+    // not cover avoid: in the roomiest free strip beside, left of, below or above rather (when
+    // one holds the minimum), else of avoid, as large as the strip lets it be up to size; when
+    // no strip holds the minimum, at full size in the corner of the screen where it covers the
+    // least of avoid.
+    static QRect Placement(QSize size, QSize minimum, const QRect& avoid, const QRect& screen,
+                           const QRect& rather = {});
 
     // The margins of the inner area; the bottom one is the room of the hint and the buttons.
     static constexpr int MarginLeft = 30;
@@ -119,6 +123,7 @@ private:
     TkxSelectionRect* FSelection = nullptr;
     QWidget* FControls = nullptr; // the hint and the buttons, below the picture
     std::optional<QRect> FAvoid;
+    QRect FRather;
     std::weak_ptr<const TkxBitmap> FShownSource; // the source FBox's picture was made from
     QSize FShownSize;
     bool FPictureStale = true;

@@ -618,7 +618,8 @@ void TfrmWatermark::CropClicked()
         return;
     }
     entry->CropEnabled = true;
-    FCrop->PlaceBeside(QRect(FPreview->mapToGlobal(QPoint(0, 0)), FPreview->size()));
+    FCrop->PlaceBeside(QRect(FPreview->mapToGlobal(QPoint(0, 0)), FPreview->size()),
+                       frameGeometry());
     FCrop->show();
     FCrop->raise();
     FCrop->Refresh(true);

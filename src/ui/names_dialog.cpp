@@ -22,7 +22,8 @@ QString SharedFolder(const QStringList& files)
     for (const QString& file : files) {
         if (file.isEmpty())
             continue;
-        const QString folder = QFileInfo(file).path() + QLatin1Char('/');
+        // Sources may be given relative to the working folder ("photo.jpg").
+        const QString folder = QFileInfo(file).absolutePath() + QLatin1Char('/');
         if (first) {
             shared = folder;
             first = false;
@@ -39,8 +40,9 @@ QString SharedFolder(const QStringList& files)
 
 QString Below(const QString& folder, const QString& file)
 {
+    const QString whole = file.isEmpty() ? file : QFileInfo(file).absoluteFilePath();
     return QDir::toNativeSeparators(
-        !folder.isEmpty() && file.startsWith(folder) ? file.mid(folder.size()) : file);
+        !folder.isEmpty() && whole.startsWith(folder) ? whole.mid(folder.size()) : whole);
 }
 
 // A folder to show: without its trailing "/" unless it is the root.

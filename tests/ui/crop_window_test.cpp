@@ -155,6 +155,7 @@ struct PlacementCase {
     const char* Name;
     QRect Avoid;
     QRect Expected;
+    QRect Rather = {}; // the main window
 };
 
 class CropPlacement : public ::testing::TestWithParam<PlacementCase> {};
@@ -164,7 +165,8 @@ TEST_P(CropPlacement, BesideThePreviewNeverOverIt)
 {
     const PlacementCase& c = GetParam();
     const QRect screen(0, 0, 1600, 1000);
-    const QRect placed = TfrmCrop::Placement(QSize(430, 420), QSize(300, 240), c.Avoid, screen);
+    const QRect placed =
+        TfrmCrop::Placement(QSize(430, 420), QSize(300, 240), c.Avoid, screen, c.Rather);
     EXPECT_EQ(placed, c.Expected) << c.Name;
     EXPECT_TRUE(screen.contains(placed)) << c.Name;
     if (c.Avoid != screen) {
@@ -177,8 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Room on the right: there, level with the preview's top.
         PlacementCase{"RoomRight", QRect(400, 200, 600, 600), QRect(1008, 200, 430, 420)},
-        // A maximised window: the wider strip, narrowed to it.
-        PlacementCase{"NarrowStrips", QRect(300, 40, 900, 950), QRect(1208, 40, 392, 420)},
+        // Beside the main window where the screen has room, not over its panels.
+        PlacementCase{"BesideTheWindow", QRect(230, 70, 540, 450), QRect(1108, 0, 430, 420),
+                      QRect(0, 0, 1100, 632)},
+        // A maximised window: beside the preview, in the wider strip, narrowed to it.
+        PlacementCase{"NarrowStrips", QRect(300, 40, 900, 950), QRect(1208, 40, 392, 420),
+                      QRect(0, 0, 1600, 1000)},
         // Room only on the left.
         PlacementCase{"RoomLeft", QRect(700, 0, 900, 1000), QRect(262, 0, 430, 420)},
         // A preview along the top: below it.
