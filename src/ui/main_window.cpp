@@ -30,12 +30,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTextBrowser>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
