@@ -160,8 +160,8 @@ TPreviewView::TPreviewView(TkxProcessor& processor, QWidget* parent)
     top->addStretch(1);
     top->addWidget(FScaleLabel);
     FLayer = new TPreviewLayer(*this);
-    // The bar keeps the width its buttons need in every language (the view's minimum follows
-    // it); the layer takes the rest.
+    // The bar takes the height its buttons need, the layer the rest: nothing drawn in the layer
+    // reaches the buttons.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -228,9 +228,8 @@ void TPreviewView::LayoutPreview()
     if (w * h == 0.0f)
         return;
     // A fit waits for the picture it is meant for: while a job runs, WorkBitmap is still the
-    // previous picture.
-    // The zoom of the picture before does not carry over: a small picture after a large one
-    // would show as a stamp.
+    // previous picture. The zoom of the picture before does not carry over: a small picture
+    // after a large one would show as a stamp.
     if (FFitPending && !FProcessor.JobRunning() && FProcessor.PreviewError().isEmpty()) {
         FZoom = FitZoom();
         FFitPending = false;

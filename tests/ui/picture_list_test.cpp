@@ -153,6 +153,7 @@ TEST(PictureList, UnreadableFilesAreMarkedWithTheDecodersReason)
 {
     TempFolder folder;
     const QString good = MakePicture(folder, QStringLiteral("good.jpg"), 40, 30);
+    const QString gone = MakePicture(folder, QStringLiteral("gone.png"), 40, 30);
     const QString text = folder.Path(QStringLiteral("notes.jpg"));
     const QString empty = folder.Path(QStringLiteral("empty.png"));
     for (const auto& [path, bytes] :
@@ -167,9 +168,9 @@ TEST(PictureList, UnreadableFilesAreMarkedWithTheDecodersReason)
     QAction* remove = list.RemoveUnreadableAction();
     ASSERT_NE(remove, nullptr);
     EXPECT_FALSE(remove->isEnabled());
-    list.AddFiles({good, text, empty});
+    list.AddFiles({good, text, empty, gone});
     ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
-    ASSERT_EQ(list.Count(), 3);
+    ASSERT_EQ(list.Count(), 4);
 
     EXPECT_TRUE(list.UnreadableReason(0).isEmpty());
     EXPECT_EQ(list.UnreadableCount(), 2);
@@ -186,13 +187,16 @@ TEST(PictureList, UnreadableFilesAreMarkedWithTheDecodersReason)
         EXPECT_EQ(model->data(model->index(row, 0), Qt::ToolTipRole).toString(), decoded.Reason());
     }
     EXPECT_EQ(model->data(model->index(0, 0), Qt::ToolTipRole).toString(), good);
-    // No thumbnail is asked for a file already known to be unreadable.
-    list.View()->resize(300, 400);
-    list.View()->grab();
+
+    // A file that fails when its thumbnail is decoded is marked then, with that reason.
+    ASSERT_TRUE(QFile::remove(gone));
+    list.resize(300, 400);
+    list.show();
+    QApplication::processEvents(); // the rows painted ask for their thumbnails
     ASSERT_TRUE(list.WaitForThumbnails());
     EXPECT_TRUE(list.HasThumbnail(0));
-    EXPECT_FALSE(list.HasThumbnail(1));
-    EXPECT_EQ(list.UnreadableCount(), 2);
+    EXPECT_TRUE(list.UnreadableReason(3).contains(QStringLiteral("gone.png")));
+    EXPECT_EQ(list.UnreadableCount(), 3);
 }
 
 struct UnreadableCase {
