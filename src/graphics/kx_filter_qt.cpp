@@ -485,6 +485,11 @@ QSize ProbeQtSize(QIODevice& device, PictureKind kind, QString& refusal)
         if (reader.read(&image))
             return image.size();
     }
+    if (width <= 0 || height <= 0) {
+        // In the words a decode of the file would use, so that the list and the batch agree.
+        refusal = CannotRead(reader);
+        return {};
+    }
     return {int(width), int(height)};
 }
 
@@ -765,6 +770,10 @@ TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
     QString reason;
     if (!file.Open(fileName, reason)) {
         Fail(Named(fileName, reason));
+        return {};
+    }
+    if (file.size() == 0) {
+        Fail(Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
         return {};
     }
     const PictureKind kind = KindOfDevice(file);

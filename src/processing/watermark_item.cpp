@@ -9,7 +9,10 @@ TkxWatermarkItem::TkxWatermarkItem(const QString& fileName)
     : FExifData(std::make_unique<TimgData>(255))
 {
     FileName = fileName;
-    ImageSize = CreateDefaultFilter()->GetImageSize(fileName);
+    const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
+    ImageSize = codec->GetImageSize(fileName);
+    if (ImageSize.X <= 0 || ImageSize.Y <= 0)
+        FReadError = codec->LastError();
     FileDate = stampora::FileModified(fileName);
 
     Resolution = ReadPictureResolution(fileName);

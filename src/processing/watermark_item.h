@@ -50,6 +50,9 @@ public:
     const TimgData& ExifData() const { return *FExifData; }
     // Whether the reader found an EXIF block: the row shows its "Info" button then.
     bool HasInfo() const { return FHasInfo; }
+    // Why the codec cannot read the file, in its words and naming the file (as a batch run
+    // reports it); empty when the file's header gave a size.
+    const QString& ReadError() const { return FReadError; }
 
     // The angle for an EXIF orientation text: "Clockwise 90°" 270, "CounterClockwise 90°" 90,
     // "Rotated 180°" 180, anything else 0.
@@ -65,4 +68,5 @@ public:
 private:
     std::unique_ptr<TimgData> FExifData;
     bool FHasInfo = false;
+    QString FReadError;
 };

@@ -32,6 +32,11 @@ TkxNumberBox::TkxNumberBox(QWidget* parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     connect(this, &QAbstractSpinBox::editingFinished, this, &TkxNumberBox::Commit);
+    // textEdited comes from the user only, never from the text the box sets itself.
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TkxNumberBox::OnTextEdited);
+    FTypingTimer.setSingleShot(true);
+    FTypingTimer.setInterval(TypingPauseMs);
+    connect(&FTypingTimer, &QTimer::timeout, this, &TkxNumberBox::TakeTyped);
     ShowText();
 }
 
@@ -76,14 +81,21 @@ QString TkxNumberBox::TextFor(double value) const
 
 void TkxNumberBox::ShowText()
 {
+    FTyping = false;
+    FTypingTimer.stop();
     lineEdit()->setText(TextFor(FValue));
 }
 
 double TkxNumberBox::SetValue(double value)
 {
-    if (std::isfinite(value))
-        FValue = Clamp(value);
-    ShowText();
+    if (!std::isfinite(value))
+        value = FValue;
+    value = Clamp(value);
+    // The owner showing again what was just taken from the typing must not rewrite it.
+    const bool same = value == FValue;
+    FValue = value;
+    if (!(same && FTyping))
+        ShowText();
     return FValue;
 }
 
@@ -92,21 +104,47 @@ void TkxNumberBox::ShowValue(double value)
     if (value == FValue)
         return; // the text may be what the user is typing over it
     FValue = value;
-    ShowText();
+    // The owner's own rule may have changed what was typed: the text follows once the user
+    // confirms or leaves, not under the caret.
+    if (!FTyping)
+        ShowText();
 }
 
 void TkxNumberBox::Take(double value)
 {
     value = Clamp(RoundToDecimals(value));
-    const bool changed = value != FValue;
+    // The owner may hold the value as a single: what differs only beyond the decimals shown is
+    // no change.
+    const bool changed = value != RoundToDecimals(FValue);
     FValue = value;
     ShowText();
     if (changed)
         emit ValueEdited(FValue);
 }
 
+void TkxNumberBox::OnTextEdited()
+{
+    FTyping = true;
+    FTypingTimer.start();
+}
+
+void TkxNumberBox::TakeTyped()
+{
+    double value = 0;
+    if (!FTyping || !ParseNumber(lineEdit()->text(), value))
+        return;
+    value = RoundToDecimals(value);
+    // A value outside the range may be one still being typed (a first digit below the
+    // smallest value): it waits for Enter or leaving the box, which clamp it.
+    if (value < FMin || value > FMax || value == RoundToDecimals(FValue))
+        return;
+    FValue = value;
+    emit ValueEdited(FValue);
+}
+
 void TkxNumberBox::Commit()
 {
+    FTypingTimer.stop();
     double value = 0;
     if (ParseNumber(lineEdit()->text(), value))
         Take(value);

@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTextBrowser>
@@ -341,6 +342,17 @@ void TfrmWatermark::ConnectParts()
             FLookCommands = true;
         ApplyEnabling();
     });
+
+    // "Remove unreadable" goes with the list's other commands: on a right click in the list,
+    // between Remove and Clear, and under the Remove button.
+    FList->insertAction(FList->RemoveUnreadableAction(), FRemove);
+    FList->addAction(FClear);
+    if (auto* remove = findChild<QToolButton*>(QStringLiteral("tool_btnRemove"))) {
+        auto* menu = new QMenu(remove);
+        menu->addAction(FList->RemoveUnreadableAction());
+        remove->setMenu(menu);
+        remove->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 
     connect(FPreview, &TPreviewView::CropClicked, this, &TfrmWatermark::CropClicked);
     // The row's thumbnail shows the turn too, back and forth.

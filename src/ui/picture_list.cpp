@@ -7,6 +7,7 @@
 #include "thread_handoff.h"
 
 #include <QAbstractListModel>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -75,6 +76,8 @@ struct TPictureRow {
     // Cleared when the row goes, so that a decode still queued for it does not start.
     std::shared_ptr<std::atomic<bool>> Alive = std::make_shared<std::atomic<bool>>(true);
     QString Name, Type, Size;
+    // Why the file cannot be read, naming it; empty while nothing says it cannot.
+    QString Unreadable;
 
     // The thumbnail as the picture will be rendered: the decoder neither mirrors nor turns,
     // the render flips first, then turns.
@@ -93,6 +96,21 @@ struct TPictureRow {
         return Turned;
     }
 };
+
+namespace {
+
+// The row shows why instead of a picture; no thumbnail is asked for.
+void MarkUnreadable(TPictureRow& row, const QString& reason)
+{
+    row.Unreadable = reason;
+    row.State = TPictureRow::ThumbState::Failed;
+    row.Image = QImage();
+    row.Turned = QImage();
+    //: In place of the pixel size of a file that is not a picture or is damaged.
+    row.Size = TPictureList::tr("Cannot be read");
+}
+
+} // namespace
 
 class TPictureModel : public QAbstractListModel {
 public:
@@ -114,7 +132,7 @@ public:
         if (role == Qt::DisplayRole)
             return row.Name;
         if (role == Qt::ToolTipRole)
-            return row.Entry->FileName;
+            return row.Unreadable.isEmpty() ? row.Entry->FileName : row.Unreadable;
         return {};
     }
 
@@ -148,8 +166,9 @@ public:
         endResetModel();
     }
 
-    // A decode ended: the row, if it still exists, takes the picture.
-    void Deliver(quint64 id, const QImage& image)
+    // A decode ended: the row, if it still exists, takes the picture, or the reason why there
+    // is none.
+    void Deliver(quint64 id, const QImage& image, const QString& reason)
     {
         const auto it =
             std::find_if(Rows.begin(), Rows.end(), [id](const auto& row) { return row->Id == id; });
@@ -160,8 +179,13 @@ public:
         row.Turned = QImage();
         row.State =
             image.isNull() ? TPictureRow::ThumbState::Failed : TPictureRow::ThumbState::Loaded;
+        // A header that read well over pixels that do not decode.
+        if (image.isNull() && !reason.isEmpty())
+            MarkUnreadable(row, reason);
         const QModelIndex changed = index(int(it - Rows.begin()));
         emit dataChanged(changed, changed);
+        if (!row.Unreadable.isEmpty())
+            static_cast<TPictureList*>(QObject::parent())->UpdateUnreadable();
     }
 
     std::vector<std::unique_ptr<TPictureRow>> Rows;
@@ -211,6 +235,8 @@ public:
             FList->RequestThumbnail(index.row());
         if (row.State == TPictureRow::ThumbState::Loaded)
             DrawThumbnail(*painter, row, g.Thumb);
+        if (!row.Unreadable.isEmpty())
+            DrawUnreadable(*painter, option, g.Thumb);
 
         painter->setPen(option.palette.color(QPalette::Text));
         QFont small = option.font;
@@ -276,6 +302,18 @@ private:
         painter.drawImage(target, upright);
     }
 
+    static void DrawUnreadable(QPainter& painter, const QStyleOptionViewItem& option,
+                               const QRect& box)
+    {
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QIcon sign = style->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, widget);
+        const int side = std::min(32, std::min(box.width(), box.height()));
+        QRect target(0, 0, side, side);
+        target.moveCenter(box.center());
+        sign.paint(&painter, target);
+    }
+
     TPictureList* FList;
     QString FInfoText; // the "Info" button's caption
 };
@@ -305,6 +343,16 @@ TPictureList::TPictureList(TkxPictureSet& pictures, QWidget* parent)
     FView->setAcceptDrops(false);
     FView->viewport()->setAcceptDrops(false);
     setAcceptDrops(true);
+
+    //: Removes from the list every file that is not a picture or cannot be read.
+    FRemoveUnreadable = new QAction(tr("Remove unreadable"), this);
+    FRemoveUnreadable->setObjectName(QStringLiteral("actionRemoveUnreadable"));
+    FRemoveUnreadable->setToolTip(tr("Remove the files that cannot be read from the list"));
+    FRemoveUnreadable->setEnabled(false);
+    connect(FRemoveUnreadable, &QAction::triggered, this, [this] { RemoveUnreadable(); });
+    // The list's commands on a right click; the window adds its own around this one.
+    addAction(FRemoveUnreadable);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -372,6 +420,8 @@ void TPictureList::EntriesAdded(int first, int count)
         row->Size = QStringLiteral("%1x%2")
                         .arg(qint64(row->Entry->ImageSize.X))
                         .arg(qint64(row->Entry->ImageSize.Y));
+        if (!row->Entry->ReadError().isEmpty())
+            MarkUnreadable(*row, row->Entry->ReadError());
         rows.push_back(std::move(row));
     }
     if (rows.empty())
@@ -381,6 +431,7 @@ void TPictureList::EntriesAdded(int first, int count)
     FUpdating = false;
     if (FSelected >= first)
         FSelected += count;
+    UpdateUnreadable();
     emit CountChanged(Count());
     if (FSelectArrival) {
         FSelectArrival = false;
@@ -403,6 +454,7 @@ void TPictureList::EntryRemoved(int index)
         --FSelected;
         SyncView();
     }
+    UpdateUnreadable();
     emit CountChanged(Count());
 }
 
@@ -416,6 +468,7 @@ void TPictureList::EntriesCleared()
     FUpdating = true;
     FModel->RemoveAll();
     FUpdating = false;
+    UpdateUnreadable();
     emit CountChanged(0);
 }
 
@@ -535,6 +588,50 @@ void TPictureList::EntryChanged(const TkxWatermarkItem* entry)
         FView->update(FModel->index(index));
 }
 
+// ---- Unreadable files ------------------------------------------------------------------------
+
+QString TPictureList::UnreadableReason(int index) const
+{
+    if (index < 0 || index >= Count())
+        return {};
+    return FModel->Rows[std::size_t(index)]->Unreadable;
+}
+
+int TPictureList::UnreadableCount() const
+{
+    return int(std::count_if(FModel->Rows.begin(), FModel->Rows.end(),
+                             [](const auto& row) { return !row->Unreadable.isEmpty(); }));
+}
+
+void TPictureList::UpdateUnreadable()
+{
+    FRemoveUnreadable->setEnabled(UnreadableCount() > 0);
+}
+
+int TPictureList::RemoveUnreadable()
+{
+    // Where the selection goes when its own picture goes: the readable picture that followed
+    // it, which stands at the place of the readable ones before it.
+    const bool selectionGoes = FSelected >= 0 && !UnreadableReason(FSelected).isEmpty();
+    int place = 0;
+    if (selectionGoes) {
+        for (int i = 0; i < FSelected; ++i)
+            place += UnreadableReason(i).isEmpty() ? 1 : 0;
+        // Nothing is selected while the rows go, so that no picture is previewed on the way.
+        SelectAndAnnounce(-1);
+    }
+    int removed = 0;
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (!UnreadableReason(i).isEmpty()) {
+            FPictures.Remove(i); // the row goes, and a selection after it moves up, on Removed
+            ++removed;
+        }
+    }
+    if (selectionGoes && Count() > 0)
+        SelectAndAnnounce(std::min(place, Count() - 1));
+    return removed;
+}
+
 // ---- Thumbnails ------------------------------------------------------------------------------
 
 void TPictureList::RequestThumbnail(int row)
@@ -561,18 +658,22 @@ void TPictureList::RequestThumbnail(int row)
         while (active > peak && !g_peakDecodes.compare_exchange_weak(peak, active)) {
         }
         QImage image;
+        QString reason;
         try {
             TkxBitmap bitmap;
-            if (bitmap.LoadThumbnailFromFile(file, true, side, side))
+            const TkxStatus status = bitmap.LoadThumbnailFromFile(file, true, side, side);
+            if (status)
                 image = bitmap.Image().copy();
+            else
+                reason = status.Reason();
         } catch (...) {
-            image = QImage(); // not enough memory: the frame stays empty
+            image = QImage(); // not enough memory: the frame stays empty, the file is not blamed
         }
         --g_activeDecodes;
         image.setDevicePixelRatio(dpr);
         // The model outlives every task (the list waits for them), and a row that went
         // meanwhile is not found by its id.
-        stampora::PostTo(model, [model, id, image] { model->Deliver(id, image); });
+        stampora::PostTo(model, [model, id, image, reason] { model->Deliver(id, image, reason); });
     });
     stampora::HandOffRelease(&handOff);
     FPool.start(task, ++FRequestOrder);

@@ -7,6 +7,11 @@
 // The rows are drawn by a virtualised list view, so a folder of thousands of pictures costs no
 // widget per row, and only the rows that get painted ask for a thumbnail.
 //
+// A file that cannot be read (its header gave no size, or its thumbnail did not decode) is
+// marked in its row: a warning sign for the thumbnail and the codec's reason as the row's tooltip.
+// The header is read where the entry is made, off the main thread (TkxPictureSet), so the mark
+// comes with the row. "Remove unreadable" (RemoveUnreadableAction) takes all of them out.
+//
 // The list keeps the selection: SelectionChanged(entry) says which picture the user (or the
 // list itself, after a removal) selected; the entries that go are announced by the set first,
 // to whoever holds them.
@@ -24,6 +29,7 @@
 
 #include <vector>
 
+class QAction;
 class QListView;
 class QMimeData;
 class TkxPictureSet;
@@ -75,6 +81,17 @@ public:
     // Repaints the row of an entry whose angle changed.
     void EntryChanged(const TkxWatermarkItem* entry);
 
+    // ---- Unreadable files --------------------------------------------------------------------
+    // Why the row's file cannot be read, naming the file; empty for a readable one.
+    QString UnreadableReason(int index) const;
+    int UnreadableCount() const;
+    // Removes every unreadable file from the set; returns how many went. A readable picture that
+    // was selected stays selected; otherwise the readable one that followed it is (or the last).
+    int RemoveUnreadable();
+    // "Remove unreadable", enabled while the list holds an unreadable file; the window puts it
+    // beside its other commands of the list.
+    QAction* RemoveUnreadableAction() const { return FRemoveUnreadable; }
+
     // ---- Thumbnails --------------------------------------------------------------------------
     // The most thumbnail decodes that run at once.
     int ThumbnailThreadLimit() const { return FPool.maxThreadCount(); }
@@ -117,11 +134,13 @@ private:
     void EntriesAdded(int first, int count);
     void EntryRemoved(int index);
     void EntriesCleared();
+    void UpdateUnreadable();
 
     TkxPictureSet& FPictures;
     QThreadPool FPool;
     TPictureModel* FModel = nullptr;
     QListView* FView = nullptr;
+    QAction* FRemoveUnreadable = nullptr;
     int FSelected = -1;
     bool FUpdating = false;      // the list changes the view's selection itself
     int FRequestOrder = 0;       // later requests (the rows on screen now) are decoded first

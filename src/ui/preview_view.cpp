@@ -89,33 +89,61 @@ constexpr qint64 MaxSmoothCachePixels = 4096LL * 4096LL;
 
 } // namespace
 
+// The area below the bar that the picture is drawn in. Being a widget of its own, it is clipped
+// to its rectangle by the window system: a picture of any shape or zoom stays inside it.
+class TPreviewLayer : public QWidget {
+public:
+    explicit TPreviewLayer(TPreviewView& view)
+        : QWidget(&view)
+        , FView(view)
+    {
+        setObjectName(QStringLiteral("imageLayer"));
+        setMinimumSize(120, 80);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { FView.PaintLayer(event); }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        FView.LayerResized();
+    }
+    void mousePressEvent(QMouseEvent* event) override { FView.LayerMousePress(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { FView.LayerMouseDoubleClick(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { FView.LayerMouseMove(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { FView.LayerMouseRelease(event); }
+
+private:
+    TPreviewView& FView;
+};
+
 TPreviewView::TPreviewView(TkxProcessor& processor, QWidget* parent)
     : QWidget(parent)
     , FProcessor(processor)
     , FCheckerBrush(MakeCheckerBrush())
 {
-    setObjectName(QStringLiteral("imageLayer"));
-    setMouseTracking(false);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    setMinimumSize(120, 80);
+    setObjectName(QStringLiteral("previewBox"));
 
-    auto* crop = MakeButton(this, "btnCrop", tr("Crop"));
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("previewBar"));
+    auto* crop = MakeButton(bar, "btnCrop", tr("Crop"));
     crop->setIcon(MakeSymbol(Symbol::Crop));
     crop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto* left = MakeButton(this, "btnRotateLeft", {}, tr("Rotate Left"));
+    auto* left = MakeButton(bar, "btnRotateLeft", {}, tr("Rotate Left"));
     left->setIcon(MakeSymbol(Symbol::RotateLeft));
-    auto* right = MakeButton(this, "btnRotateRight", {}, tr("Rotate Right"));
+    auto* right = MakeButton(bar, "btnRotateRight", {}, tr("Rotate Right"));
     right->setIcon(MakeSymbol(Symbol::RotateRight));
     //: Zoom: the picture fits into the preview.
-    auto* fit = MakeButton(this, "btnFit", tr("Fit"));
+    auto* fit = MakeButton(bar, "btnFit", tr("Fit"));
     //: Zoom: one picture pixel on one screen pixel.
-    auto* origin = MakeButton(this, "btnOrigin", tr("1:1"));
+    auto* origin = MakeButton(bar, "btnOrigin", tr("1:1"));
     //: Moves the picture back to the middle of the preview.
-    auto* center = MakeButton(this, "btnCenter", tr("Center"));
+    auto* center = MakeButton(bar, "btnCenter", tr("Center"));
     for (QToolButton* b : {crop, left, right})
         b->setIconSize(QSize(20, 20));
 
-    FScaleLabel = new QLabel(this);
+    FScaleLabel = new QLabel(bar);
     FScaleLabel->setObjectName(QStringLiteral("btnScale"));
     QFont bold = FScaleLabel->font();
     bold.setBold(true);
@@ -124,17 +152,21 @@ TPreviewView::TPreviewView(TkxProcessor& processor, QWidget* parent)
     FScaleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     FScaleLabel->setText(ScaleText());
 
-    auto* top = new QHBoxLayout;
+    auto* top = new QHBoxLayout(bar);
     top->setContentsMargins(4, 4, 8, 0);
     top->setSpacing(2);
     for (QToolButton* b : {crop, left, right, fit, origin, center})
         top->addWidget(b);
     top->addStretch(1);
     top->addWidget(FScaleLabel);
+    FLayer = new TPreviewLayer(*this);
+    // The bar takes the height its buttons need, the layer the rest: nothing drawn in the layer
+    // reaches the buttons.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(top);
-    column->addStretch(1);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(FLayer, 1);
 
     connect(crop, &QToolButton::clicked, this, &TPreviewView::CropClicked);
     connect(left, &QToolButton::clicked, this, &TPreviewView::RotateLeftClicked);
@@ -153,6 +185,11 @@ TPreviewView::TPreviewView(TkxProcessor& processor, QWidget* parent)
 }
 
 TPreviewView::~TPreviewView() = default;
+
+QWidget* TPreviewView::Layer() const
+{
+    return FLayer;
+}
 
 QString TPreviewView::ScaleText() const
 {
@@ -173,12 +210,14 @@ void TPreviewView::SetPanOffset(QPointF offset)
     LayoutPreview();
 }
 
-float TPreviewView::FitRatio() const
+float TPreviewView::FitZoom() const
 {
     const TkxBitmap& work = FProcessor.WorkBitmap();
     TkxRect picture{0, 0, float(work.Width()), float(work.Height())};
-    const TkxRect layer{0, 0, float(width()), float(height())};
-    return FitRect(picture, layer);
+    const TkxRect layer{0, 0, float(FLayer->width()), float(FLayer->height())};
+    // The ratio is above 1 for a picture that does not fit; a smaller one shows at 100 %.
+    const float ratio = FitRect(picture, layer);
+    return ratio > 1.0f ? 1.0f / ratio : 1.0f;
 }
 
 void TPreviewView::LayoutPreview()
@@ -189,17 +228,16 @@ void TPreviewView::LayoutPreview()
     if (w * h == 0.0f)
         return;
     // A fit waits for the picture it is meant for: while a job runs, WorkBitmap is still the
-    // previous picture.
+    // previous picture. The zoom of the picture before does not carry over: a small picture
+    // after a large one would show as a stamp.
     if (FFitPending && !FProcessor.JobRunning() && FProcessor.PreviewError().isEmpty()) {
-        const float ratio = FitRatio();
-        if (ratio > 1.0f)
-            FZoom = 1.0f / ratio;
+        FZoom = FitZoom();
         FFitPending = false;
     }
     TkxRect r{0, 0, w * FZoom, h * FZoom};
-    RectCenter(r, TkxRect{0, 0, float(width()), float(height())});
+    RectCenter(r, TkxRect{0, 0, float(FLayer->width()), float(FLayer->height())});
     FPictureRect = QRectF(r.Left + FPanOffset.x(), r.Top + FPanOffset.y(), r.Width(), r.Height());
-    update();
+    FLayer->update();
     FScaleLabel->setText(ScaleText());
 }
 
@@ -208,13 +246,9 @@ void TPreviewView::Fit()
     if (!HasPicture())
         return;
     FPanOffset = QPointF();
-    const float ratio = FitRatio();
-    // A picture that already fits keeps its zoom; it moves back to the centre at the next
-    // layout.
-    if (ratio > 1.0f) {
-        FZoom = 1.0f / ratio;
-        LayoutPreview();
-    }
+    FZoom = FitZoom();
+    FHighQuality = false;
+    LayoutPreview();
 }
 
 void TPreviewView::OriginalSize()
@@ -243,7 +277,7 @@ void TPreviewView::BeginDrag(QPointF viewPos, bool doubleClick)
     }
 }
 
-void TPreviewView::mousePressEvent(QMouseEvent* event)
+void TPreviewView::LayerMousePress(QMouseEvent* event)
 {
     if (HasPicture() && event->button() == Qt::LeftButton &&
         FPictureRect.contains(event->position())) {
@@ -251,10 +285,10 @@ void TPreviewView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QWidget::mousePressEvent(event);
+    event->ignore();
 }
 
-void TPreviewView::mouseDoubleClickEvent(QMouseEvent* event)
+void TPreviewView::LayerMouseDoubleClick(QMouseEvent* event)
 {
     if (HasPicture() && event->button() == Qt::LeftButton &&
         FPictureRect.contains(event->position())) {
@@ -262,10 +296,10 @@ void TPreviewView::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QWidget::mouseDoubleClickEvent(event);
+    event->ignore();
 }
 
-void TPreviewView::mouseMoveEvent(QMouseEvent* event)
+void TPreviewView::LayerMouseMove(QMouseEvent* event)
 {
     if (!HasPicture() || !FDragging || !(event->buttons() & Qt::LeftButton))
         return;
@@ -277,11 +311,11 @@ void TPreviewView::mouseMoveEvent(QMouseEvent* event)
     LayoutPreview();
 }
 
-void TPreviewView::mouseReleaseEvent(QMouseEvent* event)
+void TPreviewView::LayerMouseRelease(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         FDragging = false;
-    QWidget::mouseReleaseEvent(event);
+    event->ignore();
 }
 
 void TPreviewView::wheelEvent(QWheelEvent* event)
@@ -302,9 +336,8 @@ void TPreviewView::wheelEvent(QWheelEvent* event)
     LayoutPreview();
 }
 
-void TPreviewView::resizeEvent(QResizeEvent* event)
+void TPreviewView::LayerResized()
 {
-    QWidget::resizeEvent(event);
     if (!HasPicture())
         return;
     FHighQuality = false;
@@ -315,7 +348,7 @@ void TPreviewView::resizeEvent(QResizeEvent* event)
 
 void TPreviewView::OnPreviewStarted()
 {
-    update(); // only the checkerboard while the job runs
+    FLayer->update(); // only the checkerboard while the job runs
 }
 
 void TPreviewView::OnPreviewReady(bool reloaded)
@@ -332,7 +365,7 @@ void TPreviewView::OnPreviewFailed()
 {
     ++FGeneration;
     FSmoothCache = QImage();
-    update();
+    FLayer->update();
 }
 
 void TPreviewView::OnSmoothTimer()
@@ -340,16 +373,16 @@ void TPreviewView::OnSmoothTimer()
     if (FDragging)
         return; // the next fast paint starts the timer again
     FHighQuality = true;
-    update();
+    FLayer->update();
 }
 
 // ---- Painting --------------------------------------------------------------------------------
 
-void TPreviewView::paintEvent(QPaintEvent* event)
+void TPreviewView::PaintLayer(QPaintEvent* event)
 {
     if (!HasPicture())
         return;
-    QPainter painter(this);
+    QPainter painter(FLayer);
     if (!FProcessor.JobRunning() && !FProcessor.PreviewError().isEmpty()) {
         DrawFailure(painter);
         return;
@@ -385,7 +418,7 @@ void TPreviewView::DrawPicture(QPainter& painter, const QRectF& target, const QR
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const qreal dpr = devicePixelRatioF();
+    const qreal dpr = FLayer->devicePixelRatioF();
     const QSize device(int(std::lround(target.width() * dpr)),
                        int(std::lround(target.height() * dpr)));
     const double scale = double(device.width()) / image.width();
@@ -409,7 +442,7 @@ void TPreviewView::DrawFailure(QPainter& painter)
 {
     const TkxWatermarkItem* entry = FProcessor.Selected();
     const QString name = entry ? QFileInfo(entry->FileName).fileName() : QString();
-    QRect box = rect().adjusted(24, 48, -24, -24);
+    QRect box = FLayer->rect().adjusted(24, 24, -24, -24);
     QFont titleFont = font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);

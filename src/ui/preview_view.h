@@ -3,18 +3,25 @@
 // while the user interacts and smoothly half a second later. Only the checkerboard shows while a
 // render job runs. The view never changes the picture or a setting.
 //
+// The view is a bar of buttons ("Crop", the two turns, "Fit", "1:1", "Center" and the scale
+// label) above the picture layer (Layer(), "imageLayer"), a widget of its own that the picture is
+// drawn in: whatever the picture's shape and zoom, nothing of it reaches the bar. The wheel zooms
+// anywhere over the view.
+//
 // Coordinate spaces:
 // - picture pixels: WorkBitmap, (0, 0) to (W, H);
-// - view units: this widget's logical coordinates (the whole widget is the layer that takes the
-//   wheel). The picture box R is (0, 0, W × Zoom, H × Zoom) centred in the view (offsets rounded
-//   half to even) and moved by PanOffset (view units). The picture itself is drawn into R less
-//   5 units on every side, on the checkerboard;
+// - view units: the picture layer's logical coordinates. The picture box R is (0, 0, W × Zoom,
+//   H × Zoom) centred in the layer (offsets rounded half to even) and moved by PanOffset (view
+//   units). The picture itself is drawn into R less 5 units on every side, on the checkerboard;
 // - device pixels: view units × devicePixelRatio. The picture is scaled for device pixels, so
 //   on a HiDPI screen "1:1" shows every picture pixel.
 //
+// Fitting shows the whole picture in the layer: a picture larger than the layer is shrunk into
+// it, a smaller one is shown at 100 % (never enlarged; the user may zoom in).
+//
 // The view follows the processor by itself: PreviewStarted (only the checkerboard from now on),
-// PreviewReady(reloaded) (a newly read picture is fitted into the view, shrinking only, then
-// laid out), PreviewFailed (a message naming the file and the reason instead of a picture).
+// PreviewReady(reloaded) (a newly read picture is fitted into the layer, then laid out),
+// PreviewFailed (a message naming the file and the reason instead of a picture).
 //
 // What the caller (the window) must do: on selecting a picture, SetPanOffset({}) and
 // FitOnNextLayout() before processor.Select; after processor.Forget (the selected picture went),
@@ -34,6 +41,7 @@
 
 class QLabel;
 class QToolButton;
+class TPreviewLayer;
 
 class TPreviewView : public QWidget {
     Q_OBJECT
@@ -51,16 +59,19 @@ public:
     void SetZoom(float zoom); // lays out anew
     QPointF PanOffset() const { return FPanOffset; }
     void SetPanOffset(QPointF offset); // lays out anew
-    // The next layout fits a new picture into the view (shrinking only).
+    // The next layout that has the picture it is meant for fits it (as Fit does).
     void FitOnNextLayout() { FFitPending = true; }
     // Places the picture for the current zoom and pan and updates the scale label.
     void LayoutPreview();
 
-    // The buttons along the top.
+    // The buttons along the top. Fit fits the picture whatever the zoom and puts it back in the
+    // middle.
     void Fit();
     void OriginalSize();
     void Center();
 
+    // The widget the picture is drawn in, below the bar; it takes the mouse.
+    QWidget* Layer() const;
     // The picture box R in view units (the picture is drawn 5 units inside it).
     QRectF PictureRect() const { return FPictureRect; }
     // The scale label: the zoom in percent, e.g. "20%".
@@ -75,18 +86,21 @@ signals:
     void RotateRightClicked();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend class TPreviewLayer;
+    // The layer's events.
+    void PaintLayer(QPaintEvent* event);
+    void LayerResized();
+    void LayerMousePress(QMouseEvent* event);
+    void LayerMouseDoubleClick(QMouseEvent* event);
+    void LayerMouseMove(QMouseEvent* event);
+    void LayerMouseRelease(QMouseEvent* event);
+
     bool HasPicture() const { return FProcessor.Selected() != nullptr; }
-    // The fit ratio of the picture in the view: above 1 when it does not fit.
-    float FitRatio() const;
+    // The zoom at which the picture fits into the layer, at most 1.
+    float FitZoom() const;
     void BeginDrag(QPointF viewPos, bool doubleClick);
     void OnPreviewStarted();
     void OnPreviewReady(bool reloaded);
@@ -96,6 +110,7 @@ private:
     void DrawFailure(QPainter& painter);
 
     TkxProcessor& FProcessor;
+    TPreviewLayer* FLayer = nullptr;
     float FZoom = 1.0f;
     QPointF FPanOffset;
     bool FFitPending = true;

@@ -1,8 +1,10 @@
 #include "image_compare.h"
+#include "kx_bitmap.h"
 #include "picture_list.h"
 #include "picture_set.h"
 #include "views_test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -145,6 +147,109 @@ TEST(PictureList, RemoveWithoutSelectionDoesNothingAndClearEmptiesTheList)
     EXPECT_EQ(selections.at(0).at(0).value<TkxWatermarkItem*>(), nullptr);
     EXPECT_EQ(counts.count(), 1);
 }
+
+// Files that are no pictures sat in the list as "JPG File 0x0" with an empty frame.
+TEST(PictureList, UnreadableFilesAreMarkedWithTheDecodersReason)
+{
+    TempFolder folder;
+    const QString good = MakePicture(folder, QStringLiteral("good.jpg"), 40, 30);
+    const QString gone = MakePicture(folder, QStringLiteral("gone.png"), 40, 30);
+    const QString text = folder.Path(QStringLiteral("notes.jpg"));
+    const QString empty = folder.Path(QStringLiteral("empty.png"));
+    for (const auto& [path, bytes] :
+         {std::pair{text, QByteArray("not a picture at all\n")}, std::pair{empty, QByteArray()}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    TkxPictureSet pictures;
+    TPictureList list(pictures);
+    QAction* remove = list.RemoveUnreadableAction();
+    ASSERT_NE(remove, nullptr);
+    EXPECT_FALSE(remove->isEnabled());
+    list.AddFiles({good, text, empty, gone});
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
+    ASSERT_EQ(list.Count(), 4);
+
+    EXPECT_TRUE(list.UnreadableReason(0).isEmpty());
+    EXPECT_EQ(list.UnreadableCount(), 2);
+    EXPECT_TRUE(remove->isEnabled());
+    QAbstractItemModel* model = list.View()->model();
+    for (int row : {1, 2}) {
+        const QString file = list.At(row)->FileName;
+        // The words a batch run reports for the file, naming it; shown as the row's tooltip.
+        TkxBitmap bitmap;
+        const TkxStatus decoded = bitmap.LoadFromFile(file);
+        ASSERT_FALSE(decoded.Ok());
+        EXPECT_EQ(list.UnreadableReason(row), decoded.Reason());
+        EXPECT_TRUE(list.UnreadableReason(row).contains(QFileInfo(file).fileName()));
+        EXPECT_EQ(model->data(model->index(row, 0), Qt::ToolTipRole).toString(), decoded.Reason());
+    }
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::ToolTipRole).toString(), good);
+
+    // A file that fails when its thumbnail is decoded is marked then, with that reason.
+    ASSERT_TRUE(QFile::remove(gone));
+    list.resize(300, 400);
+    list.show();
+    QApplication::processEvents(); // the rows painted ask for their thumbnails
+    ASSERT_TRUE(list.WaitForThumbnails());
+    EXPECT_TRUE(list.HasThumbnail(0));
+    EXPECT_TRUE(list.UnreadableReason(3).contains(QStringLiteral("gone.png")));
+    EXPECT_EQ(list.UnreadableCount(), 3);
+}
+
+struct UnreadableCase {
+    const char* Name;
+    const char* Rows; // R readable, U unreadable
+    int Selected;
+    int ExpectedOriginal; // the original row selected afterwards, −1 for none
+    int SelectionChanges;
+};
+
+class PictureListRemoveUnreadable : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(PictureListRemoveUnreadable, OnlyThoseGoAndTheSelectionStaysOnAReadablePicture)
+{
+    const UnreadableCase& c = GetParam();
+    TempFolder folder;
+    const QString readable = MakePicture(folder, QStringLiteral("r.png"), 20, 10);
+    const QString unreadable = folder.Path(QStringLiteral("u.jpg"));
+    QFile file(unreadable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("text");
+    file.close();
+
+    TkxPictureSet pictures;
+    TPictureList list(pictures);
+    const QString rows = QString::fromLatin1(c.Rows);
+    for (QChar kind : rows)
+        list.AddFiles({kind == u'R' ? readable : unreadable});
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
+    std::vector<TkxWatermarkItem*> original;
+    for (int i = 0; i < list.Count(); ++i)
+        original.push_back(list.At(i));
+    list.SetSelectedIndex(c.Selected);
+
+    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    list.RemoveUnreadableAction()->trigger();
+    ASSERT_EQ(list.Count(), int(rows.count(u'R')));
+    for (int i = 0; i < list.Count(); ++i)
+        EXPECT_EQ(list.At(i)->FileName, readable);
+    EXPECT_EQ(list.UnreadableCount(), 0);
+    EXPECT_FALSE(list.RemoveUnreadableAction()->isEnabled());
+    EXPECT_EQ(list.Selected(), c.ExpectedOriginal < 0 ? nullptr : original[c.ExpectedOriginal]);
+    EXPECT_EQ(selections.count(), c.SelectionChanges);
+    EXPECT_EQ(list.View()->currentIndex().row(), list.SelectedIndex());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PictureListRemoveUnreadable,
+    ::testing::Values(UnreadableCase{"ReadableSelectedStays", "RURU", 2, 2, 0},
+                      UnreadableCase{"SelectedGoesToTheNextReadable", "RUUR", 1, 3, 2},
+                      UnreadableCase{"LastSelectedGoesToTheNewLast", "RURU", 3, 2, 2},
+                      UnreadableCase{"NothingReadableLeft", "UU", 0, -1, 1}),
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(PictureList, ClickingARowSelectsIt)
 {

@@ -3,16 +3,26 @@
 #include "views_test_support.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// An 800 × 600 preview over a processor; pictures are made in a temporary folder.
+// A preview whose picture layer is 800 × 600, over a processor; pictures are made in a
+// temporary folder.
 class PreviewTest : public ::testing::Test {
 protected:
-    PreviewTest() { View.resize(800, 600); }
+    PreviewTest()
+    {
+        View.resize(800, 600);
+        View.layout()->activate();
+        View.resize(800, 600 + View.Layer()->y()); // the bar above the layer
+        View.layout()->invalidate();
+        View.layout()->activate();
+        EXPECT_EQ(View.Layer()->size(), QSize(800, 600));
+    }
 
     const QString& Large() // 4000 × 3000
     {
@@ -26,6 +36,16 @@ protected:
             FSmall = MakePicture(Folder, QStringLiteral("small.png"), 400, 300);
         return FSmall;
     }
+    const QString& Tiny() // 128 × 128
+    {
+        if (FTiny.isEmpty())
+            FTiny = MakePicture(Folder, QStringLiteral("tiny.jpg"), 128, 128);
+        return FTiny;
+    }
+    QToolButton* Button(const char* name) const
+    {
+        return View.findChild<QToolButton*>(QString::fromLatin1(name));
+    }
 
     TempFolder Folder;
     TkxLook Look;
@@ -34,10 +54,12 @@ protected:
     TRenderedPicture Pictures{Processor};
 
 private:
-    QString FLarge, FSmall;
+    QString FLarge, FSmall, FTiny;
 };
 
-TEST_F(PreviewTest, NewPictureIsFittedWhileASmallOneKeepsTheZoom)
+// The window asks for a fit on every selection; a small picture after a large one showed as a
+// stamp at the large one's zoom.
+TEST_F(PreviewTest, EachNewPictureStartsFittedAndASmallOneAtItsOwnSize)
 {
     Pictures.Show(Large());
     EXPECT_FLOAT_EQ(View.Zoom(), 0.2f);
@@ -45,9 +67,21 @@ TEST_F(PreviewTest, NewPictureIsFittedWhileASmallOneKeepsTheZoom)
     EXPECT_EQ(View.findChild<QLabel*>(QStringLiteral("btnScale"))->text(), QStringLiteral("20%"));
     EXPECT_EQ(View.PictureRect(), QRectF(0, 0, 800, 600));
 
+    View.FitOnNextLayout();
+    Pictures.Show(Tiny());
+    EXPECT_EQ(View.ScaleText(), QStringLiteral("100%"));
+    EXPECT_EQ(View.PictureRect(), QRectF(336, 236, 128, 128)); // centred, never enlarged
+
+    SendWheel(View, 5 * 120); // the user zooms in; the next picture starts afresh
+    ASSERT_EQ(View.ScaleText(), QStringLiteral("150%"));
+    View.FitOnNextLayout();
     Pictures.Show(Small());
-    EXPECT_FLOAT_EQ(View.Zoom(), 0.2f);
-    EXPECT_EQ(View.PictureRect(), QRectF(360, 270, 80, 60)); // centred
+    EXPECT_EQ(View.ScaleText(), QStringLiteral("100%"));
+    EXPECT_EQ(View.PictureRect(), QRectF(200, 150, 400, 300));
+
+    View.FitOnNextLayout();
+    Pictures.Show(Large());
+    EXPECT_EQ(View.ScaleText(), QStringLiteral("20%"));
 }
 
 struct WheelCase {
@@ -87,24 +121,66 @@ TEST_F(PreviewTest, CtrlWheelZoomsAndTheWheelIsTakenWithoutAPicture)
     EXPECT_EQ(View.ScaleText(), QStringLiteral("110%"));
 }
 
-TEST_F(PreviewTest, FitShrinksOnlyAPictureThatDoesNotFit)
+// "Fit" did nothing to a picture that fits at its zoom, so a small one stayed a stamp.
+TEST_F(PreviewTest, FitFitsWhateverTheZoomAndCentres)
 {
-    Pictures.Show(Small());
-    View.SetZoom(0.5f);
-    View.SetPanOffset(QPointF(30, -20));
-    const QRectF before = View.PictureRect();
-    View.findChild<QToolButton*>(QStringLiteral("btnFit"))->click();
-    EXPECT_FLOAT_EQ(View.Zoom(), 0.5f);
-    EXPECT_EQ(View.PictureRect(), before); // not even re-centred until the next layout
+    struct {
+        const QString& File;
+        float Zoom; // what the user set before "Fit"
+        const char* Fitted;
+        QRectF Rect;
+    } const cases[] = {
+        {Tiny(), 0.29f, "100%", QRectF(336, 236, 128, 128)},
+        {Tiny(), 2.5f, "100%", QRectF(336, 236, 128, 128)},
+        {Large(), 1.0f, "20%", QRectF(0, 0, 800, 600)},
+        {Large(), 0.05f, "20%", QRectF(0, 0, 800, 600)},
+    };
+    for (const auto& c : cases) {
+        Pictures.Show(c.File);
+        View.SetZoom(c.Zoom);
+        View.SetPanOffset(QPointF(30, -20));
+        Button("btnFit")->click();
+        EXPECT_EQ(View.ScaleText(), QString::fromLatin1(c.Fitted)) << c.Zoom;
+        EXPECT_EQ(View.PanOffset(), QPointF());
+        EXPECT_EQ(View.PictureRect(), c.Rect) << c.Zoom;
+    }
+}
 
-    Pictures.Show(Large());
-    View.findChild<QToolButton*>(QStringLiteral("btnOrigin"))->click();
-    View.SetPanOffset(QPointF(30, -20));
-    EXPECT_EQ(View.ScaleText(), QStringLiteral("100%"));
-    View.findChild<QToolButton*>(QStringLiteral("btnFit"))->click();
-    EXPECT_EQ(View.ScaleText(), QStringLiteral("20%"));
-    EXPECT_EQ(View.PanOffset(), QPointF());
-    EXPECT_EQ(View.PictureRect(), QRectF(0, 0, 800, 600));
+// A portrait picture fitted to the height was drawn under the buttons, which vanished on it.
+TEST_F(PreviewTest, ThePictureNeverReachesTheButtonBar)
+{
+    const QColor red(255, 0, 0);
+    const QString portrait = MakePicture(Folder, QStringLiteral("portrait.png"), 600, 1800, red);
+    const QWidget* layer = View.Layer();
+    for (QToolButton* button : View.findChildren<QToolButton*>()) {
+        const QRect inView(button->mapTo(&View, QPoint()), button->size());
+        EXPECT_FALSE(inView.intersects(layer->geometry())) << button->objectName().toStdString();
+    }
+
+    Pictures.Show(portrait);
+    const auto redRows = [&](const QImage& shown, int top, int bottom) {
+        int rows = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < shown.width(); x += 3) {
+                if (shown.pixelColor(x, y) == red) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    // Fitted: the picture runs the layer's height; at 1:1 and moved up, it overflows the layer.
+    for (const auto& [zoom, pan] : {std::pair{0.0f, QPointF()}, std::pair{1.0f, QPointF(0, 400)},
+                                    std::pair{1.0f, QPointF(0, -700)}}) {
+        if (zoom > 0)
+            View.SetZoom(zoom);
+        View.SetPanOffset(pan);
+        const QImage shown = View.grab().toImage();
+        ASSERT_EQ(shown.height(), layer->geometry().bottom() + 1);
+        EXPECT_EQ(redRows(shown, 0, layer->y()), 0) << zoom << " " << pan.y();
+        EXPECT_GT(redRows(shown, layer->y(), layer->y() + 12), 0) << "the picture reaches the top";
+    }
 }
 
 TEST_F(PreviewTest, DraggingMovesThePictureByTheMouseAndDoubleClickCentres)
@@ -114,27 +190,28 @@ TEST_F(PreviewTest, DraggingMovesThePictureByTheMouseAndDoubleClickCentres)
     const QRectF centred = View.PictureRect();
     ASSERT_EQ(centred, QRectF(200, 150, 400, 300));
 
-    SendMouse(View, QEvent::MouseButtonPress, {300, 200}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(*View.Layer(), QEvent::MouseButtonPress, {300, 200}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(View.Dragging());
-    SendMouse(View, QEvent::MouseMove, {310, 190}, Qt::NoButton, Qt::LeftButton);
-    SendMouse(View, QEvent::MouseMove, {330, 180}, Qt::NoButton, Qt::LeftButton);
-    SendMouse(View, QEvent::MouseButtonRelease, {330, 180}, Qt::LeftButton, Qt::NoButton);
+    SendMouse(*View.Layer(), QEvent::MouseMove, {310, 190}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(*View.Layer(), QEvent::MouseMove, {330, 180}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(*View.Layer(), QEvent::MouseButtonRelease, {330, 180}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(View.Dragging());
     EXPECT_EQ(View.PictureRect(), centred.translated(30, -20));
     EXPECT_EQ(View.PanOffset(), QPointF(30, -20));
 
     // A press beside the picture does not drag it.
-    SendMouse(View, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(View, QEvent::MouseMove, {60, 60}, Qt::NoButton, Qt::LeftButton);
-    SendMouse(View, QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton);
+    SendMouse(*View.Layer(), QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(*View.Layer(), QEvent::MouseMove, {60, 60}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(*View.Layer(), QEvent::MouseButtonRelease, {60, 60}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(View.PanOffset(), QPointF(30, -20));
 
-    SendMouse(View, QEvent::MouseButtonDblClick, {300, 200}, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(View, QEvent::MouseButtonRelease, {300, 200}, Qt::LeftButton, Qt::NoButton);
+    SendMouse(*View.Layer(), QEvent::MouseButtonDblClick, {300, 200}, Qt::LeftButton,
+              Qt::LeftButton);
+    SendMouse(*View.Layer(), QEvent::MouseButtonRelease, {300, 200}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(View.PictureRect(), centred);
 
     View.SetPanOffset(QPointF(-40, 12));
-    View.findChild<QToolButton*>(QStringLiteral("btnCenter"))->click();
+    Button("btnCenter")->click();
     EXPECT_EQ(View.PictureRect(), centred);
 }
 
@@ -143,7 +220,7 @@ TEST_F(PreviewTest, OnlyTheCheckerboardShowsWhileARenderRuns)
     auto& entry = Pictures.Show(Small()); // red, 400 × 300
     View.OriginalSize();
     const QColor red(255, 0, 0);
-    QImage shown = View.grab().toImage();
+    QImage shown = View.Layer()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(400, 300), red);
     // Drawn 5 units inside the picture box, on every side.
     EXPECT_EQ(shown.pixelColor(206, 156), red);
@@ -152,22 +229,22 @@ TEST_F(PreviewTest, OnlyTheCheckerboardShowsWhileARenderRuns)
 
     Processor.Select(&entry); // a job starts; its result is not there yet
     ASSERT_TRUE(Processor.JobRunning());
-    shown = View.grab().toImage();
+    shown = View.Layer()->grab().toImage();
     EXPECT_NE(shown.pixelColor(400, 300), red);
     ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
-    EXPECT_EQ(View.grab().toImage().pixelColor(400, 300), red);
+    EXPECT_EQ(View.Layer()->grab().toImage().pixelColor(400, 300), red);
 }
 
 TEST_F(PreviewTest, APictureThatFailsShowsNoOtherPicture)
 {
     Pictures.Show(Small());
     const QColor red(255, 0, 0);
-    ASSERT_EQ(View.grab().toImage().pixelColor(400, 300), red);
+    ASSERT_EQ(View.Layer()->grab().toImage().pixelColor(400, 300), red);
 
     Pictures.Show(TestData(QStringLiteral("not_an_image.jpg")));
     EXPECT_FALSE(Processor.PreviewError().isEmpty());
     EXPECT_TRUE(Processor.PreviewError().contains(QStringLiteral("not_an_image.jpg")));
-    const QImage shown = View.grab().toImage();
+    const QImage shown = View.Layer()->grab().toImage();
     for (int y = 0; y < shown.height(); y += 7) {
         for (int x = 0; x < shown.width(); x += 7)
             ASSERT_NE(shown.pixelColor(x, y), red) << x << "," << y;

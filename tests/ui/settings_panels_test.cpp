@@ -8,6 +8,7 @@
 #include "processor.h"
 #include "settings_panels.h"
 #include "style_items.h"
+#include "test_support.h"
 #include "track_bar.h"
 #include "watermarks.h"
 
@@ -210,6 +211,47 @@ TEST_F(Panels, ResizeEditsResetTheZoomFirstAndFollowTheLink)
     EXPECT_EQ(Changes, 4);
     EXPECT_EQ(Log.front(), "zoom");
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "zoom"), 4);
+}
+
+// Typed numbers took effect only on Enter, Tab or leaving the box.
+TEST_F(Panels, ATypedNumberAppliesAfterAPauseAndLeavesTheTypingAlone)
+{
+    auto& resize = StyleAs<TkxResizeItem>(kResize);
+    Context.SourceSize = [] {
+        return TkxPoint{4000, 3000};
+    };
+    resize.SetMode(TkxResizeMode::LongEdge);
+    TkxSettingsPanel* panel = PanelFor(resize);
+    auto* width = Find<TkxNumberBox>(panel, "boxWidth");
+    auto* edit = width->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("1024"));
+    ASSERT_TRUE(WaitFor([&] { return resize.widthValue() == 1024; }));
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Find<QLabel>(panel, "labelResult")->text(),
+              QString::fromUtf8("4000 × 3000 → 1024 × 768"));
+    QTest::keyClick(width, Qt::Key_Return);
+    EXPECT_EQ(Changes, 1) << "Enter after the pause is no second edit";
+
+    // A point typed inside the number: the value is taken (to the box's two decimals), the
+    // text and the caret stay as the user left them.
+    edit->setCursorPosition(1);
+    QTest::keyClicks(edit, QStringLiteral("."));
+    ASSERT_TRUE(WaitFor([&] { return resize.widthValue() == 1.02f; }));
+    EXPECT_EQ(edit->text(), QStringLiteral("1.024"));
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    QTest::keyClick(width, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("1.02"));
+    EXPECT_EQ(Changes, 2);
+
+    // Beyond the range: nothing while the user types; clamped when the typing is confirmed.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("9000"));
+    EXPECT_FALSE(WaitFor([&] { return Changes != 2; }, 3 * TkxNumberBox::TypingPauseMs));
+    EXPECT_EQ(edit->text(), QStringLiteral("9000"));
+    QTest::keyClick(width, Qt::Key_Return);
+    EXPECT_EQ(resize.widthValue(), 5000);
+    EXPECT_EQ(Changes, 3);
 }
 
 TEST_F(Panels, TheLinkBeforeAnyPictureMakesBothBoxesEqual)
