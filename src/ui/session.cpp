@@ -146,9 +146,8 @@ QStringList TWindowSession::Restore(bool look, bool pictures)
     if (!missing.isEmpty()) {
         QStringList named = missing.mid(0, kNamedMissing);
         if (missing.size() > kNamedMissing)
-            named << tr("and %n more", nullptr, int(missing.size() - kNamedMissing));
-        notes << tr("%n picture(s) of the last session are no longer there and were left out:",
-                    nullptr, int(missing.size())) +
+            named << tr("… and %1 more").arg(missing.size() - kNamedMissing);
+        notes << tr("The last session's pictures that are no longer there were left out:") +
                      QLatin1Char('\n') + named.join(QLatin1Char('\n'));
     }
     if (FWindow.Pictures().Add(files, subFolders) > 0) {
