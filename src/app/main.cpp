@@ -49,7 +49,8 @@ int main(int argc, char** argv)
         QCoreApplication::translate("CommandLine", "[pictures...]"));
     QCommandLineOption look(
         QStringLiteral("look"),
-        QCoreApplication::translate("CommandLine", "Start with the look saved in <file>."),
+        QCoreApplication::translate(
+            "CommandLine", "Start with the look of this file instead of the last session's."),
         QCoreApplication::translate("CommandLine", "file"));
     parser.addOption(look);
     QCommandLineOption noSession(

@@ -72,8 +72,7 @@ TEST(SessionFile, ListComesBackAsWritten)
 
     TkxSession read;
     QString reason;
-    ASSERT_TRUE(ParseSessionList(SessionListBytes(session), read, &reason))
-        << reason.toStdString();
+    ASSERT_TRUE(ParseSessionList(SessionListBytes(session), read, &reason)) << reason.toStdString();
     EXPECT_EQ(read.LookFile, session.LookFile);
     EXPECT_EQ(read.LookDigest, session.LookDigest);
     EXPECT_EQ(read.Selected, 1);
@@ -140,8 +139,7 @@ TEST(SessionFile, RecordsThatMakeNoSenseAreCleaned)
         {"a subfolder", R"({"file": "/a.jpg", "subfolder": "x/./y/"})", true, 0, "x/y", false},
         {"a subfolder climbing out", R"({"file": "/a.jpg", "subfolder": "x/../../etc"})", true, 0,
          "", false},
-        {"an absolute subfolder", R"({"file": "/a.jpg", "subfolder": "/etc"})", true, 0, "",
-         false},
+        {"an absolute subfolder", R"({"file": "/a.jpg", "subfolder": "/etc"})", true, 0, "", false},
     };
     for (const auto& c : cases) {
         TkxSession session;
@@ -179,9 +177,9 @@ TEST(SessionFile, AFailedSaveLeavesWhatWasThereAndNothingElse)
     EXPECT_TRUE(error.contains(SessionLookPath(folder))) << error.toStdString();
     EXPECT_EQ(ReadBytes(SessionListPath(folder)), list);
     // No temporary is left beside them.
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({QStringLiteral("session-pictures.json"),
-                           QStringLiteral("session.wmks")}));
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({QStringLiteral("session-pictures.json"), QStringLiteral("session.wmks")}));
 
     // A folder that cannot be made at all.
     WriteBytes(temp.Path(QStringLiteral("file")), "x");

@@ -70,8 +70,12 @@ protected:
         options.SessionQuietMs = 10;
         auto window = std::make_unique<TfrmWatermark>(options);
         // No dialog may open in a test; an unexpected question fails it.
-        window->Dialogs.PickLookToSave = [](QWidget*) { return QString(); };
-        window->Dialogs.PickLookToLoad = [](QWidget*) { return QString(); };
+        window->Dialogs.PickLookToSave = [](QWidget*) {
+            return QString();
+        };
+        window->Dialogs.PickLookToLoad = [](QWidget*) {
+            return QString();
+        };
         window->Dialogs.AskSaveLook = [](QWidget*, const QString& name) {
             ADD_FAILURE() << "asked to save " << name.toStdString();
             return int(QMessageBox::Discard);
@@ -84,9 +88,8 @@ protected:
 
     static void Settle(TfrmWatermark& window)
     {
-        ASSERT_TRUE(WaitFor([&] {
-            return !window.Pictures().Adding() && !window.Processor().JobRunning();
-        }));
+        ASSERT_TRUE(WaitFor(
+            [&] { return !window.Pictures().Adding() && !window.Processor().JobRunning(); }));
     }
 
     static QString Note(TfrmWatermark& window)
@@ -222,7 +225,8 @@ TEST_F(SessionTest, DamagedSessionFilesStartCleanWithANote)
 {
     ASSERT_TRUE(QDir().mkpath(FFolder));
     WriteBytes(SessionLookPath(FFolder), QByteArray("\x00\x01garbage", 9));
-    WriteBytes(SessionListPath(FFolder), R"({"format": "stampora-session", "version": 1, "pictures": [)");
+    WriteBytes(SessionListPath(FFolder),
+               R"({"format": "stampora-session", "version": 1, "pictures": [)");
     auto window = Open();
     EXPECT_EQ(window->Look().Bytes(), [] {
         TkxLook look;
@@ -259,7 +263,8 @@ TEST_F(SessionTest, ALookAndPicturesNamedAtTheStartTakeTheSessionsPlace)
     const QString missing = FTemp.Path(QStringLiteral("missing.wmks"));
     auto window = Open(true, missing);
     EXPECT_TRUE(FLookProblem.contains(missing)) << FLookProblem.toStdString();
-    EXPECT_TRUE(FLookProblem.contains(QStringLiteral("No such file"))) << FLookProblem.toStdString();
+    EXPECT_TRUE(FLookProblem.contains(QStringLiteral("No such file")))
+        << FLookProblem.toStdString();
     EXPECT_TRUE(Note(*window).contains(FLookProblem)) << Note(*window).toStdString();
     // The session's pictures come back all the same.
     EXPECT_EQ(window->Pictures().Count(), 1);
@@ -301,7 +306,8 @@ TEST_F(SessionTest, OnlyAChangedLookFileAsksToBeSaved)
         QString AskedFor; // empty: no question
     } cases[] = {
         {"a look never loaded, changed",
-         [](TfrmWatermark& w) { w.Look().Styles().at(5)->SetActive(true); }, {}},
+         [](TfrmWatermark& w) { w.Look().Styles().at(5)->SetActive(true); },
+         {}},
         {"loaded, unchanged", [&](TfrmWatermark& w) { w.LoadLookFrom(file); }, {}},
         {"loaded, then changed",
          [&](TfrmWatermark& w) {
@@ -352,7 +358,9 @@ TEST_F(SessionTest, TheAnswerToSaveChangesIsDone)
     int answer = QMessageBox::Cancel;
     const auto open = [&] {
         auto window = Open(true);
-        window->Dialogs.AskSaveLook = [&](QWidget*, const QString&) { return answer; };
+        window->Dialogs.AskSaveLook = [&](QWidget*, const QString&) {
+            return answer;
+        };
         return window;
     };
     {
@@ -446,7 +454,9 @@ TEST_F(SessionTest, LooksAndPanelsWorkBeforeAnyPicture)
 
     // Load a look through the command, then edit it through the panels.
     const QString file = ShadowLook(QStringLiteral("shadow.wmks"));
-    window->Dialogs.PickLookToLoad = [&](QWidget*) { return file; };
+    window->Dialogs.PickLookToLoad = [&](QWidget*) {
+        return file;
+    };
     window->findChild<QAction*>(QStringLiteral("btnLoad"))->trigger();
     EXPECT_TRUE(window->Look().Styles().at(5)->Active());
     auto* addText = window->ChainPanel()->findChild<QPushButton*>(QStringLiteral("btnAddText"));
@@ -462,6 +472,5 @@ TEST_F(SessionTest, LooksAndPanelsWorkBeforeAnyPicture)
     Settle(*window);
     EXPECT_EQ(window->Processor().Selected(), window->Pictures().At(0));
     window->PictureList()->SetSelectedIndex(-1);
-    EXPECT_EQ(window->Preview()->Placeholder(),
-              QStringLiteral("Select a picture to see the look"));
+    EXPECT_EQ(window->Preview()->Placeholder(), QStringLiteral("Select a picture to see the look"));
 }
