@@ -15,19 +15,6 @@
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray DefaultLook()
 {
     TkxLook look;
@@ -165,7 +152,7 @@ TEST(SessionFile, AFailedSaveLeavesWhatWasThereAndNothingElse)
     first.Pictures.push_back(Picture("/photos/a.jpg"));
     QString error;
     ASSERT_TRUE(WriteSession(folder, first, &error)) << error.toStdString();
-    const QByteArray list = ReadBytes(SessionListPath(folder));
+    const QByteArray list = ReadFileBytes(SessionListPath(folder));
     ASSERT_FALSE(list.isEmpty());
 
     // The look's name is taken by a folder with something in it: nothing can be renamed over it.
@@ -175,14 +162,14 @@ TEST(SessionFile, AFailedSaveLeavesWhatWasThereAndNothingElse)
     second.Pictures.push_back(Picture("/photos/b.jpg"));
     EXPECT_FALSE(WriteSession(folder, second, &error));
     EXPECT_TRUE(error.contains(SessionLookPath(folder))) << error.toStdString();
-    EXPECT_EQ(ReadBytes(SessionListPath(folder)), list);
+    EXPECT_EQ(ReadFileBytes(SessionListPath(folder)), list);
     // No temporary is left beside them.
     EXPECT_EQ(
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList({QStringLiteral("session-pictures.json"), QStringLiteral("session.wmks")}));
 
     // A folder that cannot be made at all.
-    WriteBytes(temp.Path(QStringLiteral("file")), "x");
+    ASSERT_TRUE(WriteFileBytes(temp.Path(QStringLiteral("file")), "x"));
     EXPECT_FALSE(WriteSession(temp.Path(QStringLiteral("file/stampora")), second, &error));
     EXPECT_FALSE(error.isEmpty());
 }
@@ -210,7 +197,7 @@ TEST(SessionFile, DamagedFilesAreLeftOutEachOnItsOwn)
     }
     {
         // A look cut short: left out, and the link made for it with it; the pictures stay.
-        WriteBytes(SessionLookPath(folder), good.Look.left(good.Look.size() / 2));
+        ASSERT_TRUE(WriteFileBytes(SessionLookPath(folder), good.Look.left(good.Look.size() / 2)));
         TkxSession read;
         const TkxSessionReadResult result = ReadSession(folder, read);
         EXPECT_FALSE(result.HasLook);

@@ -27,19 +27,6 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -186,9 +173,9 @@ TEST_F(SessionTest, WorkSurvivesACloseAndAStart)
     // Nothing changed since the start: the saved session, which still names the missing
     // picture (its drive may come back), is not written over.
     EXPECT_FALSE(window->Session().Unsaved());
-    const QByteArray list = ReadBytes(SessionListPath(FFolder));
+    const QByteArray list = ReadFileBytes(SessionListPath(FFolder));
     ASSERT_TRUE(window->close());
-    EXPECT_EQ(ReadBytes(SessionListPath(FFolder)), list);
+    EXPECT_EQ(ReadFileBytes(SessionListPath(FFolder)), list);
 }
 
 TEST_F(SessionTest, AChangeIsSavedAfterAQuietMomentAndACleanStartKeepsItUntilTheNextChange)
@@ -199,7 +186,7 @@ TEST_F(SessionTest, AChangeIsSavedAfterAQuietMomentAndACleanStartKeepsItUntilThe
     window->Look().Styles().at(5)->SetActive(true);
     EXPECT_TRUE(window->Session().Unsaved());
     ASSERT_TRUE(WaitFor([&] { return !window->Session().Unsaved(); }, 10000));
-    const QByteArray saved = ReadBytes(SessionLookPath(FFolder));
+    const QByteArray saved = ReadFileBytes(SessionLookPath(FFolder));
     EXPECT_EQ(saved, window->Look().Bytes());
     window.reset();
 
@@ -210,13 +197,13 @@ TEST_F(SessionTest, AChangeIsSavedAfterAQuietMomentAndACleanStartKeepsItUntilThe
     EXPECT_FALSE(window->Look().Styles().at(5)->Active());
     EXPECT_EQ(window->Pictures().Count(), 1);
     ASSERT_TRUE(window->close());
-    EXPECT_EQ(ReadBytes(SessionLookPath(FFolder)), saved);
+    EXPECT_EQ(ReadFileBytes(SessionLookPath(FFolder)), saved);
 
     // What the user changes is kept.
     window = Open(false);
     AddText(*window, QStringLiteral("new"));
     ASSERT_TRUE(window->close());
-    EXPECT_NE(ReadBytes(SessionLookPath(FFolder)), saved);
+    EXPECT_NE(ReadFileBytes(SessionLookPath(FFolder)), saved);
     window = Open();
     EXPECT_EQ(window->Look().Watermarks().size(), 1u);
 }
@@ -224,9 +211,9 @@ TEST_F(SessionTest, AChangeIsSavedAfterAQuietMomentAndACleanStartKeepsItUntilThe
 TEST_F(SessionTest, DamagedSessionFilesStartCleanWithANote)
 {
     ASSERT_TRUE(QDir().mkpath(FFolder));
-    WriteBytes(SessionLookPath(FFolder), QByteArray("\x00\x01garbage", 9));
-    WriteBytes(SessionListPath(FFolder),
-               R"({"format": "stampora-session", "version": 1, "pictures": [)");
+    ASSERT_TRUE(WriteFileBytes(SessionLookPath(FFolder), QByteArray("\x00\x01garbage", 9)));
+    ASSERT_TRUE(WriteFileBytes(SessionListPath(FFolder),
+                               R"({"format": "stampora-session", "version": 1, "pictures": [)"));
     auto window = Open();
     EXPECT_EQ(window->Look().Bytes(), [] {
         TkxLook look;
@@ -274,7 +261,7 @@ TEST_F(SessionTest, AWindowThatCannotKeepItsWorkAsksBeforeClosing)
 {
     // The session folder's name is taken by a file.
     ASSERT_TRUE(QDir().mkpath(QFileInfo(FFolder).path()));
-    WriteBytes(FFolder, "not a folder");
+    ASSERT_TRUE(WriteFileBytes(FFolder, "not a folder"));
     auto window = Open();
     AddText(*window, QStringLiteral("unsaved"));
     QString reason;
@@ -298,7 +285,7 @@ TEST_F(SessionTest, OnlyAChangedLookFileAsksToBeSaved)
     const QString saveAs = FTemp.Path(QStringLiteral("saved.wmks"));
     QFile cut(FTemp.Path(QStringLiteral("cut.wmks")));
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(ReadBytes(file).left(40));
+    cut.write(ReadFileBytes(file).left(40));
     cut.close();
     const struct {
         const char* Name;
@@ -354,7 +341,7 @@ TEST_F(SessionTest, OnlyAChangedLookFileAsksToBeSaved)
 TEST_F(SessionTest, TheAnswerToSaveChangesIsDone)
 {
     const QString file = ShadowLook(QStringLiteral("mine.wmks"));
-    const QByteArray original = ReadBytes(file);
+    const QByteArray original = ReadFileBytes(file);
     int answer = QMessageBox::Cancel;
     const auto open = [&] {
         auto window = Open(true);
@@ -371,12 +358,12 @@ TEST_F(SessionTest, TheAnswerToSaveChangesIsDone)
         // Cancel: the window stays, the file as it was.
         EXPECT_FALSE(window->close());
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(ReadBytes(file), original);
+        EXPECT_EQ(ReadFileBytes(file), original);
 
         // Discard: the file stays as it was; the window keeps the change, no longer as the file's.
         answer = QMessageBox::Discard;
         EXPECT_TRUE(window->close());
-        EXPECT_EQ(ReadBytes(file), original);
+        EXPECT_EQ(ReadFileBytes(file), original);
     }
     {
         auto window = open();
@@ -388,7 +375,7 @@ TEST_F(SessionTest, TheAnswerToSaveChangesIsDone)
         window->Look().Styles().at(0)->SetActive(true);
         answer = QMessageBox::Save;
         EXPECT_TRUE(window->close());
-        EXPECT_EQ(ReadBytes(file), window->Look().Bytes());
+        EXPECT_EQ(ReadFileBytes(file), window->Look().Bytes());
     }
     // The link is kept in the session: a change after the next start asks again.
     auto window = open();
