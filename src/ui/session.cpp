@@ -98,6 +98,8 @@ TWindowSession::TWindowSession(TfrmWatermark& window, QString folder, int quietM
     connect(&pictures, &TkxPictureSet::AddingFinished, this, [this] {
         if (FRestoring)
             RestoreFinished();
+        if (FStartupArrivals)
+            TakeBaseline();
         FStartupArrivals = false;
     });
     TPreviewView* preview = FWindow.Preview();
@@ -167,8 +169,26 @@ void TWindowSession::StartTracking(bool changed)
     FStartupArrivals = FWindow.Pictures().Adding();
     FUnsaved = false;
     FQuiet.stop();
+    if (!FStartupArrivals)
+        TakeBaseline();
     if (changed)
         Touch();
+}
+
+QByteArray TWindowSession::Fingerprint() const
+{
+    const TkxSession session = Current();
+    return LookDigestOf(session.Look + SessionListBytes(session));
+}
+
+void TWindowSession::TakeBaseline()
+{
+    FBaseline = Fingerprint();
+}
+
+bool TWindowSession::Unsaved() const
+{
+    return FUnsaved || (FTracking && !FStartupArrivals && Fingerprint() != FBaseline);
 }
 
 void TWindowSession::PicturesAdded(int first, int count)
@@ -254,6 +274,7 @@ bool TWindowSession::Save(QString* error)
     FQuiet.stop();
     if (FFolder.isEmpty()) {
         FUnsaved = false;
+        TakeBaseline();
         return true;
     }
     QString reason;
@@ -264,6 +285,7 @@ bool TWindowSession::Save(QString* error)
     }
     FUnsaved = false;
     FSaveFailed = false;
+    TakeBaseline();
     return true;
 }
 
@@ -280,7 +302,7 @@ void TWindowSession::QuietTimeout()
 
 bool TWindowSession::SaveAtClose()
 {
-    if (!FUnsaved)
+    if (!Unsaved())
         return true;
     QString reason;
     if (Save(&reason))

@@ -63,8 +63,10 @@ public:
     // ---- Saving ---------------------------------------------------------------------------------
     // The work changed: saved after a quiet moment.
     void Touch();
-    // Whether a change has not been saved yet.
-    bool Unsaved() const { return FUnsaved; }
+    // Whether a change has not been saved yet: one that was signalled, or any difference from
+    // what was last saved or restored (a change made where no signal tells, a crop the preview
+    // set up).
+    bool Unsaved() const;
     // The session as the window holds it now (pictures still being restored included).
     TkxSession Current() const;
     // Writes it now; false with the reason naming the file. Without a folder: true.
@@ -97,6 +99,9 @@ private:
     void PicturesAdded(int first, int count);
     void RestoreFinished();
     QByteArray LookBytes() const;
+    // What the session would write, in brief, to tell whether it differs from what is kept.
+    QByteArray Fingerprint() const;
+    void TakeBaseline();
     void SetRecentLooks(const QStringList& list) const;
     void QuietTimeout();
 
@@ -111,6 +116,7 @@ private:
     QTimer FQuiet;
     bool FTracking = false; // changes count as the user's
     bool FUnsaved = false;
+    QByteArray FBaseline;    // Fingerprint of what was last restored or saved
     bool FRestoring = false; // the restored pictures are still being read
     // The restored pictures in their order; those not arrived yet are found by name.
     std::vector<Pending> FRestored;

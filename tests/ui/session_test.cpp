@@ -176,6 +176,14 @@ TEST_F(SessionTest, WorkSurvivesACloseAndAStart)
     const QByteArray list = ReadFileBytes(SessionListPath(FFolder));
     ASSERT_TRUE(window->close());
     EXPECT_EQ(ReadFileBytes(SessionListPath(FFolder)), list);
+
+    // A change that no signal announces is kept all the same.
+    window = Open();
+    window->Pictures().At(1)->Flip = true;
+    EXPECT_TRUE(window->Session().Unsaved());
+    ASSERT_TRUE(window->close());
+    window = Open();
+    EXPECT_TRUE(window->Pictures().At(1)->Flip);
 }
 
 TEST_F(SessionTest, AChangeIsSavedAfterAQuietMomentAndACleanStartKeepsItUntilTheNextChange)
