@@ -1,10 +1,13 @@
-// main() of the window program: the application, its look, the main window; files and folders
-// named on the command line are added to the picture list.
+// main() of the window program: the application, its look, the main window. The window starts
+// with the last session, or clean with --no-session; a look file given with --look and files and
+// folders named on the command line take the place of the session's look and pictures.
 #include "codec_console.h"
 #include "data_folders.h"
+#include "file_system.h"
 #include "icons.h"
 #include "main_window.h"
 #include "screenshot_tour.h"
+#include "session_file.h"
 #include "theme.h"
 #include "translations.h"
 
@@ -14,6 +17,8 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -42,6 +47,18 @@ int main(int argc, char** argv)
         QCoreApplication::translate("CommandLine", "pictures"),
         QCoreApplication::translate("CommandLine", "Pictures or folders to put in the list."),
         QCoreApplication::translate("CommandLine", "[pictures...]"));
+    QCommandLineOption look(
+        QStringLiteral("look"),
+        QCoreApplication::translate(
+            "CommandLine", "Start with the look of this file instead of the last session's."),
+        QCoreApplication::translate("CommandLine", "file"));
+    parser.addOption(look);
+    QCommandLineOption noSession(
+        QStringLiteral("no-session"),
+        QCoreApplication::translate("CommandLine",
+                                    "Start clean: without the last session's look and pictures "
+                                    "(they are kept until something is changed)."));
+    parser.addOption(noSession);
     // For the documentation's screenshots (scripts/screenshots.sh).
     QCommandLineOption tour(QStringLiteral("screenshot-tour"),
                             QStringLiteral("Save screenshots of a typical use into <folder>."),
@@ -60,9 +77,17 @@ int main(int argc, char** argv)
         return RunScreenshotTour(window, parser.value(tour), pictures);
     }
 
-    TfrmWatermark window;
+    TkxWindowOptions options;
+    options.SessionFolder = DefaultSessionFolder();
+    TfrmWatermark window(options);
     window.show();
-    if (!pictures.isEmpty())
-        QTimer::singleShot(0, &window, [&window, pictures] { window.AddPaths(pictures); });
+    const bool restore = !parser.isSet(noSession);
+    const QString lookFile = parser.value(look);
+    QTimer::singleShot(0, &window, [&window, restore, lookFile, pictures] {
+        const QString problem = window.StartSession(restore, lookFile, pictures);
+        // Said in the window too; here for whoever started it from a terminal.
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "stampora: %s\n", qPrintable(stampora::PrintableText(problem)));
+    });
     return app.exec();
 }

@@ -13,6 +13,7 @@
 #include "picture_list.h"
 #include "picture_set.h"
 #include "preview_view.h"
+#include "session.h"
 #include "settings_panels.h"
 
 #include <QAction>
@@ -91,6 +92,16 @@ QString ManualFile()
         return source;
 #endif
     return {};
+}
+
+// What a look load that stopped at a fault did, for the user.
+QString LoadProblem(const TkxLookLoadResult& result)
+{
+    const bool nothing = result.StylesLoaded == 0 && result.WatermarksLoaded == 0;
+    return nothing ? TfrmWatermark::tr("The settings could not be loaded.\n\n%1").arg(result.Error)
+                   : TfrmWatermark::tr("The settings were loaded only in part: what was read "
+                                       "before the fault stays applied.\n\n%1")
+                         .arg(result.Error);
 }
 
 } // namespace
@@ -209,10 +220,18 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     FProgress->SetAnimated(animated);
     FAbout->SetAnimated(animated);
 
-    // The drop target follows the centre of the window once its layout has placed it.
+    // The drop target follows the preview once the layout (or a splitter) has placed it.
     FCentral->installEventFilter(this);
+    FPreview->installEventFilter(this);
 
     ConnectParts();
+    FSession = new TWindowSession(*this, FWindowOptions.SessionFolder,
+                                  FWindowOptions.SessionQuietMs, [this] { return OpenSettings(); });
+    // The recent looks hang off "Load...": its arrow opens them.
+    if (auto* load = findChild<QToolButton*>(QStringLiteral("tool_btnLoad"))) {
+        load->setMenu(FSession->MakeRecentMenu(load));
+        load->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     RestoreSettings();
     ApplyEnabling();
     PlaceLayers();
@@ -336,12 +355,8 @@ void TfrmWatermark::ConnectParts()
     connect(FList, &TPictureList::SelectionChanged, this, &TfrmWatermark::OnSelectionChanged);
     connect(FList, &TPictureList::InfoRequested, this, &TfrmWatermark::ShowPictureInfo);
     connect(FList, &TPictureList::FilesDropped, FList, &TPictureList::SelectFirstOnArrival);
-    connect(FList, &TPictureList::CountChanged, this, [this](int count) {
-        // Pictures arrive after they were asked for: what adding enables comes with them.
-        if (count > 0)
-            FLookCommands = true;
-        ApplyEnabling();
-    });
+    // Pictures arrive after they were asked for: what adding enables comes with them.
+    connect(FList, &TPictureList::CountChanged, this, &TfrmWatermark::ApplyEnabling);
 
     // "Remove unreadable" goes with the list's other commands: on a right click in the list,
     // between Remove and Clear, and under the Remove button.
@@ -406,10 +421,11 @@ void TfrmWatermark::ApplyEnabling()
     FRemove->setEnabled(idle && pictures);
     FClear->setEnabled(idle && pictures);
     FGenerate->setEnabled(idle && pictures);
-    FLoad->setEnabled(idle && FLookCommands);
-    FSave->setEnabled(idle && FLookCommands);
-    FCentral->setEnabled(pictures);
+    FLoad->setEnabled(idle);
+    FSave->setEnabled(idle);
     FDropTarget->setVisible(!pictures);
+    FPreview->SetPlaceholder(pictures ? tr("Select a picture to see the look")
+                                      : tr("Add pictures to see the look"));
     if (!pictures) {
         FDropTarget->raise();
         FBusy->hide();
@@ -418,8 +434,10 @@ void TfrmWatermark::ApplyEnabling()
 
 void TfrmWatermark::PlaceLayers()
 {
-    // The drop target is centred on the picture area; the other layers cover the window.
-    const QRect centre(FCentral->mapTo(this, QPoint(0, 0)), FCentral->size());
+    // The drop target is centred on the preview's picture area, clear of the panels beside it
+    // and of the preview's buttons; the other layers cover the window.
+    const QWidget* area = FPreview->Layer();
+    const QRect centre(area->mapTo(this, QPoint(0, 0)), area->size());
     FDropTarget->move(centre.center().x() - FDropTarget->width() / 2,
                       centre.center().y() - FDropTarget->height() / 2);
     for (QWidget* layer : {static_cast<QWidget*>(FOptions), static_cast<QWidget*>(FProgress),
@@ -429,7 +447,8 @@ void TfrmWatermark::PlaceLayers()
 
 bool TfrmWatermark::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FCentral && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if ((watched == FCentral || watched == FPreview) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         PlaceLayers();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -544,10 +563,8 @@ void TfrmWatermark::RemoveClick()
         return;
     // The set announces the entry before it goes: the processor lets its job go by itself.
     FList->RemoveSelected();
-    if (FList->Count() == 0) {
-        FLookCommands = false;
+    if (FList->Count() == 0)
         FCrop->hide();
-    }
     ApplyEnabling();
 }
 
@@ -557,7 +574,6 @@ void TfrmWatermark::ClearClick()
         return;
     FCrop->hide();
     FList->Clear();
-    // "Load..." and "Save..." stay as they are.
     ApplyEnabling();
 }
 
@@ -726,6 +742,7 @@ bool TfrmWatermark::SaveLookTo(const QString& path)
                     tr("The settings could not be saved.\n\n%1").arg(QString::fromUtf8(e.what())));
         return false;
     }
+    FSession->LinkLookFile(path);
     statusBar()->showMessage(tr("Settings saved to %1").arg(QDir::toNativeSeparators(path)), 5000);
     return true;
 }
@@ -739,18 +756,18 @@ void TfrmWatermark::LoadClick()
     LoadLookFrom(path);
 }
 
-TkxLookLoadResult TfrmWatermark::LoadLookFrom(const QString& path)
+TkxLookLoadResult TfrmWatermark::LoadLookFrom(const QString& path, bool report)
 {
     const TkxLookLoadResult result = FLook->Load(path);
     FChain->RefreshAll();
     FPreview->SetZoom(1.0f); // a loaded Resize may give the picture another size
+    // Only a look loaded whole is that file's look; a part of one is not linked to it.
+    if (result.Complete)
+        FSession->LinkLookFile(path);
+    if (!report)
+        return result;
     if (!result.Complete) {
-        const bool nothing = result.StylesLoaded == 0 && result.WatermarksLoaded == 0;
-        ShowMessage(QMessageBox::Warning, tr("Load Settings"),
-                    nothing ? tr("The settings could not be loaded.\n\n%1").arg(result.Error)
-                            : tr("The settings were loaded only in part: what was read before "
-                                 "the fault stays applied.\n\n%1")
-                                  .arg(result.Error));
+        ShowMessage(QMessageBox::Warning, tr("Load Settings"), LoadProblem(result));
     } else {
         statusBar()->showMessage(tr("Settings loaded from %1").arg(QDir::toNativeSeparators(path)),
                                  5000);
@@ -988,12 +1005,51 @@ void TfrmWatermark::StoreSettings()
     settings->setValue(QStringLiteral("window/splitter"), FSplitter->saveState());
 }
 
+QString TfrmWatermark::StartSession(bool restore, const QString& lookFile,
+                                    const QStringList& pictures)
+{
+    QStringList notes;
+    if (restore)
+        notes = FSession->Restore(lookFile.isEmpty(), pictures.isEmpty());
+    QString lookProblem;
+    if (!lookFile.isEmpty()) {
+        const TkxLookLoadResult loaded = LoadLookFrom(lookFile, false);
+        if (!loaded.Complete) {
+            lookProblem = loaded.Error;
+            notes.prepend(LoadProblem(loaded));
+        }
+    }
+    if (!pictures.isEmpty())
+        AddPaths(pictures);
+    // What the command line gave is kept like a change; a clean start keeps nothing until the
+    // user changes something.
+    FSession->StartTracking(restore && (!lookFile.isEmpty() || !pictures.isEmpty()));
+    if (!notes.isEmpty())
+        ShowMessage(QMessageBox::Warning, QStringLiteral("Stampora"),
+                    notes.join(QStringLiteral("\n\n")));
+    return lookProblem;
+}
+
+void TfrmWatermark::ShowStatus(const QString& text)
+{
+    statusBar()->showMessage(stampora::PrintableText(text), 8000);
+}
+
 void TfrmWatermark::closeEvent(QCloseEvent* event)
 {
+    // Asked before anything ends: "Cancel" leaves the window as it was, a run included.
+    if (!FSession->ConfirmClose()) {
+        event->ignore();
+        return;
+    }
     if (Generating()) {
         // The run ends after the picture in hand; the window closes then.
         FCloseWhenDone = true;
         CancelGeneration();
+        event->ignore();
+        return;
+    }
+    if (!FSession->SaveAtClose()) {
         event->ignore();
         return;
     }

@@ -6,10 +6,13 @@
 // parts to them; the parts do their own work. Nothing here waits: a run works on threads of its
 // own and reports back through signals, as the preview's jobs do.
 //
-// The rules of what is enabled: without pictures only "Folder...", "Files...", "Manual" and
-// "About..." can be used and the centre of the window is disabled; adding pictures enables
-// everything; removing the last picture disables everything again, while "Clear" leaves
-// "Load..." and "Save..." enabled. Nothing can be used while a generation run lasts.
+// The rules of what is enabled: "Remove", "Clear" and "Generate" need pictures; everything else,
+// the looks and the style and watermark panels among them, works without (a look can be loaded
+// or built first, the preview says that pictures show it). Nothing can be used while a
+// generation run lasts.
+//
+// The window keeps its work across runs (session.h): StartSession restores it, closing saves it
+// and asks about a changed look file.
 //
 // Thread affinity: main thread.
 #pragma once
@@ -43,12 +46,18 @@ class TkxPictureSet;
 class TPictureList;
 class TPreviewView;
 class TProgressOverlay;
+class TWindowSession;
 
 struct TkxWindowOptions {
     // Where the window keeps its size and splitter positions; empty: the user's settings.
     QString SettingsFile;
     // Slides and fades; off, every layer appears and goes at once.
     bool Animations = true;
+    // Where the window keeps its work between runs (DefaultSessionFolder() for the program);
+    // empty: nowhere.
+    QString SessionFolder;
+    // The pause after the last change before the session is saved.
+    int SessionQuietMs = 3000;
 };
 
 // The file and folder dialogs the window opens; each may be replaced (an empty answer is a
@@ -68,6 +77,12 @@ struct TkxWindowDialogs {
     std::function<bool(const QString& file)> OpenManual;
     // Shows the names a run would write ("Names..."); TfrmNames unless set.
     std::function<void(QWidget* parent, const std::vector<TkxBatchResult>& plan)> ShowPlan;
+    // "Save changes to NAME?" on closing with a changed look file: QMessageBox::Save, Discard or
+    // Cancel; a question box unless set.
+    std::function<int(QWidget* parent, const QString& name)> AskSaveLook;
+    // Whether the window closes although its session could not be saved (reason); a question
+    // box unless set.
+    std::function<bool(QWidget* parent, const QString& reason)> CloseWithoutSession;
 };
 
 class TfrmWatermark : public QMainWindow {
@@ -89,6 +104,16 @@ public:
     TAboutOverlay* AboutOverlay() const { return FAbout; }
     TDropTarget* DropTarget() const { return FDropTarget; }
     TfrmCrop* CropWindow() const { return FCrop; }
+    TWindowSession& Session() const { return *FSession; }
+
+    // What the window starts with: the last session (with restore), then a look file and
+    // pictures or folders named at start, which take the place of the session's look and
+    // pictures. What could not be restored or loaded is said in one message; the look file's
+    // problem (the file and the reason) is returned too.
+    QString StartSession(bool restore, const QString& lookFile = {},
+                         const QStringList& pictures = {});
+    // A short message in the status bar.
+    void ShowStatus(const QString& text);
 
     // ---- Toolbar commands ----------------------------------------------------------------------
     void AddFolderClick();
@@ -108,9 +133,9 @@ public:
     // ---- Looks ---------------------------------------------------------------------------------
     // Saves the look to path; false after a message naming the file and the reason.
     bool SaveLookTo(const QString& path);
-    // Loads a look (its watermarks are appended); a load that stopped at a fault says why,
-    // and what was read before stays.
-    TkxLookLoadResult LoadLookFrom(const QString& path);
+    // Loads a look (its watermarks are appended); a load that stopped at a fault says why (in
+    // a message unless report is false), and what was read before stays.
+    TkxLookLoadResult LoadLookFrom(const QString& path, bool report = true);
     // A look file's name with the "wmks" extension added when it has none.
     static QString WithLookExtension(const QString& path);
 
@@ -194,6 +219,7 @@ private:
     TProgressOverlay* FProgress = nullptr;
     TAboutOverlay* FAbout = nullptr;
     QPointer<QMessageBox> FMessage;
+    TWindowSession* FSession = nullptr;
 
     QAction* FAddFolder = nullptr;
     QAction* FAddFile = nullptr;
@@ -205,8 +231,6 @@ private:
     QAction* FHelp = nullptr;
     QAction* FAboutAction = nullptr;
 
-    // "Load..." and "Save..." follow their own rule (see above).
-    bool FLookCommands = false;
     bool FCloseWhenDone = false;
     TkxBatchRun FLastRun;
     QString FLastSummary;

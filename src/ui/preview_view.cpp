@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -380,9 +381,11 @@ void TPreviewView::OnSmoothTimer()
 
 void TPreviewView::PaintLayer(QPaintEvent* event)
 {
-    if (!HasPicture())
-        return;
     QPainter painter(FLayer);
+    if (!HasPicture()) {
+        DrawPlaceholder(painter);
+        return;
+    }
     if (!FProcessor.JobRunning() && !FProcessor.PreviewError().isEmpty()) {
         DrawFailure(painter);
         return;
@@ -402,6 +405,27 @@ void TPreviewView::PaintLayer(QPaintEvent* event)
     if (!FHighQuality)
         FSmoothTimer.start();
     DrawPicture(painter, target, visible);
+}
+
+void TPreviewView::SetPlaceholder(const QString& text)
+{
+    if (FPlaceholder == text)
+        return;
+    FPlaceholder = text;
+    update();
+}
+
+void TPreviewView::DrawPlaceholder(QPainter& painter)
+{
+    if (FPlaceholder.isEmpty())
+        return;
+    // Under the middle, clear of the drop target the window centres there (264 units high).
+    const int lines = painter.fontMetrics().height() * 3;
+    const int height = FLayer->height();
+    const int top = std::min(height / 2 + 150, height - lines);
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(QRect(8, top, FLayer->width() - 16, height - top),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FPlaceholder);
 }
 
 void TPreviewView::DrawPicture(QPainter& painter, const QRectF& target, const QRectF& visible)

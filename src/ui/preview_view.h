@@ -79,6 +79,10 @@ public:
     // The next paint draws with smooth interpolation.
     bool HighQuality() const { return FHighQuality; }
     bool Dragging() const { return FDragging; }
+    // What the view says while no picture is selected (below the middle, where the window's drop
+    // target leaves room).
+    void SetPlaceholder(const QString& text);
+    const QString& Placeholder() const { return FPlaceholder; }
 
 signals:
     void CropClicked();
@@ -108,6 +112,7 @@ private:
     void OnSmoothTimer();
     void DrawPicture(QPainter& painter, const QRectF& target, const QRectF& visible);
     void DrawFailure(QPainter& painter);
+    void DrawPlaceholder(QPainter& painter);
 
     TkxProcessor& FProcessor;
     TPreviewLayer* FLayer = nullptr;
@@ -121,6 +126,7 @@ private:
     QTimer FSmoothTimer;
     QLabel* FScaleLabel = nullptr;
     QBrush FCheckerBrush;
+    QString FPlaceholder;
 
     // A strongly reduced picture drawn smoothly is averaged over its pixels once, at the size it
     // is drawn in device pixels, and kept while neither the picture nor that size changes.

@@ -12,7 +12,9 @@ foreach(path
     bin/stampora bin/stampora-batch
     share/man/man1/stampora.1 share/man/man1/stampora-batch.1
     share/bash-completion/completions/stampora-batch
+    share/bash-completion/completions/stampora
     share/zsh/vendor-completions/_stampora-batch
+    share/zsh/vendor-completions/_stampora
     share/metainfo/stampora.metainfo.xml
     share/applications/stampora.desktop
     share/stampora/masks

@@ -66,6 +66,10 @@ QByteArray EditorXmpPacket();
 // tests of work that ends on other threads and reports through queued signals.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000);
 
+// A file's bytes (empty when it cannot be read), and a file written whole (false when not).
+QByteArray ReadFileBytes(const QString& path);
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+
 // One message of a translation catalogue (translations/*.ts).
 struct CatalogueMessage {
     QString Context;

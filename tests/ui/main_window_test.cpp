@@ -121,7 +121,7 @@ protected:
 TEST_F(MainWindowTest, CommandsFollowThePictureList)
 {
     struct State {
-        bool Pictures; // Remove, Clear, Generate and the centre of the window
+        bool Pictures; // Remove, Clear, Generate
         bool Looks;    // Load..., Save...
     };
     const auto expect = [&](State state, const char* when) {
@@ -130,12 +130,13 @@ TEST_F(MainWindowTest, CommandsFollowThePictureList)
             EXPECT_EQ(Action(name)->isEnabled(), state.Pictures) << name;
         EXPECT_EQ(Action("btnLoad")->isEnabled(), state.Looks);
         EXPECT_EQ(Action("btnSave")->isEnabled(), state.Looks);
-        EXPECT_EQ(Central()->isEnabled(), state.Pictures);
+        // The panels work without pictures: a look can be built or loaded first.
+        EXPECT_TRUE(Central()->isEnabled());
         EXPECT_EQ(FWindow->DropTarget()->isVisible(), !state.Pictures);
         EXPECT_TRUE(Action("btnAddFolder")->isEnabled());
         EXPECT_TRUE(Action("btnAddFile")->isEnabled());
     };
-    expect({false, false}, "at start");
+    expect({false, true}, "at start");
 
     const QString a = Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"));
     const QString b = Copy(QStringLiteral("grayscale_hopper.jpg"), QStringLiteral("b.jpg"));
@@ -159,7 +160,7 @@ TEST_F(MainWindowTest, CommandsFollowThePictureList)
     FWindow->AddPaths({a});
     Settle();
     FWindow->RemoveClick();
-    expect({false, false}, "after removing the last picture");
+    expect({false, true}, "after removing the last picture");
     EXPECT_EQ(FWindow->Processor().Selected(), nullptr);
 }
 
