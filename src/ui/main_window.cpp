@@ -6,6 +6,7 @@
 #include "file_system.h"
 #include "generation_panel.h"
 #include "generation_task.h"
+#include "help_window.h"
 #include "icons.h"
 #include "kx_filter.h"
 #include "overlays.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -30,7 +30,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QTextBrowser>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -75,21 +74,6 @@ QStringList LocalPaths(const QMimeData* data)
             paths << url.toLocalFile();
     }
     return paths;
-}
-
-// The user manual: installed beside the program, or the source tree's when run from a build.
-QString ManualFile()
-{
-    const QString installed = QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/../share/stampora/doc/manual.html");
-    if (QFileInfo::exists(installed))
-        return QFileInfo(installed).canonicalFilePath();
-#ifdef STAMPORA_SOURCE_DIR
-    const QString source = QStringLiteral(STAMPORA_SOURCE_DIR "/docs/manual.html");
-    if (QFileInfo::exists(source))
-        return source;
-#endif
-    return {};
 }
 
 } // namespace
@@ -378,6 +362,15 @@ void TfrmWatermark::ConnectParts()
     connect(FOptions, &TGenerationPanel::PlanClicked, this, &TfrmWatermark::PlanClick);
     FOptions->FirstPicture = [this] {
         return FList->Count() > 0 ? FList->At(0)->FileName : QString();
+    };
+    FOptions->RunPictures = [this] {
+        return RunPictures();
+    };
+    FOptions->CurrentLook = [this] {
+        return FLook.get();
+    };
+    FOptions->LookFile = [this] {
+        return FLookFile;
     };
     connect(FProgress, &TProgressOverlay::CancelRequested, this, &TfrmWatermark::CancelGeneration);
     connect(FAbout, &TAboutOverlay::OkClicked, this, &TfrmWatermark::OkAboutClick);
@@ -712,6 +705,7 @@ bool TfrmWatermark::SaveLookTo(const QString& path)
                     tr("The settings could not be saved.\n\n%1").arg(QString::fromUtf8(e.what())));
         return false;
     }
+    FLookFile = path;
     statusBar()->showMessage(tr("Settings saved to %1").arg(QDir::toNativeSeparators(path)), 5000);
     return true;
 }
@@ -738,6 +732,7 @@ TkxLookLoadResult TfrmWatermark::LoadLookFrom(const QString& path)
                                  "the fault stays applied.\n\n%1")
                                   .arg(result.Error));
     } else {
+        FLookFile = path;
         statusBar()->showMessage(tr("Settings loaded from %1").arg(QDir::toNativeSeparators(path)),
                                  5000);
     }
@@ -763,7 +758,7 @@ bool TfrmWatermark::PanelOptions(TkxBatchOptions& options)
         return false;
     }
     FOptions->ClearHint();
-    // "Original destination." puts every picture beside its own source (the generator does
+    // "Beside the originals" puts every picture beside its own source (the generator does
     // that), not all of them into the folder of whichever picture happens to be selected.
     if (!options.SameFolder)
         options.DestFolder = WithTrailingSlash(options.DestFolder);
@@ -957,21 +952,11 @@ void TfrmWatermark::HelpClick()
         statusBar()->showMessage(tr("The manual was not found beside the program."), 8000);
         return;
     }
-    if (Dialogs.OpenManual ? Dialogs.OpenManual(manual)
-                           : QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+    if (Dialogs.OpenManual ? Dialogs.OpenManual(manual) : OpenWithDesktop(manual))
         return;
     // No browser on this system: the manual in a window of its own.
-    auto* help = new QDialog(this);
-    help->setObjectName(QStringLiteral("dialogManual"));
+    auto* help = new THelpWindow(manual, this);
     help->setAttribute(Qt::WA_DeleteOnClose);
-    help->setWindowTitle(tr("Stampora Manual"));
-    auto* layout = new QVBoxLayout(help);
-    auto* browser = new QTextBrowser(help);
-    browser->setOpenExternalLinks(true);
-    browser->setSearchPaths({QFileInfo(manual).absolutePath()});
-    browser->setSource(QUrl::fromLocalFile(manual));
-    layout->addWidget(browser);
-    help->resize(820, 640);
     help->show();
 }
 

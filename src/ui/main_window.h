@@ -208,6 +208,9 @@ private:
     // "Load..." and "Save..." follow their own rule (see above).
     bool FLookCommands = false;
     bool FCloseWhenDone = false;
+    // The look file last loaded whole or saved: "Copy as command" names it while it holds the
+    // look in use.
+    QString FLookFile;
     TkxBatchRun FLastRun;
     QString FLastSummary;
 };

@@ -72,7 +72,8 @@ private:
     bool FShown = false;
 };
 
-// The About box: the product name, "Version …", the program's picture and "OK".
+// The About box: the program's picture, its name, "Version …", what it is, its licence, the
+// libraries it is made with (and their versions), and "OK".
 class TAboutOverlay : public TFadingLayer {
     Q_OBJECT
 public:
