@@ -477,14 +477,18 @@ QString TGenerationPanel::CopyCommand()
         options, RunPictures ? RunPictures() : std::vector<TkxBatchPicture>{}, lookFile.File);
     const QString line = command.Line();
     QGuiApplication::clipboard()->setText(line);
-    QStringList said{tr("The command is on the clipboard.")};
+    // The line itself, so that it can be read here and learnt; a very long one (a list of many
+    // pictures) in part.
+    constexpr int kShownLength = 600;
+    QStringList said{tr("The command is on the clipboard:"),
+                     line.size() > kShownLength ? line.left(kShownLength) + QChar(0x2026) : line};
     const QString where = QDir::toNativeSeparators(lookFile.File);
     if (lookFile.Saved)
         said << tr("The look in use was saved for it as %1.").arg(where);
     else if (!lookFile.File.isEmpty())
         said << tr("It uses the look file %1.").arg(where);
     said << command.Notes;
-    ShowNote(said.join(u' '));
+    ShowNote(said.join(u'\n'));
     return line;
 }
 

@@ -4,14 +4,12 @@
 #include "library_versions.h"
 
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -131,35 +129,55 @@ void TDropTarget::dropEvent(QDropEvent* event)
 TFadingLayer::TFadingLayer(QColor veil, QWidget* parent)
     : QWidget(parent)
     , FVeil(veil)
-    , FOpacity(new QGraphicsOpacityEffect(this))
-    , FFade(new QPropertyAnimation(FOpacity, "opacity", this))
+    , FFade(new QVariantAnimation(this))
 {
-    FOpacity->setOpacity(1.0);
-    FOpacity->setEnabled(false); // only while fading: the effect costs a redraw of everything
-    setGraphicsEffect(FOpacity);
     FFade->setDuration(200);
-    connect(FFade, &QPropertyAnimation::finished, this, [this] {
-        FOpacity->setEnabled(false);
-        if (!FShown)
-            hide();
+    connect(FFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& level) {
+        FLevel = level.toReal();
+        update();
     });
+    connect(FFade, &QVariantAnimation::finished, this, &TFadingLayer::EndFade);
     setFocusPolicy(Qt::StrongFocus);
     hide();
 }
 
+void TFadingLayer::TakeSnapshot()
+{
+    if (!FContent || !FSnapshot.isNull())
+        return;
+    if (layout())
+        layout()->activate(); // a layer just shown has not placed its box yet
+    FSnapshotAt = FContent->pos();
+    FSnapshot = FContent->grab();
+    FContent->hide();
+}
+
+void TFadingLayer::EndFade()
+{
+    FFade->stop();
+    FLevel = FShown ? 1 : 0;
+    FSnapshot = QPixmap();
+    if (FContent)
+        FContent->show();
+    if (!FShown)
+        hide();
+    update();
+}
+
 void TFadingLayer::FadeIn()
 {
+    const bool wasVisible = isVisible();
     FShown = true;
     FFade->stop();
     raise();
     show();
     setFocus(Qt::OtherFocusReason);
     if (!FAnimated) {
-        FOpacity->setEnabled(false);
+        EndFade();
         return;
     }
-    FOpacity->setEnabled(true);
-    FFade->setStartValue(0.0);
+    TakeSnapshot();
+    FFade->setStartValue(wasVisible ? FLevel : 0.0);
     FFade->setEndValue(1.0);
     FFade->start();
 }
@@ -169,20 +187,25 @@ void TFadingLayer::FadeOut()
     FShown = false;
     FFade->stop();
     if (!FAnimated || !isVisible()) {
-        FOpacity->setEnabled(false);
-        hide();
+        EndFade();
         return;
     }
-    FOpacity->setEnabled(true);
-    FFade->setStartValue(FOpacity->opacity() > 0 ? 1.0 : 0.0);
-    FFade->setEndValue(0.0001);
+    TakeSnapshot();
+    FFade->setStartValue(FLevel);
+    FFade->setEndValue(0.0);
     FFade->start();
 }
 
 void TFadingLayer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), FVeil);
+    QColor veil = FVeil;
+    veil.setAlphaF(FVeil.alphaF() * FLevel);
+    p.fillRect(rect(), veil);
+    if (!FSnapshot.isNull()) {
+        p.setOpacity(FLevel);
+        p.drawPixmap(FSnapshotAt, FSnapshot);
+    }
 }
 
 // ---- About -------------------------------------------------------------------------------------
@@ -227,6 +250,7 @@ TAboutOverlay::TAboutOverlay(const QString& version, QWidget* parent)
     panel->setMinimumSize(353, 207);
     panel->setMaximumWidth(560);
     outer->addWidget(panel, 0, Qt::AlignCenter);
+    SetContent(panel);
 
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(22, 18, 22, 18);
@@ -307,6 +331,7 @@ TProgressOverlay::TProgressOverlay(QWidget* parent)
     box->setMinimumWidth(380);
     box->setMaximumWidth(560);
     outer->addWidget(box, 0, Qt::AlignCenter);
+    SetContent(box);
 
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(20, 18, 20, 16);

@@ -284,7 +284,8 @@ TEST_F(GenerationCommandTest, TheLookIsNamedWhileItsFileHoldsIt)
 
     QStringList words = ShellWords(CopyCommandInto(out));
     EXPECT_FALSE(words.join(u' ').contains(QStringLiteral("--settings"))) << "untouched look";
-    EXPECT_EQ(panel->NoteText(), QStringLiteral("The command is on the clipboard."));
+    EXPECT_EQ(panel->NoteText(), QStringLiteral("The command is on the clipboard:\n") +
+                                     QGuiApplication::clipboard()->text());
     EXPECT_FALSE(QFileInfo::exists(FTemp.Path(QStringLiteral("state"))));
 
     auto text = std::make_unique<TkxTextWatermark>();

@@ -5,6 +5,7 @@
 #include "help_window.h"
 #include "main_window.h"
 #include "overlays.h"
+#include "processor.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -163,10 +164,15 @@ TEST(AboutBox, SaysWhatItIsAndComesAndGoesWithoutWarnings)
     TempFolder temp;
     TkxWindowOptions options;
     options.SettingsFile = temp.Path(QStringLiteral("window.ini"));
-    MessageCatcher catcher;
     TfrmWatermark window(options);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A picture shown: the preview's half-transparent buttons lie under the box as it fades.
+    window.AddPaths({TestData(QStringLiteral("no_metadata_hopper.jpg"))});
+    ASSERT_TRUE(
+        WaitFor([&] { return window.Processor().Selected() && !window.Processor().JobRunning(); }));
+    QApplication::processEvents();
+    MessageCatcher catcher;
     TAboutOverlay* about = window.AboutOverlay();
     for (int round = 0; round < 2; ++round) {
         window.AboutClick();
