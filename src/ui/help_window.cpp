@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -13,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
 #include <QTextImageFormat>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,8 +33,11 @@ public:
     void FitImages()
     {
         QTextDocument* page = document();
+        // The page's width less what the page's frame keeps around its text (its margins, the
+        // body's margin and padding among them).
+        const QTextFrameFormat frame = page->rootFrame()->frameFormat();
         const qreal margins =
-            2 * page->documentMargin() + 2 * page->rootFrame()->frameFormat().padding();
+            frame.leftMargin() + frame.rightMargin() + 2 * frame.padding() + 2 * frame.border();
         const qreal room = std::max<qreal>(32, viewport()->width() - margins - 4);
         if (qFuzzyCompare(room, FFittedTo))
             return;
@@ -48,7 +53,11 @@ public:
                 const QSize natural = NaturalSize(image.name());
                 if (natural.isEmpty())
                     continue;
-                const qreal width = std::min<qreal>(natural.width(), room);
+                const QTextBlockFormat paragraph = block.blockFormat();
+                const qreal width = std::min<qreal>(
+                    natural.width(),
+                    std::max<qreal>(16, room - paragraph.leftMargin() - paragraph.rightMargin() -
+                                            paragraph.textIndent()));
                 image.setWidth(width);
                 image.setHeight(natural.height() * width / natural.width());
                 cursor.setPosition(fragment.position());
@@ -72,6 +81,23 @@ public:
     }
 
 protected:
+    // A picture that stands between paragraphs goes into a paragraph of its own: the page
+    // layout would otherwise join it to the paragraph before, where it takes its room but is
+    // never drawn.
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource)
+            return resource;
+        QString html = resource.typeId() == QMetaType::QString
+                           ? resource.toString()
+                           : QString::fromUtf8(resource.toByteArray());
+        static const QRegularExpression picture(QStringLiteral("(<img\\b[^>]*>)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        html.replace(picture, QStringLiteral("<p>\\1</p>"));
+        return html;
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QTextBrowser::resizeEvent(event);

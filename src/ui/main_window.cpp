@@ -842,8 +842,7 @@ void TfrmWatermark::PlanClick()
             lines << planned.Message;
             break;
         default:
-            lines << (planned.Replaces ? tr("%1 → %2 (replaces the file there)")
-                                       : tr("%1 → %2"))
+            lines << (planned.Replaces ? tr("%1 → %2 (replaces the file there)") : tr("%1 → %2"))
                          .arg(source, QDir::toNativeSeparators(planned.Output));
             break;
         }

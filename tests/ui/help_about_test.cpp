@@ -76,14 +76,16 @@ QList<QSizeF> ImageSizes(QTextBrowser& browser)
 TEST(HelpWindow, PicturesFollowThePageWidthAndThePageOpensAtTheTop)
 {
     TempFolder temp;
-    QImage wide(2400, 600, QImage::Format_RGB32), small(120, 90, QImage::Format_RGB32);
+    QImage wide(1180, 740, QImage::Format_RGB32), small(120, 90, QImage::Format_RGB32);
     wide.fill(Qt::darkCyan);
     small.fill(Qt::darkRed);
     ASSERT_TRUE(wide.save(temp.Path(QStringLiteral("wide.png"))));
     ASSERT_TRUE(small.save(temp.Path(QStringLiteral("small.png"))));
     QFile html(temp.Path(QStringLiteral("manual.html")));
     ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<html><body><h1>Top</h1><img src=\"wide.png\"><p><img src=\"small.png\"></p>");
+    // As the manual has them: a picture between paragraphs, and one in a paragraph.
+    html.write("<html><body><h1>Top</h1><p>Intro.</p><img src=\"wide.png\">"
+               "<p><img src=\"small.png\"></p>");
     for (int i = 0; i < 200; ++i)
         html.write("<p>A long page, to be scrolled.</p>");
     html.write("</body></html>");
@@ -94,14 +96,14 @@ TEST(HelpWindow, PicturesFollowThePageWidthAndThePageOpensAtTheTop)
     help.show();
     QApplication::processEvents();
     QTextBrowser& browser = *help.Browser();
-    for (const int width : {640, 1100, 500}) {
+    for (const int width : {640, 1300, 500}) {
         help.resize(width, 480);
         QApplication::processEvents();
         const QList<QSizeF> sizes = ImageSizes(browser);
         ASSERT_EQ(sizes.size(), 2);
         EXPECT_LE(sizes[0].width(), browser.viewport()->width()) << width;
         EXPECT_GT(sizes[0].width(), browser.viewport()->width() * 0.8) << width;
-        EXPECT_NEAR(sizes[0].height(), sizes[0].width() / 4, 1) << "proportions kept";
+        EXPECT_NEAR(sizes[0].height(), sizes[0].width() * 740 / 1180, 1) << "proportions kept";
         EXPECT_EQ(sizes[1], QSizeF(120, 90)) << "never enlarged";
         // The layout has the size too: the page is no wider than its window.
         EXPECT_LE(browser.document()->size().width(), browser.viewport()->width() + 1) << width;
@@ -109,6 +111,13 @@ TEST(HelpWindow, PicturesFollowThePageWidthAndThePageOpensAtTheTop)
     }
     EXPECT_EQ(browser.verticalScrollBar()->value(), 0);
     EXPECT_GT(browser.verticalScrollBar()->maximum(), 0);
+    // Drawn, not only given room: the wide picture's colour fills much of the page.
+    const QImage shown = browser.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int cyan = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            cyan += shown.pixel(x, y) == QColor(Qt::darkCyan).rgb();
+    EXPECT_GT(cyan, shown.width() * 40);
 }
 
 TEST(HelpWindow, TheManualFollowsTheLanguageWhereItIsTranslated)
