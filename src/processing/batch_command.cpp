@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "folder_listing.h"
+#include "img_data.h"
 #include "look.h"
 #include "watermark_item.h"
 
@@ -125,19 +126,6 @@ std::optional<QStringList> Inputs(const std::vector<TkxBatchPicture>& pictures, 
     return inputs;
 }
 
-// Whether the window turned, flipped or cropped the picture otherwise than its file says.
-bool AdjustedInWindow(const TkxBatchPicture& picture)
-{
-    if (!picture.Adjusted)
-        return false;
-    if (picture.CropEnabled && picture.CropRect.Width() > 0)
-        return true;
-    if (picture.Angle == 0 && !picture.Flip)
-        return false; // the file's own orientation, the usual one
-    const TkxWatermarkItem file(picture.FileName);
-    return file.Angle != picture.Angle || file.Flip != picture.Flip;
-}
-
 } // namespace
 
 QString ShellQuote(const QString& word)
@@ -159,7 +147,7 @@ QString TkxBatchCommand::Line() const
 
 TkxBatchCommand MakeBatchCommand(const TkxBatchOptions& options,
                                  const std::vector<TkxBatchPicture>& pictures,
-                                 const QString& lookFile)
+                                 const QString& lookFile, int adjusted)
 {
     TkxBatchCommand command;
     QStringList& a = command.Arguments;
@@ -244,7 +232,6 @@ TkxBatchCommand MakeBatchCommand(const TkxBatchOptions& options,
     // Whatever an input's name, it is never read as an option.
     a << QStringLiteral("--") << *inputs;
 
-    const auto adjusted = std::count_if(pictures.begin(), pictures.end(), AdjustedInWindow);
     if (adjusted == 1)
         command.Notes << CommandText::tr("1 picture is turned, flipped or cropped in the window: "
                                          "the command takes it as its file is.");
@@ -306,6 +293,16 @@ TkxCommandLook CommandLookFile(const TkxLook& look, const QString& knownFile,
     result.File = path;
     result.Saved = true;
     return result;
+}
+
+bool TurnedInWindow(const TkxWatermarkItem& entry)
+{
+    if (entry.CropEnabled && entry.CropRect.Width() > 0)
+        return true;
+    const auto own = entry.HasInfo()
+                         ? TkxWatermarkItem::ForExifOrientation(entry.ExifData().Orientation())
+                         : TkxWatermarkItem::Orientation{};
+    return entry.Angle != own.Angle || entry.Flip != own.Flip;
 }
 
 QString StamporaStateFolder()

@@ -2,8 +2,8 @@
 // pictures (a folder when the list is exactly that folder's pictures), the same options and the
 // same look, so that a user learns the command from the window and can run it again in a script.
 //
-// Thread affinity: any thread (the pictures' folders are listed, and a picture whose turn the
-// window changed has its file's orientation read).
+// Thread affinity: any thread (the pictures' folders are listed); TurnedInWindow: the thread
+// that owns the entry.
 #pragma once
 
 #include "batch.h"
@@ -14,6 +14,7 @@
 #include <vector>
 
 class TkxLook;
+class TkxWatermarkItem;
 
 // A word as a POSIX shell reads it back exactly: as it stands when it holds only letters,
 // digits and _@%+=:,./- (and is not empty), else in single quotes, each ' written as '\''.
@@ -32,13 +33,18 @@ struct TkxBatchCommand {
 };
 
 // The command for a run of the window with these options over these pictures (in list order,
-// each with its subfolder, turn, flip and crop) and the look saved as lookFile (empty: the
-// untouched look, which needs no file). Options that say what the default says, or that the
-// format does not use, are left out. A relative destination is made absolute, as the window's
-// run takes it from the program's working folder.
+// each with its subfolder) and the look saved as lookFile (empty: the untouched look, which
+// needs no file); adjusted pictures of them were turned, flipped or cropped in the window, which
+// the command cannot carry (a note says so). Options that say what the default says, or that
+// the format does not use, are left out. A relative destination is made absolute, as the
+// window's run takes it from the program's working folder.
 TkxBatchCommand MakeBatchCommand(const TkxBatchOptions& options,
                                  const std::vector<TkxBatchPicture>& pictures,
-                                 const QString& lookFile);
+                                 const QString& lookFile, int adjusted = 0);
+
+// Whether the window's entry is turned, flipped or cropped otherwise than its file says (as its
+// EXIF orientation, read when the entry was made, turns it).
+bool TurnedInWindow(const TkxWatermarkItem& entry);
 
 // Where the look of a command is: the file the look was loaded from or saved to when that file
 // still holds exactly this look; none when it is the untouched look; otherwise a copy saved in

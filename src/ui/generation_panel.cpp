@@ -473,8 +473,15 @@ QString TGenerationPanel::CopyCommand()
             return {};
         }
     }
-    const TkxBatchCommand command = MakeBatchCommand(
-        options, RunPictures ? RunPictures() : std::vector<TkxBatchPicture>{}, lookFile.File);
+    // The pictures as a run takes them (turns and crops the command cannot carry, counted).
+    std::vector<TkxBatchPicture> pictures;
+    int adjusted = 0;
+    for (const TkxWatermarkItem* entry :
+         Entries ? Entries() : std::vector<const TkxWatermarkItem*>{}) {
+        pictures.push_back(TkxBatchPicture::From(*entry));
+        adjusted += TurnedInWindow(*entry) ? 1 : 0;
+    }
+    const TkxBatchCommand command = MakeBatchCommand(options, pictures, lookFile.File, adjusted);
     const QString line = command.Line();
     QGuiApplication::clipboard()->setText(line);
     // The line itself, so that it can be read here and learnt; a very long one (a list of many

@@ -20,6 +20,7 @@
 
 class QButtonGroup;
 class TkxLook;
+class TkxWatermarkItem;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -70,9 +71,9 @@ public:
     // good); the window calls it when the list changes.
     void ShowTemplatePreview();
 
-    // What "Copy as command" needs of the window: the pictures as a run takes them, the look in
-    // use, and the file it was last loaded from or saved to (empty for none).
-    std::function<std::vector<TkxBatchPicture>()> RunPictures;
+    // What "Copy as command" needs of the window: the list's entries in order, the look in use,
+    // and the file it was last loaded from or saved to (empty for none).
+    std::function<std::vector<const TkxWatermarkItem*>()> Entries;
     std::function<const TkxLook*()> CurrentLook;
     std::function<QString()> LookFile;
     // "Copy as command": the options checked (the hint says why not), the look found or saved,

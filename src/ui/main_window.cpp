@@ -363,8 +363,11 @@ void TfrmWatermark::ConnectParts()
     FOptions->FirstPicture = [this] {
         return FList->Count() > 0 ? FList->At(0)->FileName : QString();
     };
-    FOptions->RunPictures = [this] {
-        return RunPictures();
+    FOptions->Entries = [this] {
+        std::vector<const TkxWatermarkItem*> entries;
+        for (int i = 0; i < FList->Count(); ++i)
+            entries.push_back(FList->At(i));
+        return entries;
     };
     FOptions->CurrentLook = [this] {
         return FLook.get();
