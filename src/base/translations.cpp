@@ -9,6 +9,9 @@
 namespace stampora {
 namespace {
 
+// What the window's manual follows (main thread, set once before the window is made).
+QString gLanguage;
+
 // Qt's own texts in the language chosen for ours, not in the locale's first choice: with
 // LANGUAGE=fr:de the window is German throughout, buttons included.
 void InstallQtTranslation(QCoreApplication& app, const QString& language)
@@ -24,6 +27,7 @@ void InstallQtTranslation(QCoreApplication& app, const QString& language)
 QString InstallTranslations(QCoreApplication& app, const QLocale& locale,
                             const QStringList& folders)
 {
+    gLanguage.clear();
     // The languages in the user's order (LANGUAGE=fr:de:en): the first one we speak wins.
     for (const QString& tag : locale.uiLanguages()) {
         const QLocale wanted(tag);
@@ -36,11 +40,17 @@ QString InstallTranslations(QCoreApplication& app, const QLocale& locale,
                 const QString language = own->language();
                 QCoreApplication::installTranslator(own.release());
                 InstallQtTranslation(app, language);
+                gLanguage = language;
                 return language;
             }
         }
     }
     return {};
+}
+
+QString TranslationLanguage()
+{
+    return gLanguage;
 }
 
 } // namespace stampora

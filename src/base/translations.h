@@ -21,4 +21,7 @@ namespace stampora {
 QString InstallTranslations(QCoreApplication& app, const QLocale& locale,
                             const QStringList& folders);
 
+// The language InstallTranslations loaded last ("de"); empty while the program speaks English.
+QString TranslationLanguage();
+
 } // namespace stampora

@@ -56,8 +56,8 @@ enum class TkxNaming { OriginalName, ImageIndex, Date, Template };
 enum class TkxIfExists { Rename, Skip, Overwrite };
 
 struct TkxBatchOptions {
-    // "Original destination.": every output goes into its own source's folder. Otherwise "To
-    // The": every output goes into DestFolder (created with its parents when missing).
+    // "Beside the originals": every output goes into its own source's folder. Otherwise "Into
+    // this folder:": every output goes into DestFolder (created with its parents when missing).
     bool SameFolder = false;
     QString DestFolder;
     // Used exactly as typed.

@@ -282,7 +282,7 @@ const QStringList& MacroPickerEntries()
         QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "Image Size")),
         QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "Image Width")),
         QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "Image Height")),
-        QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "EXIF,IPTC Tag")),
+        QString::fromLatin1(QT_TRANSLATE_NOOP("Macros", "EXIF or IPTC Tag")),
     };
     return entries;
 }

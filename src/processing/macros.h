@@ -42,12 +42,12 @@ QString ExpandMacros(const QString& text, const TkxPictureInfo& entry);
 QString SplitTagName(const QString& name);
 
 // The entries of the text panel's macro picker, in menu order: "©", "®", "File Name",
-// "Short Date", "Long Date", "Image Size", "Image Width", "Image Height", "EXIF,IPTC Tag".
+// "Short Date", "Long Date", "Image Size", "Image Width", "Image Height", "EXIF or IPTC Tag".
 const QStringList& MacroPickerEntries();
 // What the picker shows for an entry: its name in the user's language ("Dateiname" for "File
 // Name"); the signs as they are. The entry itself stays the key MacroForPickerEntry knows.
 QString MacroPickerCaption(const QString& entry);
 // What a picker entry inserts into the text: "%filename%" for "File Name" and so on, the sign
-// itself for "©" and "®"; nothing for "EXIF,IPTC Tag" (the window asks the information dialog
+// itself for "©" and "®"; nothing for "EXIF or IPTC Tag" (the window asks the information dialog
 // for the tag) and for a text that is no entry.
 QString MacroForPickerEntry(const QString& entry);

@@ -52,6 +52,7 @@ struct TkxSessionReadResult {
     QStringList Problems; // each names the file and the reason
 };
 
+// The folder the program keeps its state in (the session, the looks "Copy as command" saves):
 // $XDG_STATE_HOME/stampora, or ~/.local/state/stampora when it is not set (or not absolute).
 QString DefaultSessionFolder();
 QString SessionLookPath(const QString& folder);

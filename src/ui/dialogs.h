@@ -18,7 +18,7 @@ class QWidget;
 // The "Info" button of a picture row: the picture's EXIF and IPTC tags, to read.
 void ShowPictureInfo(QWidget* parent, TkxWatermarkItem& entry);
 
-// The "EXIF,IPTC Tag" entry of the text watermark's macro picker: the same list in selection
+// The "EXIF or IPTC Tag" entry of the text watermark's macro picker: the same list in selection
 // mode; the chosen row's description (the text between "%EXIF_" and "%"), or empty when the
 // user cancelled.
 QString SelectPictureTag(QWidget* parent, TkxWatermarkItem& entry);

@@ -1,16 +1,21 @@
 #include "generation_panel.h"
 
+#include "batch_command.h"
 #include "name_template.h"
+#include "session_file.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,10 +62,11 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     // Where the outputs go.
     auto* where = new QGroupBox(tr("Destination"), FBox);
     auto* whereLayout = new QGridLayout(where);
-    FSameFolder = new QRadioButton(tr("Original destination."), where);
+    //: Choice of destination: every output goes into the folder of its own original.
+    FSameFolder = new QRadioButton(tr("Beside the originals"), where);
     FSameFolder->setObjectName(QStringLiteral("checkSameFolder"));
     //: Choice of destination, followed by the folder's text box: the outputs go to that folder.
-    FDestFolder = new QRadioButton(tr("To The"), where);
+    FDestFolder = new QRadioButton(tr("Into this folder:"), where);
     FDestFolder->setObjectName(QStringLiteral("checkDestFolder"));
     FDestFolder->setChecked(true);
     FDestText = new QLineEdit(where);
@@ -81,6 +87,9 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     whereGroup->addButton(FDestFolder);
     layout->addWidget(where);
     connect(select, &QPushButton::clicked, this, &TGenerationPanel::SelectDestination);
+    // A folder typed, or a choice made, answers the hint that asked for it there and then.
+    connect(FDestText, &QLineEdit::textChanged, this, &TGenerationPanel::DestinationChanged);
+    connect(whereGroup, &QButtonGroup::buttonToggled, this, &TGenerationPanel::DestinationChanged);
 
     // How they are named.
     auto* naming = new QGroupBox(tr("File Name"), FBox);
@@ -246,7 +255,8 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     // never hold it. The choice waits, and keeps its state for later.
     connect(FMetadata, &QComboBox::currentIndexChanged, FLocation,
             [this](int index) { FLocation->setEnabled(index == 0); });
-    kept->addWidget(new QLabel(tr("Save Exif, IPTC"), FMetadataOptions), 0, 0);
+    //: The choice of what the outputs keep of the pictures' EXIF, IPTC, XMP and comment.
+    kept->addWidget(new QLabel(tr("Keep metadata:"), FMetadataOptions), 0, 0);
     kept->addWidget(FMetadata, 0, 1);
     //: The choice of what the outputs keep of where the pictures were taken.
     kept->addWidget(new QLabel(tr("Location:"), FMetadataOptions), 1, 0);
@@ -290,6 +300,18 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     hint->addWidget(FHintText);
     FHint->hide();
     layout->addWidget(FHint);
+    FNote = new QFrame(FBox);
+    FNote->setObjectName(QStringLiteral("noteRect"));
+    auto* note = new QHBoxLayout(FNote);
+    note->setContentsMargins(10, 6, 10, 6);
+    FNoteText = new QLabel(FNote);
+    FNoteText->setObjectName(QStringLiteral("noteText"));
+    FNoteText->setWordWrap(true);
+    FNoteText->setTextFormat(Qt::PlainText);
+    FNoteText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    note->addWidget(FNoteText);
+    FNote->hide();
+    layout->addWidget(FNote);
 
     auto* buttons = new QHBoxLayout;
     auto* plan = new QPushButton(tr("Names..."), FBox);
@@ -298,6 +320,12 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
                         "written"));
     connect(plan, &QPushButton::clicked, this, &TGenerationPanel::PlanClicked);
     buttons->addWidget(plan);
+    auto* copy = new QPushButton(tr("Copy as command"), FBox);
+    copy->setObjectName(QStringLiteral("btnCopyCommand"));
+    copy->setToolTip(tr("Puts the stampora-batch command that does what Start does on the "
+                        "clipboard; nothing is written but the look it needs"));
+    connect(copy, &QPushButton::clicked, this, &TGenerationPanel::CopyCommand);
+    buttons->addWidget(copy);
     buttons->addStretch();
     auto* start = new QPushButton(tr("Start"), FBox);
     start->setObjectName(QStringLiteral("btnStart"));
@@ -399,6 +427,79 @@ void TGenerationPanel::ClearHint()
     FitBox();
 }
 
+void TGenerationPanel::ShowNote(const QString& message)
+{
+    FNoteText->setText(message);
+    FNote->setVisible(!message.isEmpty());
+    FitBox();
+}
+
+QString TGenerationPanel::NoteText() const
+{
+    return FNote->isHidden() ? QString() : FNoteText->text();
+}
+
+void TGenerationPanel::DestinationChanged()
+{
+    // What was copied no longer goes where the line says.
+    if (!FNote->isHidden())
+        ShowNote({});
+    if (!HintShown())
+        return;
+    const QString invalid = ValidateBatchOptions(Options());
+    if (invalid.isEmpty())
+        ClearHint();
+    else if (invalid != HintText())
+        ShowHint(invalid);
+}
+
+QString TGenerationPanel::CopyCommand()
+{
+    const TkxBatchOptions options = Options();
+    const QString invalid = ValidateBatchOptions(options);
+    if (!invalid.isEmpty()) {
+        ShowNote({});
+        ShowHint(invalid);
+        return {};
+    }
+    ClearHint();
+    const TkxLook* look = CurrentLook ? CurrentLook() : nullptr;
+    TkxCommandLook lookFile;
+    if (look) {
+        lookFile = CommandLookFile(*look, LookFile ? LookFile() : QString(),
+                                   DefaultSessionFolder() + QStringLiteral("/looks"));
+        if (!lookFile.Error.isEmpty()) {
+            ShowNote({});
+            ShowHint(tr("The look could not be saved for the command: %1").arg(lookFile.Error));
+            return {};
+        }
+    }
+    // The pictures as a run takes them (turns and crops the command cannot carry, counted).
+    std::vector<TkxBatchPicture> pictures;
+    int adjusted = 0;
+    for (const TkxWatermarkItem* entry :
+         Entries ? Entries() : std::vector<const TkxWatermarkItem*>{}) {
+        pictures.push_back(TkxBatchPicture::From(*entry));
+        adjusted += TurnedInWindow(*entry) ? 1 : 0;
+    }
+    const TkxBatchCommand command = MakeBatchCommand(options, pictures, lookFile.File, adjusted);
+    const QString line = command.Line();
+    QGuiApplication::clipboard()->setText(line);
+    // The line itself, so that it can be read here and learnt; a very long one (a list of many
+    // pictures) in part.
+    constexpr int kShownLength = 600;
+    QStringList said{tr("The command is on the clipboard:"),
+                     line.size() > kShownLength ? line.left(kShownLength) + QChar(0x2026) : line};
+    const QString where = QDir::toNativeSeparators(lookFile.File);
+    if (lookFile.Saved)
+        said << tr("The look in use was saved for it as %1.").arg(where);
+    else if (!lookFile.File.isEmpty())
+        said << tr("It uses the look file %1.").arg(where);
+    said << command.Notes;
+    ShowNote(said.join(u'\n'));
+    return line;
+}
+
 void TGenerationPanel::FitBox()
 {
     // A wrapped hint is as tall as the box's width makes it.
@@ -481,6 +582,7 @@ int TGenerationPanel::BoxLeft() const
 void TGenerationPanel::Open()
 {
     FOpen = true;
+    ShowNote({}); // a note of an earlier opening says nothing of this one
     FBox->resize(FBox->width(), FBox->sizeHint().height());
     raise();
     show();
@@ -512,6 +614,7 @@ void TGenerationPanel::SlideOut()
 void TGenerationPanel::Close()
 {
     ClearHint();
+    ShowNote({});
     SlideOut();
 }
 

@@ -3,7 +3,8 @@
 // (all, the rights only, none) and of where the pictures were taken (all, no GPS, no GPS and no
 // place names), and the one line that says why the options cannot be used. It slides down from
 // the top of the window ("Generate") and back up ("Cancel", or a run that starts); the window
-// validates and runs.
+// validates and runs. "Copy as command" puts the stampora-batch line that does what the run
+// would do on the clipboard, and says under the options where its look is.
 //
 // The options live in the controls for the whole session; they are not part of a look file.
 //
@@ -15,8 +16,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
+class TkxLook;
+class TkxWatermarkItem;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -37,7 +41,7 @@ public:
     explicit TGenerationPanel(QWidget* parent = nullptr);
 
     // The options as the controls hold them. DestFolder is the text as typed; SameFolder is the
-    // state of "Original destination.".
+    // state of "Beside the originals".
     TkxBatchOptions Options() const;
 
     // The validation line.
@@ -45,6 +49,9 @@ public:
     void ClearHint();
     QString HintText() const;
     bool HintShown() const;
+    // The line that says what was done (not a fault): "Copy as command"'s.
+    void ShowNote(const QString& message);
+    QString NoteText() const;
 
     // Slides the panel in (centred) or out; at once when animations are off.
     void Open();
@@ -64,6 +71,15 @@ public:
     // good); the window calls it when the list changes.
     void ShowTemplatePreview();
 
+    // What "Copy as command" needs of the window: the list's entries in order, the look in use,
+    // and the file it was last loaded from or saved to (empty for none).
+    std::function<std::vector<const TkxWatermarkItem*>()> Entries;
+    std::function<const TkxLook*()> CurrentLook;
+    std::function<QString()> LookFile;
+    // "Copy as command": the options checked (the hint says why not), the look found or saved,
+    // the command line on the clipboard, and the note saying so; the line, or empty.
+    QString CopyCommand();
+
 signals:
     void StartClicked();
     // "Names...": the user asks to see every output name before starting.
@@ -76,6 +92,8 @@ protected:
 
 private:
     void SelectDestination();
+    // The destination changed: a hint about it goes once the options are right.
+    void DestinationChanged();
     void FormatChanged();
     // Enables and checks the profile box for the colour space and format chosen.
     void ColourProfileChanged();
@@ -115,6 +133,8 @@ private:
     QComboBox* FLocation; // keep, remove GPS, remove GPS and place names
     QFrame* FHint;
     QLabel* FHintText;
+    QFrame* FNote;
+    QLabel* FNoteText;
     QPropertyAnimation* FSlide;
     bool FOpen = false;
     bool FAnimated = true;

@@ -1,7 +1,7 @@
 // TfrmInfo: the picture information dialog. It lists a picture's EXIF and IPTC tags as rows of
 // description and value, in the order of the entry's tag lines (EXIF first, then IPTC). Shown
 // from a picture row's "Info" button it only shows them; shown to choose a tag (the text
-// watermark's "EXIF,IPTC Tag" macro) it has a "Select" button, and a double click on a row
+// watermark's "EXIF or IPTC Tag" macro) it has a "Select" button, and a double click on a row
 // selects too. The user may size it; it opens at the size it had when it last closed (kept in
 // the user's settings).
 //

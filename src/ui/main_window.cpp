@@ -6,6 +6,7 @@
 #include "file_system.h"
 #include "generation_panel.h"
 #include "generation_task.h"
+#include "help_window.h"
 #include "icons.h"
 #include "kx_filter.h"
 #include "names_dialog.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -32,7 +32,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QTextBrowser>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -77,21 +76,6 @@ QStringList LocalPaths(const QMimeData* data)
             paths << url.toLocalFile();
     }
     return paths;
-}
-
-// The user manual: installed beside the program, or the source tree's when run from a build.
-QString ManualFile()
-{
-    const QString installed = QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/../share/stampora/doc/manual.html");
-    if (QFileInfo::exists(installed))
-        return QFileInfo(installed).canonicalFilePath();
-#ifdef STAMPORA_SOURCE_DIR
-    const QString source = QStringLiteral(STAMPORA_SOURCE_DIR "/docs/manual.html");
-    if (QFileInfo::exists(source))
-        return source;
-#endif
-    return {};
 }
 
 // What a look load that stopped at a fault did, for the user.
@@ -405,6 +389,18 @@ void TfrmWatermark::ConnectParts()
     connect(FOptions, &TGenerationPanel::PlanClicked, this, &TfrmWatermark::PlanClick);
     FOptions->FirstPicture = [this] {
         return FList->Count() > 0 ? FList->At(0)->FileName : QString();
+    };
+    FOptions->Entries = [this] {
+        std::vector<const TkxWatermarkItem*> entries;
+        for (int i = 0; i < FList->Count(); ++i)
+            entries.push_back(FList->At(i));
+        return entries;
+    };
+    FOptions->CurrentLook = [this] {
+        return FLook.get();
+    };
+    FOptions->LookFile = [this] {
+        return FSession->LookFile();
     };
     connect(FProgress, &TProgressOverlay::CancelRequested, this, &TfrmWatermark::CancelGeneration);
     connect(FAbout, &TAboutOverlay::OkClicked, this, &TfrmWatermark::OkAboutClick);
@@ -794,7 +790,7 @@ bool TfrmWatermark::PanelOptions(TkxBatchOptions& options)
         return false;
     }
     FOptions->ClearHint();
-    // "Original destination." puts every picture beside its own source (the generator does
+    // "Beside the originals" puts every picture beside its own source (the generator does
     // that), not all of them into the folder of whichever picture happens to be selected.
     if (!options.SameFolder)
         options.DestFolder = WithTrailingSlash(options.DestFolder);
@@ -959,21 +955,11 @@ void TfrmWatermark::HelpClick()
         statusBar()->showMessage(tr("The manual was not found beside the program."), 8000);
         return;
     }
-    if (Dialogs.OpenManual ? Dialogs.OpenManual(manual)
-                           : QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+    if (Dialogs.OpenManual ? Dialogs.OpenManual(manual) : OpenWithDesktop(manual))
         return;
     // No browser on this system: the manual in a window of its own.
-    auto* help = new QDialog(this);
-    help->setObjectName(QStringLiteral("dialogManual"));
+    auto* help = new THelpWindow(manual, this);
     help->setAttribute(Qt::WA_DeleteOnClose);
-    help->setWindowTitle(tr("Stampora Manual"));
-    auto* layout = new QVBoxLayout(help);
-    auto* browser = new QTextBrowser(help);
-    browser->setOpenExternalLinks(true);
-    browser->setSearchPaths({QFileInfo(manual).absolutePath()});
-    browser->setSource(QUrl::fromLocalFile(manual));
-    layout->addWidget(browser);
-    help->resize(820, 640);
     help->show();
 }
 

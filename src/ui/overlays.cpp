@@ -1,17 +1,15 @@
 #include "overlays.h"
 
 #include "icons.h"
+#include "library_versions.h"
 
 #include <QDragEnterEvent>
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -131,35 +129,55 @@ void TDropTarget::dropEvent(QDropEvent* event)
 TFadingLayer::TFadingLayer(QColor veil, QWidget* parent)
     : QWidget(parent)
     , FVeil(veil)
-    , FOpacity(new QGraphicsOpacityEffect(this))
-    , FFade(new QPropertyAnimation(FOpacity, "opacity", this))
+    , FFade(new QVariantAnimation(this))
 {
-    FOpacity->setOpacity(1.0);
-    FOpacity->setEnabled(false); // only while fading: the effect costs a redraw of everything
-    setGraphicsEffect(FOpacity);
     FFade->setDuration(200);
-    connect(FFade, &QPropertyAnimation::finished, this, [this] {
-        FOpacity->setEnabled(false);
-        if (!FShown)
-            hide();
+    connect(FFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& level) {
+        FLevel = level.toReal();
+        update();
     });
+    connect(FFade, &QVariantAnimation::finished, this, &TFadingLayer::EndFade);
     setFocusPolicy(Qt::StrongFocus);
     hide();
 }
 
+void TFadingLayer::TakeSnapshot()
+{
+    if (!FContent || !FSnapshot.isNull())
+        return;
+    if (layout())
+        layout()->activate(); // a layer just shown has not placed its box yet
+    FSnapshotAt = FContent->pos();
+    FSnapshot = FContent->grab();
+    FContent->hide();
+}
+
+void TFadingLayer::EndFade()
+{
+    FFade->stop();
+    FLevel = FShown ? 1 : 0;
+    FSnapshot = QPixmap();
+    if (FContent)
+        FContent->show();
+    if (!FShown)
+        hide();
+    update();
+}
+
 void TFadingLayer::FadeIn()
 {
+    const bool wasVisible = isVisible();
     FShown = true;
     FFade->stop();
     raise();
     show();
     setFocus(Qt::OtherFocusReason);
     if (!FAnimated) {
-        FOpacity->setEnabled(false);
+        EndFade();
         return;
     }
-    FOpacity->setEnabled(true);
-    FFade->setStartValue(0.0);
+    TakeSnapshot();
+    FFade->setStartValue(wasVisible ? FLevel : 0.0);
     FFade->setEndValue(1.0);
     FFade->start();
 }
@@ -169,23 +187,58 @@ void TFadingLayer::FadeOut()
     FShown = false;
     FFade->stop();
     if (!FAnimated || !isVisible()) {
-        FOpacity->setEnabled(false);
-        hide();
+        EndFade();
         return;
     }
-    FOpacity->setEnabled(true);
-    FFade->setStartValue(FOpacity->opacity() > 0 ? 1.0 : 0.0);
-    FFade->setEndValue(0.0001);
+    TakeSnapshot();
+    FFade->setStartValue(FLevel);
+    FFade->setEndValue(0.0);
     FFade->start();
 }
 
 void TFadingLayer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), FVeil);
+    QColor veil = FVeil;
+    veil.setAlphaF(FVeil.alphaF() * FLevel);
+    p.fillRect(rect(), veil);
+    if (!FSnapshot.isNull()) {
+        p.setOpacity(FLevel);
+        p.drawPixmap(FSnapshotAt, FSnapshot);
+    }
 }
 
 // ---- About -------------------------------------------------------------------------------------
+
+namespace {
+
+// The About box's title with a soft shadow of its own. A graphics effect cannot do it: the
+// layer fades with an opacity effect, and an effect inside another one is painted while the
+// outer one holds the painter, which Qt refuses with a warning for every frame.
+class TShadowTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(font());
+        const QRectF area = contentsRect();
+        const Qt::Alignment align = alignment();
+        // A few faint copies around the offset make the blur; then the text itself.
+        for (const QPointF offset :
+             {QPointF(1.5, 1.5), QPointF(2.5, 2), QPointF(1, 2.5), QPointF(2.5, 3)}) {
+            p.setPen(QColor(0, 0, 0, 45));
+            p.drawText(area.translated(offset), int(align), text());
+        }
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(area, int(align), text());
+    }
+};
+
+} // namespace
 
 TAboutOverlay::TAboutOverlay(const QString& version, QWidget* parent)
     : TFadingLayer(QColor(0x02, 0x02, 0x02, 0x60), parent)
@@ -195,7 +248,9 @@ TAboutOverlay::TAboutOverlay(const QString& version, QWidget* parent)
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("aboutPanel"));
     panel->setMinimumSize(353, 207);
+    panel->setMaximumWidth(560);
     outer->addWidget(panel, 0, Qt::AlignCenter);
+    SetContent(panel);
 
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(22, 18, 22, 18);
@@ -207,15 +262,33 @@ TAboutOverlay::TAboutOverlay(const QString& version, QWidget* parent)
 
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
-    auto* title = new QLabel(QStringLiteral("Stampora"), panel);
+    auto* title = new TShadowTitle(QStringLiteral("Stampora"), panel);
     title->setObjectName(QStringLiteral("aboutTitle"));
-    auto* shadow = new QGraphicsDropShadowEffect(title);
-    shadow->setBlurRadius(8);
-    shadow->setOffset(1.5, 1.5);
-    shadow->setColor(QColor(0, 0, 0, 150));
-    title->setGraphicsEffect(shadow);
     auto* labelVersion = new QLabel(tr("Version %1").arg(version), panel);
     labelVersion->setObjectName(QStringLiteral("labelVersion"));
+    auto* what = new QLabel(tr("Batch image processing: styles and watermarks for many pictures "
+                               "at once, their metadata kept."),
+                            panel);
+    what->setObjectName(QStringLiteral("labelAboutWhat"));
+    what->setWordWrap(true);
+    auto* licence = new QLabel(tr("Free software under the GNU General Public License, "
+                                  "version 3 or later."),
+                               panel);
+    licence->setObjectName(QStringLiteral("labelLicence"));
+    licence->setWordWrap(true);
+    QStringList libraries;
+    for (const TkxLibraryVersion& library : LibraryVersions())
+        libraries << (library.Version.isEmpty()
+                          ? library.Name
+                          : QStringLiteral("%1 %2").arg(library.Name, library.Version));
+    //: %1: the libraries and their versions, "Qt 6.4.2, libjpeg-turbo 2.1.5, …".
+    auto* builtWith =
+        new QLabel(tr("Made with %1.").arg(libraries.join(QStringLiteral(", "))), panel);
+    builtWith->setObjectName(QStringLiteral("labelLibraries"));
+    builtWith->setWordWrap(true);
+    QFont small = builtWith->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    builtWith->setFont(small);
     auto* ok = new QPushButton(tr("OK"), panel);
     ok->setObjectName(QStringLiteral("btnOkAbout"));
     ok->setDefault(true);
@@ -223,6 +296,10 @@ TAboutOverlay::TAboutOverlay(const QString& version, QWidget* parent)
     column->addStretch();
     column->addWidget(title);
     column->addWidget(labelVersion);
+    column->addSpacing(6);
+    column->addWidget(what);
+    column->addWidget(licence);
+    column->addWidget(builtWith);
     column->addSpacing(12);
     column->addWidget(ok, 0, Qt::AlignLeft);
     column->addStretch();
@@ -254,6 +331,7 @@ TProgressOverlay::TProgressOverlay(QWidget* parent)
     box->setMinimumWidth(380);
     box->setMaximumWidth(560);
     outer->addWidget(box, 0, Qt::AlignCenter);
+    SetContent(box);
 
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(20, 18, 20, 16);

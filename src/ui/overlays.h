@@ -5,6 +5,7 @@
 // Thread affinity: main thread.
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -13,8 +14,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVariantAnimation;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 class QMimeData;
 
 // The square "Drop Images Here" target. It takes drops itself (the window decides what is
@@ -49,7 +48,10 @@ private:
 };
 
 // A translucent layer over the whole window that fades in and out in 0.2 seconds (at once when
-// animations are off).
+// animations are off). While it fades, its box is drawn as a picture of itself at the fading
+// opacity: a graphics effect over the whole layer would be painted over the preview's own
+// half-transparent buttons, and an effect painted within another one fails with a QPainter
+// warning for every frame.
 class TFadingLayer : public QWidget {
     Q_OBJECT
 public:
@@ -62,17 +64,27 @@ public:
     bool IsShown() const { return FShown; }
 
 protected:
+    // The box the layer shows over its veil (set once by the layer).
+    void SetContent(QWidget* content) { FContent = content; }
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Draws the box as a picture from now on, and hides the box itself.
+    void TakeSnapshot();
+    void EndFade();
+
     QColor FVeil;
-    QGraphicsOpacityEffect* FOpacity;
-    QPropertyAnimation* FFade;
+    QVariantAnimation* FFade;
+    qreal FLevel = 1; // how far faded in: 0 … 1
+    QWidget* FContent = nullptr;
+    QPixmap FSnapshot;
+    QPoint FSnapshotAt;
     bool FAnimated = true;
     bool FShown = false;
 };
 
-// The About box: the product name, "Version …", the program's picture and "OK".
+// The About box: the program's picture, its name, "Version …", what it is, its licence, the
+// libraries it is made with (and their versions), and "OK".
 class TAboutOverlay : public TFadingLayer {
     Q_OBJECT
 public:

@@ -33,7 +33,7 @@ struct TkxPanelContext {
     std::function<std::shared_ptr<const TkxBitmap>(QWidget* parent,
                                                    std::shared_ptr<const TkxBitmap> picture)>
         EditPicture;
-    // The "EXIF,IPTC Tag" entry of the macro picker: the chosen tag's description (the text
+    // The "EXIF or IPTC Tag" entry of the macro picker: the chosen tag's description (the text
     // between "%EXIF_" and "%"), or empty when nothing was chosen or no picture is selected.
     std::function<QString(QWidget* parent)> PickTag;
     // The Resize panel calls this before the item's Changed: the preview goes back to 100 %.

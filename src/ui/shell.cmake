@@ -2,6 +2,8 @@
 list(APPEND STAMPORA_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/generation_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generation_panel.h
+  ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_window.h
   ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icons.h
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
@@ -18,4 +20,6 @@ list(APPEND STAMPORA_UI_SOURCES
 # The About box shows the project's version; the manual is found in the source tree when the
 # program runs from a build.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/main_window.cpp PROPERTIES
-  COMPILE_DEFINITIONS "STAMPORA_VERSION=\"${PROJECT_VERSION}\";STAMPORA_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
+  COMPILE_DEFINITIONS "STAMPORA_VERSION=\"${PROJECT_VERSION}\"")
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/help_window.cpp PROPERTIES
+  COMPILE_DEFINITIONS "STAMPORA_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")

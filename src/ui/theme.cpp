@@ -65,6 +65,14 @@ const char* const kStyleSheet = R"(
     color: #9B2C22;
     font-weight: bold;
 }
+#noteRect {
+    background: #EAF2FB;
+    border: 1px solid #A9C4E4;
+    border-radius: 6px;
+}
+#noteText {
+    color: #1F3D63;
+}
 #loadingIndicator {
     background: #FAFAFB;
     border: 1px solid #C9CCD2;

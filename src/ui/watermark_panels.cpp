@@ -516,7 +516,7 @@ private:
     {
         const QString entry = FMacros->currentData().toString();
         QString text;
-        if (entry == QLatin1String("EXIF,IPTC Tag")) {
+        if (entry == QLatin1String("EXIF or IPTC Tag")) {
             if (FContext.PickTag) {
                 const QString tag = FContext.PickTag(this);
                 if (!tag.isEmpty())

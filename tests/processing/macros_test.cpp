@@ -138,7 +138,7 @@ TEST(MacroPicker, EntriesInMenuOrderAndWhatEachInserts)
 {
     const QStringList expected{"\u00A9",      "\u00AE",       "File Name",
                                "Short Date",  "Long Date",    "Image Size",
-                               "Image Width", "Image Height", "EXIF,IPTC Tag"};
+                               "Image Width", "Image Height", "EXIF or IPTC Tag"};
     EXPECT_EQ(MacroPickerEntries(), expected);
     const QStringList inserts{"\u00A9",       "\u00AE",        "%filename%",
                               "%shortdate%",  "%longdate%",    "%imagesize%",

@@ -357,10 +357,10 @@ TEST_F(MainWindowTest, StartValidatesTheOptionsWordForWord)
         std::function<void()> Set;
         const char* Message; // empty: the run starts
     } cases[] = {
-        {"To The without a folder",
+        {"Into this folder, without a folder",
          [&] { Child<QRadioButton>("checkDestFolder")->setChecked(true); },
          "Please select destination folder."},
-        {"Original destination with the original name, no prefix or suffix",
+        {"Beside the originals with the original name, no prefix or suffix",
          [&] { Child<QRadioButton>("checkSameFolder")->setChecked(true); },
          "Please type prefix or suffix."},
         {"no output format",
@@ -370,7 +370,7 @@ TEST_F(MainWindowTest, StartValidatesTheOptionsWordForWord)
              Child<QComboBox>("listFormat")->setCurrentIndex(-1);
          },
          "Please select output format."},
-        {"Original destination with the image index",
+        {"Beside the originals with the image index",
          [&] {
              Child<QComboBox>("listFormat")->setCurrentIndex(1);
              Child<QRadioButton>("checkSameFolder")->setChecked(true);
@@ -478,7 +478,7 @@ TEST_F(MainWindowTest, RunWritesEveryPictureAndNamesTheOneThatFailed)
     EXPECT_TRUE(Action("btnGenerate")->isEnabled());
 }
 
-// "Original destination.": every picture is written beside its own source, whichever picture
+// "Beside the originals": every picture is written beside its own source, whichever picture
 // is selected.
 TEST_F(MainWindowTest, OriginalDestinationWritesBesideEachSource)
 {

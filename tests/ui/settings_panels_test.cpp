@@ -380,9 +380,9 @@ TEST_F(Panels, InsertPutsTheMacroAtTheCaret)
          5,
          0,
          QStringLiteral("Water%shortdate%mark")},
-        {"Tag", QStringLiteral("EXIF,IPTC Tag"), QStringLiteral("Date Time Original"), 9, 9,
+        {"Tag", QStringLiteral("EXIF or IPTC Tag"), QStringLiteral("Date Time Original"), 9, 9,
          QStringLiteral("Watermark%EXIF_Date Time Original%")},
-        {"NoTagPicked", QStringLiteral("EXIF,IPTC Tag"), {}, 9, 9, QStringLiteral("Watermark")},
+        {"NoTagPicked", QStringLiteral("EXIF or IPTC Tag"), {}, 9, 9, QStringLiteral("Watermark")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
