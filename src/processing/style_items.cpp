@@ -562,6 +562,18 @@ bool TkxSizedStyle::SetLengthUnits(TkxLengthUnit unit)
     return changed;
 }
 
+namespace {
+
+// A length in percent as the whole pixels an effect takes: rounded, not truncated as the
+// pixel values are, so that a switch of unit (which keeps the length, give or take a rounding
+// error of the float) never draws a pixel less.
+float WholePixels(double pixels)
+{
+    return float(std::clamp(std::nearbyint(pixels), -double(1 << 24), double(1 << 24)));
+}
+
+} // namespace
+
 double TkxSizedStyle::TakeShortEdge(const TkxBitmap& bitmap, const TkxRect& chainRect)
 {
     const double w = chainRect.Width(), h = chainRect.Height();
@@ -584,8 +596,7 @@ void TkxBevelItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chai
     effect.SetDirection(FDirection.Value);
     // A percentage of a small picture still bevels by a pixel, as the slider's least does.
     effect.SetSize(FSize.Unit == TkxLengthUnit::Percent
-                       ? static_cast<std::int32_t>(
-                             std::clamp(std::trunc(FSize.InPixels(S)), 1.0, double(1 << 24)))
+                       ? static_cast<std::int32_t>(std::max(1.0f, WholePixels(FSize.InPixels(S))))
                        : static_cast<std::int32_t>(Trunc(FSize.Pixels.Value)));
     EffectComposite(bitmap, effect, false); // the bevelled picture is the result
 }
@@ -623,7 +634,7 @@ void TkxShadowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& cha
     effect.SetOpacity(FOpacity.Value);
     effect.SetSoftness(FSoftness.Pixels.Value);
     if (FSoftness.Unit == TkxLengthUnit::Percent)
-        effect.SetReach(float(FSoftness.InPixels(S)));
+        effect.SetReach(WholePixels(FSoftness.InPixels(S)));
     EffectComposite(bitmap, effect, true);
 }
 
@@ -669,7 +680,7 @@ void TkxGlowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chain
     effect.SetOpacity(FOpacity.Value);
     effect.SetSoftness(FSoftness.Pixels.Value);
     if (FSoftness.Unit == TkxLengthUnit::Percent)
-        effect.SetReach(float(FSoftness.InPixels(S)));
+        effect.SetReach(WholePixels(FSoftness.InPixels(S)));
     EffectComposite(bitmap, effect, true);
 }
 
@@ -708,9 +719,10 @@ void TkxReflectionItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&
     const double S = TakeShortEdge(bitmap, chainRect);
     TkxReflectionEffect effect;
     effect.SetOpacity(FOpacity.Value);
-    // A whole number of pixels, truncated towards zero; a percentage is within ±50 % of the
-    // picture's short edge, so it fits.
-    effect.SetOffset(static_cast<std::int32_t>(std::trunc(FOffset.InPixels(S))));
+    // A whole number of pixels: truncated towards zero in pixels, rounded in percent.
+    effect.SetOffset(static_cast<std::int32_t>(FOffset.Unit == TkxLengthUnit::Percent
+                                                   ? WholePixels(FOffset.InPixels(S))
+                                                   : Trunc(FOffset.Pixels.Value)));
     EffectComposite(bitmap, effect, true);
 }
 

@@ -210,6 +210,24 @@ TEST(StyleEffects, GrowTheBitmapByTheirExtent)
     cases.push_back({"glow", std::make_unique<TkxGlowItem>(), {116, 116}, {8, 8}});
     cases.push_back({"reflection", std::make_unique<TkxReflectionItem>(), {104, 202}, {2, 0}});
     cases.push_back({"bevel", std::make_unique<TkxBevelItem>(), {110, 110}, {5, 5}});
+    // In percent of the picture's short edge, 100: the same geometry with the lengths in pixels
+    // that the percentages give.
+    {
+        // 5 % away: (3.54, 3.54); the blur reaches 10 % and so does the margin.
+        auto shadow = std::make_unique<TkxShadowItem>();
+        shadow->SetLengthUnits(TkxLengthUnit::Percent);
+        shadow->SetDistance(5);
+        shadow->SetSoftness(10);
+        cases.push_back({"shadow in percent", std::move(shadow), {120, 120}, {6, 6}});
+        auto glow = std::make_unique<TkxGlowItem>();
+        glow->SetSoftnessUnit(TkxLengthUnit::Percent);
+        glow->SetSoftness(5);
+        cases.push_back({"glow in percent", std::move(glow), {110, 110}, {5, 5}});
+        auto reflection = std::make_unique<TkxReflectionItem>();
+        reflection->SetOffsetUnit(TkxLengthUnit::Percent);
+        reflection->SetOffset(9.6f); // 9.6 pixels, rounded
+        cases.push_back({"reflection in percent", std::move(reflection), {104, 212}, {2, 0}});
+    }
     for (Case& c : cases) {
         TkxBitmap bitmap = Quarters(100, 100);
         TkxRect chain = Whole(bitmap);
@@ -405,49 +423,10 @@ QByteArray EffectsOfStoredLookDigest()
 
 } // namespace
 
-// In percent each size is taken of the picture's short edge, here 100: the worked examples of
-// the effects' geometry with the lengths in pixels that the percentages give.
-TEST(StyleSizes, PercentagesAreTakenOfThePicturesShortEdge)
+// A percentage is taken of the chain rectangle, not of the bitmap grown around it (by a bevel,
+// a shadow): 10 % of the picture's short edge 100, not of the bitmap's 210.
+TEST(StyleSizes, PercentagesAreTakenOfThePictureNotTheGrownBitmap)
 {
-    struct Case {
-        const char* Name;
-        std::unique_ptr<TkxActionItem> Item;
-        QSize Size;
-        QPoint PictureAt;
-    };
-    std::vector<Case> cases;
-    {
-        // 5 % away: (3.54, 3.54); the blur reaches 10 % and so does the margin.
-        auto shadow = std::make_unique<TkxShadowItem>();
-        shadow->SetDistanceUnit(TkxLengthUnit::Percent);
-        shadow->SetDistance(5);
-        shadow->SetSoftnessUnit(TkxLengthUnit::Percent);
-        shadow->SetSoftness(10);
-        cases.push_back({"shadow", std::move(shadow), {120, 120}, {6, 6}});
-    }
-    {
-        auto glow = std::make_unique<TkxGlowItem>();
-        glow->SetSoftnessUnit(TkxLengthUnit::Percent);
-        glow->SetSoftness(5);
-        cases.push_back({"glow", std::move(glow), {110, 110}, {5, 5}});
-    }
-    {
-        auto reflection = std::make_unique<TkxReflectionItem>();
-        reflection->SetOffsetUnit(TkxLengthUnit::Percent);
-        reflection->SetOffset(10.9f); // 10.9 pixels, truncated
-        cases.push_back({"reflection", std::move(reflection), {104, 212}, {2, 0}});
-    }
-    for (Case& c : cases) {
-        TkxBitmap bitmap = Quarters(100, 100);
-        TkxRect chain = Whole(bitmap);
-        c.Item->Apply(nullptr, bitmap, chain);
-        EXPECT_EQ(QSize(bitmap.Width(), bitmap.Height()), c.Size) << c.Name;
-        const QImage drawn = bitmap.Image().copy(c.PictureAt.x(), c.PictureAt.y(), 100, 100);
-        EXPECT_TRUE(ImagesMatch(c.Name, drawn, Quarters(100, 100).Image())) << c.Name;
-        EXPECT_EQ(dynamic_cast<TkxSizedStyle&>(*c.Item).ShortEdge(), 100) << c.Name;
-    }
-    // The chain rectangle, not the bitmap grown around it (by a bevel, a shadow), is the
-    // picture: 10 % of its short edge 100, not of the bitmap's 210.
     TkxGlowItem glow;
     glow.SetSoftnessUnit(TkxLengthUnit::Percent);
     glow.SetSoftness(10);
