@@ -30,12 +30,12 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QTextBrowser>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -847,8 +847,7 @@ void TfrmWatermark::PlanClick()
             lines << planned.Message;
             break;
         default:
-            lines << (planned.Replaces ? tr("%1 → %2 (replaces the file there)")
-                                       : tr("%1 → %2"))
+            lines << (planned.Replaces ? tr("%1 → %2 (replaces the file there)") : tr("%1 → %2"))
                          .arg(source, QDir::toNativeSeparators(planned.Output));
             break;
         }

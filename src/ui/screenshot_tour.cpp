@@ -119,8 +119,8 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     if (auto* shadow = look.Styles().size() > 5
                            ? dynamic_cast<TkxShadowItem*>(look.Styles()[5].get())
                            : nullptr) {
+        shadow->SetLengthUnits(TkxLengthUnit::Percent); // a setter: switching on renders
         shadow->SetActive(true);
-        shadow->SetLengthUnits(TkxLengthUnit::Percent);
     }
     window.ChainPanel()->RefreshAll();
     if (look.Styles().size() > 5)

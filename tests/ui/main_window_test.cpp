@@ -552,7 +552,9 @@ TEST_F(MainWindowTest, SubfoldersTemplatesNamesAndReplacing)
     EXPECT_EQ(Child<QLabel>("labelTemplatePreview")->text(), QStringLiteral("First picture: 00_a.jpg"));
 
     QStringList plan;
-    FWindow->Dialogs.ShowPlan = [&](QWidget*, const QStringList& lines) { plan = lines; };
+    FWindow->Dialogs.ShowPlan = [&](QWidget*, const QStringList& lines) {
+        plan = lines;
+    };
     Child<QPushButton>("btnPlanNames")->click();
     ASSERT_EQ(plan.size(), 2);
     EXPECT_TRUE(plan[1].endsWith(QDir::toNativeSeparators(out + "/trip/01_b.jpg")))
