@@ -58,10 +58,12 @@ convert -size 480x160 xc:none -fill '#00000090' -draw 'roundrectangle 0,0 479,15
 
 # The looks, made and saved by the command itself.
 if [ -x "$batch" ]; then
-  "$batch" --style shadow --text '%filename%' --text-size 48 --anchor bottom-right \
-    --save-settings looks/filename-shadow.wmks
-  "$batch" --style bevel --logo looks/logo.png --anchor bottom-right \
-    --save-settings looks/logo-bevel.wmks
+  # Every size in percent of the picture's short edge: a phone snapshot and a 24-megapixel
+  # photo come out alike.
+  "$batch" --style shadow --style-percent --text '%filename%' --text-size 4% \
+    --anchor bottom-right --save-settings looks/filename-shadow.wmks
+  "$batch" --style bevel --style-percent --logo looks/logo.png --logo-size 25% \
+    --anchor bottom-right --save-settings looks/logo-bevel.wmks
 else
   echo "generate.sh: $batch is not built; the looks were left as they are" >&2
 fi

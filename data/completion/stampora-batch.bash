@@ -36,7 +36,7 @@ _stampora_batch()
             --chroma --lossless --colour-profile --embed-profile --metadata --no-metadata --strip-gps
             --strip-location -j --jobs -r --recursive --files-from
             -0 --null --shard --dry-run --report --save-settings --describe --quiet
-            --max-megapixels --memory-limit --style --resize --text --text-size --logo --logo-size --anchor
+            --max-megapixels --memory-limit --style --style-percent --resize --text --text-size --logo --logo-size --anchor
             -h --help -v --version' -- "$cur"))
         return
     fi

@@ -95,6 +95,12 @@ QString Length(const TkxLengthValue& length)
                                                  : QStringLiteral("%1 px").arg(Number(length.Value()));
 }
 
+// A softness: its value 0 … 0.9 (no unit: it is no length), or the reach of its blur in percent.
+QString Softness(const TkxLengthValue& softness)
+{
+    return softness.Unit == TkxLengthUnit::Percent ? Length(softness) : Number(softness.Value());
+}
+
 QString DescribeResize(const TkxResizeItem& s)
 {
     const QString W = Number(s.widthValue()), H = Number(s.heightValue());
@@ -152,17 +158,18 @@ QString DescribeStyleSettings(const TkxActionItem& item)
             .arg(DescribeBrush(s->colorValue()), Number(s->widthValue()));
     if (const auto* s = dynamic_cast<const TkxBevelItem*>(&item))
         return BatchText::tr("direction %1, size %2")
-            .arg(Number(s->Direction()), Number(s->Size()));
+            .arg(Number(s->Direction()), Length(s->SizeLength()));
     if (const auto* s = dynamic_cast<const TkxShadowItem*>(&item))
         return BatchText::tr("colour %1, direction %2, distance %3, opacity %4, softness %5")
-            .arg(DescribeBrush(s->colorValue()), Number(s->dirValue()), Number(s->distValue()),
-                 Number(s->opacValue()), Number(s->softValue()));
+            .arg(DescribeBrush(s->colorValue()), Number(s->dirValue()), Length(s->DistanceLength()),
+                 Number(s->opacValue()), Softness(s->SoftnessLength()));
     if (const auto* s = dynamic_cast<const TkxGlowItem*>(&item))
         return BatchText::tr("colour %1, opacity %2, softness %3")
-            .arg(DescribeBrush(s->colorValue()), Number(s->Opacity()), Number(s->Softness()));
+            .arg(DescribeBrush(s->colorValue()), Number(s->Opacity()),
+                 Softness(s->SoftnessLength()));
     if (const auto* s = dynamic_cast<const TkxReflectionItem*>(&item))
         return BatchText::tr("offset %1, opacity %2")
-            .arg(Number(s->Offset()), Number(s->Opacity()));
+            .arg(Length(s->OffsetLength()), Number(s->Opacity()));
     return {};
 }
 
@@ -649,6 +656,14 @@ void EditLook(TkxLook& look, const TkxBatchRequest& request)
         if (std::size_t(style) < look.Styles().size())
             look.Styles()[std::size_t(style)]->SetActive(true);
     }
+    if (request.StylePercent) {
+        // Only the styles on: the others stay as they are, and out of the saved look's block.
+        for (const auto& style : look.Styles()) {
+            auto* sized = dynamic_cast<TkxSizedStyle*>(style.get());
+            if (sized && sized->Active() && sized->SetLengthUnits(TkxLengthUnit::Percent))
+                sized->Changed();
+        }
+    }
     for (const QString& text : request.Texts) {
         auto watermark = std::make_unique<TkxTextWatermark>();
         watermark->SetText(text);
@@ -1029,6 +1044,11 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
                "Switch a style on with its settings (background, resize, mask, shape, bevel, "
                "shadow, glow, reflection; repeat or separate by commas)."),
            BatchText::tr("NAME"));
+    option({"style-percent"},
+           BatchText::tr("Size the bevel, shadow, glow and reflection that are on by the "
+                         "picture's short edge (bevel 1 %, shadow 1 % away and 2 % soft, glow 2 %, "
+                         "reflection offset 0 %; a look's own percentages stay), so that one look "
+                         "suits small and large pictures alike."));
     option(
         {"text"},
         BatchText::tr("Add a text watermark (macros such as %filename% or %EXIF_Model% expand per "
@@ -1114,6 +1134,7 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
             request.Styles.push_back(int(at - std::begin(kStyleNames)));
         }
     }
+    request.StylePercent = parser.isSet(QStringLiteral("style-percent"));
     if (parser.isSet(QStringLiteral("anchor")))
         request.Anchor = AnchorOption(parser.value(QStringLiteral("anchor")));
     if (parser.isSet(QStringLiteral("resize"))) {

@@ -66,6 +66,7 @@ struct TkxBatchRequest {
     // The look: a file (empty: the untouched look), then what the command line adds to it.
     QString LookFile;
     std::vector<int> Styles; // positions in the chain, switched on
+    bool StylePercent = false; // --style-percent: the sizes of the styles on, in percent
     QStringList Texts;
     std::optional<TkxResizeGeometry> Resize; // switches the Resize style on
     std::optional<TkxSizeOption> TextSize;   // nothing: the watermarks' own default

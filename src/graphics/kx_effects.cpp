@@ -28,6 +28,22 @@ int SoftnessPixels(float softness, double factor, double add = 0)
     return static_cast<int>(std::trunc(factor * static_cast<double>(softness) + add));
 }
 
+// The reach of a blur given in pixels, when it is given (0 and above), or that of a softness.
+float ReachSetting(float pixels)
+{
+    return pixels < 0 ? -1 : ClampSetting(pixels, 0, float(1 << 24));
+}
+
+int BlurRadius(float reach, float softness)
+{
+    return reach >= 0 ? static_cast<int>(reach) : SoftnessPixels(softness, 10, 5);
+}
+
+int BlurMargin(float reach, float softness)
+{
+    return reach >= 0 ? static_cast<int>(reach) : SoftnessPixels(softness, 20);
+}
+
 // A displacement in whole pixels, rounded half to even. Anything beyond limit acts like limit
 // for the masks it is used with; NaN (a damaged setting) counts as no displacement.
 int PixelOffset(double value, int limit)
@@ -71,6 +87,11 @@ void TkxShadowEffect::SetSoftness(float value)
     FSoftness = ClampSetting(value, 0, 3);
 }
 
+void TkxShadowEffect::SetReach(float pixels)
+{
+    FReach = ReachSetting(pixels);
+}
+
 void TkxShadowEffect::SetOpacity(float value)
 {
     FOpacity = ClampSetting(value, 0, 1);
@@ -78,7 +99,7 @@ void TkxShadowEffect::SetOpacity(float value)
 
 TkxPoint TkxShadowEffect::GetOffset() const
 {
-    const auto t = static_cast<float>(SoftnessPixels(FSoftness, 20));
+    const auto t = static_cast<float>(BlurMargin(FReach, FSoftness));
     return {t, t};
 }
 
@@ -100,7 +121,7 @@ void TkxShadowEffect::ProcessEffect(TkxCanvas*, TkxBitmap& bitmap, float scale)
     const int dx = PixelOffset(std::cos(angle) * distance, bitmap.Width());
     const int dy = PixelOffset(std::sin(angle) * distance, bitmap.Height());
     // The shadow is drawn displaced by (dx, dy); the object covers it at (x + dx, y + dy).
-    SilhouetteEffect(bitmap, FShadowColor, FOpacity, SoftnessPixels(FSoftness, 10, 5), -dx, -dy);
+    SilhouetteEffect(bitmap, FShadowColor, FOpacity, BlurRadius(FReach, FSoftness), -dx, -dy);
 }
 
 // --- blur
@@ -144,6 +165,11 @@ void TkxGlowEffect::SetSoftness(float value)
     FSoftness = ClampSetting(value, 0, 9);
 }
 
+void TkxGlowEffect::SetReach(float pixels)
+{
+    FReach = ReachSetting(pixels);
+}
+
 void TkxGlowEffect::SetOpacity(float value)
 {
     FOpacity = ClampSetting(value, 0, 1);
@@ -151,7 +177,7 @@ void TkxGlowEffect::SetOpacity(float value)
 
 TkxPoint TkxGlowEffect::GetOffset() const
 {
-    const auto t = static_cast<float>(SoftnessPixels(FSoftness, 20));
+    const auto t = static_cast<float>(BlurMargin(FReach, FSoftness));
     return {t, t};
 }
 
@@ -162,7 +188,7 @@ TkxRect TkxGlowEffect::GetRect(const TkxRect& R) const
 
 void TkxGlowEffect::ProcessEffect(TkxCanvas*, TkxBitmap& bitmap, float)
 {
-    SilhouetteEffect(bitmap, FGlowColor, FOpacity, SoftnessPixels(FSoftness, 10, 5), 0, 0);
+    SilhouetteEffect(bitmap, FGlowColor, FOpacity, BlurRadius(FReach, FSoftness), 0, 0);
 }
 
 std::unique_ptr<TkxEffect> TkxInnerGlowEffect::Clone() const

@@ -65,6 +65,10 @@ public:
     // 0 ... 3: blur radius trunc(10 * Softness + 5), margin trunc(20 * Softness).
     float Softness() const { return FSoftness; }
     void SetSoftness(float value);
+    // The blur given by how far it reaches, in pixels, instead of by Softness: blur radius and
+    // margin both trunc(Reach). Negative (the default): Softness decides. See TkxGlowEffect.
+    float Reach() const { return FReach; }
+    void SetReach(float pixels);
     // 0 ... 1.
     float Opacity() const { return FOpacity; }
     void SetOpacity(float value);
@@ -79,6 +83,7 @@ private:
     float FDistance = 3;
     float FDirection = 45;
     float FSoftness = 0.3f;
+    float FReach = -1;
     float FOpacity = 0.6f;
     TkxColor FShadowColor = 0xFF000000;
 };
@@ -109,6 +114,12 @@ public:
     // 0 ... 9: blur radius trunc(10 * Softness + 5), margin trunc(20 * Softness).
     float Softness() const { return FSoftness; }
     void SetSoftness(float value);
+    // The blur given by how far it reaches, in pixels, instead of by Softness: blur radius and
+    // margin both trunc(Reach), so that the whole effect grows in proportion to it (a softness
+    // always blurs at least 5 pixels and its margin grows twice as fast as its radius). 0 and
+    // above; NaN counts as 0. Negative (the default): Softness decides.
+    float Reach() const { return FReach; }
+    void SetReach(float pixels);
     // 0 ... 1.
     float Opacity() const { return FOpacity; }
     void SetOpacity(float value);
@@ -121,6 +132,7 @@ public:
 
 private:
     float FSoftness = 0.4f;
+    float FReach = -1;
     float FOpacity = 0.9f;
     TkxColor FGlowColor = 0xFFFFD700;
 };

@@ -48,9 +48,10 @@ bool TkxLengthValue::SetUnit(TkxLengthUnit unit, double shortEdge)
         return false;
     if (shortEdge > 0) {
         if (unit == TkxLengthUnit::Percent)
-            Percent.Set(float(double(Pixels.Value) / shortEdge * 100));
+            Percent.Set(float(InPixels(shortEdge) / shortEdge * 100));
         else
-            Pixels.Set(float(double(Percent.Value) * shortEdge / 100));
+            Pixels.Set(
+                float((double(Percent.Value) * shortEdge / 100 - PixelsAtZero) / PixelsPerValue));
     }
     Unit = unit;
     return true;
@@ -59,7 +60,7 @@ bool TkxLengthValue::SetUnit(TkxLengthUnit unit, double shortEdge)
 double TkxLengthValue::InPixels(double shortEdge) const
 {
     return Unit == TkxLengthUnit::Percent ? double(Percent.Value) * shortEdge / 100
-                                          : double(Pixels.Value);
+                                          : double(Pixels.Value) * PixelsPerValue + PixelsAtZero;
 }
 
 namespace {
@@ -84,6 +85,39 @@ void AddIntegerRecord(TkxExtensionRecords& records, const char* key, std::int32_
 void AddFloatRecord(TkxExtensionRecords& records, const char* key, float value)
 {
     AddRecord(records, key, [value](TkxValueWriter& w) { w.WriteFloat(value); });
+}
+
+void SavePercentLengths(TkxExtensionRecords& records, std::span<const TkxKeyedLength> lengths)
+{
+    for (const auto& [key, length] : lengths) {
+        if (length->Unit == TkxLengthUnit::Percent)
+            AddFloatRecord(records, key, length->Percent.Value);
+    }
+}
+
+bool LoadPercentLength(const QByteArray& key, TkxValueReader& payload,
+                       std::span<const TkxKeyedLength> lengths, bool& changed)
+{
+    for (const auto& [name, length] : lengths) {
+        if (key != name)
+            continue;
+        const float percent = payload.ReadFloat();
+        changed |= length->Unit != TkxLengthUnit::Percent;
+        length->Unit = TkxLengthUnit::Percent;
+        changed |= length->Percent.Set(percent);
+        return true;
+    }
+    return false;
+}
+
+bool LengthsToPixels(std::span<const TkxKeyedLength> lengths)
+{
+    bool changed = false;
+    for (const auto& [key, length] : lengths) {
+        changed |= length->Unit != TkxLengthUnit::Pixels;
+        length->Unit = TkxLengthUnit::Pixels;
+    }
+    return changed;
 }
 
 TkxActionItem::~TkxActionItem() = default;

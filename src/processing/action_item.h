@@ -23,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 struct TkxPictureInfo;
@@ -52,14 +54,25 @@ struct TkxNumberValue {
 // 24-megapixel one.
 enum class TkxLengthUnit : int { Pixels = 0, Percent = 1 };
 
+// The short edge of a W × H bitmap: what percentage lengths are taken of.
+inline double ShortEdgeOf(double W, double H)
+{
+    return W < H ? W : H;
+}
+
 // A length setting with a unit choice beside its box: a value in pixels and one in percent, each
 // with its own range, and the unit that says which is in force. Both are kept, so that switching
 // the unit back and forth loses nothing, and the item's record in a look file (which knows only
 // pixels) keeps the pixel value; the percentage goes into the file's extension block.
+// A few settings in the pixel box are not lengths themselves but give one: a softness of s
+// blurs 10 × s + 5 pixels far. PixelsPerValue and PixelsAtZero say how, so that a switch of
+// unit keeps the length drawn.
 struct TkxLengthValue {
     TkxNumberValue Pixels;
     TkxNumberValue Percent;
     TkxLengthUnit Unit = TkxLengthUnit::Pixels;
+    double PixelsPerValue = 1;
+    double PixelsAtZero = 0;
 
     // The value in force, with its range.
     const TkxNumberValue& Box() const { return Unit == TkxLengthUnit::Percent ? Percent : Pixels; }
@@ -83,6 +96,17 @@ struct TkxExtensionRecord {
 using TkxExtensionRecords = std::vector<TkxExtensionRecord>;
 void AddIntegerRecord(TkxExtensionRecords& records, const char* key, std::int32_t value);
 void AddFloatRecord(TkxExtensionRecords& records, const char* key, float value);
+
+// The length settings of an item by their keys in the extension block ("size-percent"): a
+// length in percent is written there as a float record, one in pixels is not (the item's record
+// holds its pixel value).
+using TkxKeyedLength = std::pair<const char*, TkxLengthValue*>;
+void SavePercentLengths(TkxExtensionRecords& records, std::span<const TkxKeyedLength> lengths);
+// Reads the record of one of the lengths: that length, in percent. False for another key.
+bool LoadPercentLength(const QByteArray& key, TkxValueReader& payload,
+                       std::span<const TkxKeyedLength> lengths, bool& changed);
+// Puts the lengths back to pixels, as the item's record alone gives them; true when any was not.
+bool LengthsToPixels(std::span<const TkxKeyedLength> lengths);
 
 class TkxActionItem {
 public:

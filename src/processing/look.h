@@ -9,9 +9,10 @@
 //
 // A look file is a plain sequence of tagged values (kx_stream.h): the number of style records,
 // one record per style in chain order, the number of watermarks, and per watermark its class
-// name and its record. Settings the records have no room for (the Resize modes, sizes in
-// percent) follow in an extension block, written only when a look uses one of them, so that
-// every other look stays byte for byte what it always was (the untouched look is 395 bytes):
+// name and its record. Settings the records have no room for (the Resize modes, the sizes of
+// styles and watermarks in percent) follow in an extension block, written only when a look
+// uses one of them, so that every other look stays byte for byte what it always was (the
+// untouched look is 395 bytes):
 //   the string "Stampora look extensions", the integer 2 (the block's version), the records as
 //   one binary value, and the CRC-32 of that value's bytes (the common one: reflected
 //   polynomial 0xEDB88320, start and final XOR 0xFFFFFFFF) as four bytes, little-endian, with
@@ -22,12 +23,13 @@
 // its records is applied. Version 1, written before the block had its check, holds the number
 // of records and the records themselves right after the version; it is still read, records as
 // they come.
-// A key is "<style class>.<setting>" ("TkxResizeItem.mode") or "watermark.<position in the
-// file's list>.<setting>" ("watermark.0.size-percent"); keys this program does not know are
-// skipped, so a later one may add settings that this one passes over. A reader of the records
-// alone never looks past the last watermark. After the last watermark comes the block or the
-// end of the file, and after the block the end of the file: other bytes there (a block cut
-// inside its marker, a file padded with zeros) are a fault, not something to pass over.
+// A key is "<style class>.<setting>" ("TkxResizeItem.mode", "TkxShadowItem.softness-percent")
+// or "watermark.<position in the file's list>.<setting>" ("watermark.0.size-percent"); keys
+// this program does not know are skipped, so a later one may add settings that this one passes
+// over. A reader of the records alone never looks past the last watermark. After the last
+// watermark comes the block or the end of the file, and after the block the end of the file:
+// other bytes there (a block cut inside its marker, a file padded with zeros) are a fault, not
+// something to pass over.
 //
 // Thread affinity: the thread that owns it (the main thread in the window).
 #pragma once

@@ -65,11 +65,7 @@ void TkxPlacement::SavePixelLengths(float& offsetX, float& offsetY, float& hspac
 
 bool TkxPlacement::LoadPixelLengths(float offsetX, float offsetY, float hspace, float vspace)
 {
-    bool changed = false;
-    for (TkxLengthValue* length : {&FOffsetX, &FOffsetY, &FHSpace, &FVSpace}) {
-        changed |= length->Unit != TkxLengthUnit::Pixels;
-        length->Unit = TkxLengthUnit::Pixels;
-    }
+    bool changed = LengthsToPixels(KeyedLengths());
     changed |= FOffsetX.Pixels.Set(offsetX);
     changed |= FOffsetY.Pixels.Set(offsetY);
     changed |= FHSpace.Pixels.Set(hspace);
@@ -77,7 +73,7 @@ bool TkxPlacement::LoadPixelLengths(float offsetX, float offsetY, float hspace, 
     return changed;
 }
 
-std::array<std::pair<const char*, TkxLengthValue*>, 4> TkxPlacement::KeyedLengths()
+std::array<TkxKeyedLength, 4> TkxPlacement::KeyedLengths()
 {
     return {{{"offset-x-percent", &FOffsetX},
              {"offset-y-percent", &FOffsetY},
@@ -87,25 +83,13 @@ std::array<std::pair<const char*, TkxLengthValue*>, 4> TkxPlacement::KeyedLength
 
 void TkxPlacement::SaveLengthExtensions(TkxExtensionRecords& records) const
 {
-    for (const auto& [key, length] : const_cast<TkxPlacement*>(this)->KeyedLengths()) {
-        if (length->Unit == TkxLengthUnit::Percent)
-            AddFloatRecord(records, key, length->Percent.Value);
-    }
+    SavePercentLengths(records, const_cast<TkxPlacement*>(this)->KeyedLengths());
 }
 
 bool TkxPlacement::LoadLengthExtension(const QByteArray& key, TkxValueReader& payload,
                                        bool& changed)
 {
-    for (const auto& [name, length] : KeyedLengths()) {
-        if (key != name)
-            continue;
-        const float percent = payload.ReadFloat();
-        changed |= length->Unit != TkxLengthUnit::Percent;
-        length->Unit = TkxLengthUnit::Percent;
-        changed |= length->Percent.Set(percent);
-        return true;
-    }
-    return false;
+    return LoadPercentLength(key, payload, KeyedLengths(), changed);
 }
 
 namespace {

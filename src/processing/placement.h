@@ -123,7 +123,7 @@ public:
 
 private:
     // The four lengths by their keys in the extension block.
-    std::array<std::pair<const char*, TkxLengthValue*>, 4> KeyedLengths();
+    std::array<TkxKeyedLength, 4> KeyedLengths();
 
     int FMode = kxPlacePosition;
     int FAlign = 0;
@@ -136,12 +136,6 @@ private:
     TkxTrackValue FOpacity{0, 1, 0.1f, 0.9f};
     double FShortEdge = 0;
 };
-
-// The short edge of a W × H bitmap: what percentage lengths are taken of.
-inline double ShortEdgeOf(double W, double H)
-{
-    return W < H ? W : H;
-}
 
 // Places a w × h box on a W × H bitmap by the settings and calls drawCopy with the rectangle of
 // each copy, in world coordinates of the canvas, whose matrix it sets for the copy (a rotation

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -532,6 +533,55 @@ TkxPoint EffectComposite(TkxBitmap& bitmap, TkxEffect& effect, bool redraw)
     return P;
 }
 
+// ---- Sizes that follow the picture -----------------------------------------------------------
+
+void TkxSizedStyle::SaveExtensions(TkxExtensionRecords& records) const
+{
+    SavePercentLengths(records, const_cast<TkxSizedStyle*>(this)->Lengths());
+}
+
+bool TkxSizedStyle::LoadExtension(const QByteArray& key, TkxValueReader& payload)
+{
+    bool changed = false;
+    const bool known = LoadPercentLength(key, payload, Lengths(), changed);
+    ChangedIf(*this, changed);
+    return known;
+}
+
+void TkxSizedStyle::ReportRenderResult(const TkxActionItem& rendered)
+{
+    if (const auto* style = dynamic_cast<const TkxSizedStyle*>(&rendered))
+        FShortEdge = style->FShortEdge;
+}
+
+bool TkxSizedStyle::SetLengthUnits(TkxLengthUnit unit)
+{
+    bool changed = false;
+    for (const auto& [key, length] : Lengths())
+        changed |= SwitchUnit(*length, unit);
+    return changed;
+}
+
+namespace {
+
+// A length in percent as the whole pixels an effect takes: rounded, not truncated as the
+// pixel values are, so that a switch of unit (which keeps the length, give or take a rounding
+// error of the float) never draws a pixel less.
+float WholePixels(double pixels)
+{
+    return float(std::clamp(std::nearbyint(pixels), -double(1 << 24), double(1 << 24)));
+}
+
+} // namespace
+
+double TkxSizedStyle::TakeShortEdge(const TkxBitmap& bitmap, const TkxRect& chainRect)
+{
+    const double w = chainRect.Width(), h = chainRect.Height();
+    // A chain rectangle without area (no picture drawn into it) leaves the bitmap itself.
+    FShortEdge = w > 0 && h > 0 ? ShortEdgeOf(w, h) : ShortEdgeOf(bitmap.Width(), bitmap.Height());
+    return FShortEdge;
+}
+
 // ---- Bevel -----------------------------------------------------------------------------------
 
 std::unique_ptr<TkxActionItem> TkxBevelItem::Clone() const
@@ -539,11 +589,15 @@ std::unique_ptr<TkxActionItem> TkxBevelItem::Clone() const
     return std::make_unique<TkxBevelItem>(*this);
 }
 
-void TkxBevelItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+void TkxBevelItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
 {
+    const double S = TakeShortEdge(bitmap, chainRect);
     TkxBevelEffect effect;
     effect.SetDirection(FDirection.Value);
-    effect.SetSize(static_cast<std::int32_t>(Trunc(FSize.Value)));
+    // A percentage of a small picture still bevels by a pixel, as the slider's least does.
+    effect.SetSize(FSize.Unit == TkxLengthUnit::Percent
+                       ? static_cast<std::int32_t>(std::max(1.0f, WholePixels(FSize.InPixels(S))))
+                       : static_cast<std::int32_t>(Trunc(FSize.Pixels.Value)));
     EffectComposite(bitmap, effect, false); // the bevelled picture is the result
 }
 
@@ -551,14 +605,15 @@ void TkxBevelItem::SaveTo(TkxValueWriter& writer) const
 {
     TkxActionItem::SaveTo(writer);
     writer.WriteFloat(FDirection.Value);
-    writer.WriteFloat(FSize.Value);
+    writer.WriteFloat(FSize.Pixels.Value);
 }
 
 void TkxBevelItem::LoadFrom(TkxValueReader& reader)
 {
     TkxActionItem::LoadFrom(reader);
     bool changed = FDirection.Set(reader.ReadFloat());
-    changed |= FSize.Set(reader.ReadFloat());
+    changed |= LengthsToPixels();
+    changed |= FSize.Pixels.Set(reader.ReadFloat());
     ChangedIf(*this, changed);
 }
 
@@ -569,14 +624,17 @@ std::unique_ptr<TkxActionItem> TkxShadowItem::Clone() const
     return std::make_unique<TkxShadowItem>(*this);
 }
 
-void TkxShadowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+void TkxShadowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
 {
+    const double S = TakeShortEdge(bitmap, chainRect);
     TkxShadowEffect effect;
     effect.SetDirection(FDirection.Value);
-    effect.SetDistance(FDistance.Value);
+    effect.SetDistance(float(FDistance.InPixels(S)));
     effect.SetShadowColor(FColor.EffectiveColor());
     effect.SetOpacity(FOpacity.Value);
-    effect.SetSoftness(FSoftness.Value);
+    effect.SetSoftness(FSoftness.Pixels.Value);
+    if (FSoftness.Unit == TkxLengthUnit::Percent)
+        effect.SetReach(WholePixels(FSoftness.InPixels(S)));
     EffectComposite(bitmap, effect, true);
 }
 
@@ -590,8 +648,8 @@ void TkxShadowItem::SaveTo(TkxValueWriter& writer) const
     TkxActionItem::SaveTo(writer);
     WriteBrushString(writer, FColor);
     writer.WriteFloat(FDirection.Value);
-    writer.WriteFloat(FDistance.Value);
-    writer.WriteFloat(FSoftness.Value);
+    writer.WriteFloat(FDistance.Pixels.Value);
+    writer.WriteFloat(FSoftness.Pixels.Value);
     writer.WriteFloat(FOpacity.Value);
 }
 
@@ -600,8 +658,9 @@ void TkxShadowItem::LoadFrom(TkxValueReader& reader)
     TkxActionItem::LoadFrom(reader);
     bool changed = LoadBrush(reader, FColor);
     changed |= FDirection.Set(reader.ReadFloat());
-    changed |= FDistance.Set(reader.ReadFloat());
-    changed |= FSoftness.Set(reader.ReadFloat());
+    changed |= LengthsToPixels();
+    changed |= FDistance.Pixels.Set(reader.ReadFloat());
+    changed |= FSoftness.Pixels.Set(reader.ReadFloat());
     changed |= FOpacity.Set(reader.ReadFloat());
     ChangedIf(*this, changed);
 }
@@ -613,12 +672,15 @@ std::unique_ptr<TkxActionItem> TkxGlowItem::Clone() const
     return std::make_unique<TkxGlowItem>(*this);
 }
 
-void TkxGlowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+void TkxGlowItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
 {
+    const double S = TakeShortEdge(bitmap, chainRect);
     TkxGlowEffect effect;
     effect.SetGlowColor(FColor.EffectiveColor());
     effect.SetOpacity(FOpacity.Value);
-    effect.SetSoftness(FSoftness.Value);
+    effect.SetSoftness(FSoftness.Pixels.Value);
+    if (FSoftness.Unit == TkxLengthUnit::Percent)
+        effect.SetReach(WholePixels(FSoftness.InPixels(S)));
     EffectComposite(bitmap, effect, true);
 }
 
@@ -632,15 +694,16 @@ void TkxGlowItem::SaveTo(TkxValueWriter& writer) const
     TkxActionItem::SaveTo(writer);
     WriteBrushString(writer, FColor);
     writer.WriteFloat(FOpacity.Value);
-    writer.WriteFloat(FSoftness.Value);
+    writer.WriteFloat(FSoftness.Pixels.Value);
 }
 
 void TkxGlowItem::LoadFrom(TkxValueReader& reader)
 {
     TkxActionItem::LoadFrom(reader);
     bool changed = LoadBrush(reader, FColor);
+    changed |= LengthsToPixels();
     changed |= FOpacity.Set(reader.ReadFloat());
-    changed |= FSoftness.Set(reader.ReadFloat());
+    changed |= FSoftness.Pixels.Set(reader.ReadFloat());
     ChangedIf(*this, changed);
 }
 
@@ -651,11 +714,15 @@ std::unique_ptr<TkxActionItem> TkxReflectionItem::Clone() const
     return std::make_unique<TkxReflectionItem>(*this);
 }
 
-void TkxReflectionItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
+void TkxReflectionItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chainRect)
 {
+    const double S = TakeShortEdge(bitmap, chainRect);
     TkxReflectionEffect effect;
     effect.SetOpacity(FOpacity.Value);
-    effect.SetOffset(static_cast<std::int32_t>(Trunc(FOffset.Value)));
+    // A whole number of pixels: truncated towards zero in pixels, rounded in percent.
+    effect.SetOffset(static_cast<std::int32_t>(FOffset.Unit == TkxLengthUnit::Percent
+                                                   ? WholePixels(FOffset.InPixels(S))
+                                                   : Trunc(FOffset.Pixels.Value)));
     EffectComposite(bitmap, effect, true);
 }
 
@@ -663,14 +730,15 @@ void TkxReflectionItem::SaveTo(TkxValueWriter& writer) const
 {
     TkxActionItem::SaveTo(writer);
     writer.WriteFloat(FOpacity.Value);
-    writer.WriteFloat(FOffset.Value);
+    writer.WriteFloat(FOffset.Pixels.Value);
 }
 
 void TkxReflectionItem::LoadFrom(TkxValueReader& reader)
 {
     TkxActionItem::LoadFrom(reader);
-    bool changed = FOpacity.Set(reader.ReadFloat());
-    changed |= FOffset.Set(reader.ReadFloat());
+    bool changed = LengthsToPixels();
+    changed |= FOpacity.Set(reader.ReadFloat());
+    changed |= FOffset.Pixels.Set(reader.ReadFloat());
     ChangedIf(*this, changed);
 }
 

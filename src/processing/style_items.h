@@ -200,7 +200,50 @@ private:
 // (its shift inside the grown bitmap).
 TkxPoint EffectComposite(TkxBitmap& bitmap, TkxEffect& effect, bool redraw);
 
-class TkxBevelItem : public TkxActionItem {
+// The styles whose sizes follow the picture when the user asks: Bevel's size, Shadow's distance
+// and softness, Glow's softness and Reflection's offset are lengths with a unit (TkxLengthValue),
+// in pixels as the look's records hold them or in percent of the short edge of the picture the
+// style works on. That picture is the chain rectangle the style is given, whatever the bitmap
+// around it has grown to:
+// - with Resize on, the resized picture (in the Canvas mode without Auto Fit, the picture
+//   letter-boxed in the canvas; with Auto Fit, the whole canvas);
+// - without it, the picture as decoded, turned and cropped;
+// - Mask and Shape cut the picture but keep its rectangle;
+// - Bevel, Shadow, Glow and Reflection grow the bitmap by their margins (and Reflection by the
+//   picture's height) but leave the rectangle, so each of them takes its percentages of the
+//   same picture, on or off whichever of the others runs before it.
+// The window and the batch render the same chain, so a percentage gives the same proportions
+// in the preview and in the written picture. The percentages in force go into the extension
+// block ("<class>.<setting>-percent"); the record alone puts every unit back to pixels.
+class TkxSizedStyle : public TkxActionItem {
+public:
+    void SaveExtensions(TkxExtensionRecords& records) const override;
+    bool LoadExtension(const QByteArray& key, TkxValueReader& payload) override;
+    // Takes the short edge the render found, so that a switch of unit keeps the length shown.
+    void ReportRenderResult(const TkxActionItem& rendered) override;
+    // The short edge of the picture of the last render; 0 before the first.
+    double ShortEdge() const { return FShortEdge; }
+    // Switches every length of the item to unit (as each one's own switch does).
+    bool SetLengthUnits(TkxLengthUnit unit);
+
+protected:
+    // The item's lengths by their keys in the extension block.
+    virtual std::vector<TkxKeyedLength> Lengths() = 0;
+    // The short edge percentages are taken of, for a render (see above); remembered.
+    double TakeShortEdge(const TkxBitmap& bitmap, const TkxRect& chainRect);
+    // A switch keeps the length the last render drew, when there was one.
+    bool SwitchUnit(TkxLengthValue& length, TkxLengthUnit unit)
+    {
+        return length.SetUnit(unit, FShortEdge);
+    }
+    // For LoadFrom: the record alone is the look with every length in pixels.
+    bool LengthsToPixels() { return ::LengthsToPixels(Lengths()); }
+
+private:
+    double FShortEdge = 0;
+};
+
+class TkxBevelItem : public TkxSizedStyle {
 public:
     QString ClassName() const override { return QStringLiteral("TkxBevelItem"); }
     QString Caption() const override
@@ -214,15 +257,20 @@ public:
 
     float Direction() const { return FDirection.Value; }
     bool SetDirection(float value) { return FDirection.Set(value); } // 0 … 280
-    float Size() const { return FSize.Value; }
-    bool SetSize(float value) { return FSize.Set(value); } // 1 … 15
+    // 1 … 15 pixels, or 0.1 … 5 % (at least a pixel when drawn).
+    float Size() const { return FSize.Value(); }
+    bool SetSize(float value) { return FSize.Set(value); }
+    const TkxLengthValue& SizeLength() const { return FSize; }
+    bool SetSizeUnit(TkxLengthUnit unit) { return SwitchUnit(FSize, unit); }
 
 private:
+    std::vector<TkxKeyedLength> Lengths() override { return {{"size-percent", &FSize}}; }
+
     TkxTrackValue FDirection{0, 360, 80, 45};
-    TkxTrackValue FSize{1, 20, 5, 5};
+    TkxLengthValue FSize{{1, 15, 5}, {0.1f, 5, 1}};
 };
 
-class TkxShadowItem : public TkxActionItem {
+class TkxShadowItem : public TkxSizedStyle {
 public:
     QString ClassName() const override { return QStringLiteral("TkxShadowItem"); }
     QString Caption() const override
@@ -239,22 +287,34 @@ public:
     void SetColor(const TkxBrush& brush) { FColor.Assign(brush); }
     float dirValue() const { return FDirection.Value; }
     bool SetDirection(float value) { return FDirection.Set(value); } // 0 … 280
-    float distValue() const { return FDistance.Value; }
-    bool SetDistance(float value) { return FDistance.Set(value); } // 0 … 15
+    // 0 … 15 pixels, or 0 … 10 %.
+    float distValue() const { return FDistance.Value(); }
+    bool SetDistance(float value) { return FDistance.Set(value); }
+    const TkxLengthValue& DistanceLength() const { return FDistance; }
+    bool SetDistanceUnit(TkxLengthUnit unit) { return SwitchUnit(FDistance, unit); }
     float opacValue() const { return FOpacity.Value; }
     bool SetOpacity(float value) { return FOpacity.Set(value); } // 0 … 0.9
-    float softValue() const { return FSoftness.Value; }
-    bool SetSoftness(float value) { return FSoftness.Set(value); } // 0 … 0.9
+    // The softness 0 … 0.9 (the blur reaches 10 × softness + 5 pixels, its margin is
+    // 20 × softness), or how far the blur reaches, 0 … 10 % (its margin the same).
+    float softValue() const { return FSoftness.Value(); }
+    bool SetSoftness(float value) { return FSoftness.Set(value); }
+    const TkxLengthValue& SoftnessLength() const { return FSoftness; }
+    bool SetSoftnessUnit(TkxLengthUnit unit) { return SwitchUnit(FSoftness, unit); }
 
 private:
+    std::vector<TkxKeyedLength> Lengths() override
+    {
+        return {{"distance-percent", &FDistance}, {"softness-percent", &FSoftness}};
+    }
+
     TkxBrush FColor = SwatchBrush(0xFF000000);
     TkxTrackValue FDirection{0, 360, 80, 45};
-    TkxTrackValue FDistance{0, 20, 5, 5};
+    TkxLengthValue FDistance{{0, 15, 5}, {0, 10, 1}};
     TkxTrackValue FOpacity{0, 1, 0.1f, 0.7f};
-    TkxTrackValue FSoftness{0, 1, 0.1f, 0.3f};
+    TkxLengthValue FSoftness{{0, 0.9f, 0.3f}, {0, 10, 2}, TkxLengthUnit::Pixels, 10, 5};
 };
 
-class TkxGlowItem : public TkxActionItem {
+class TkxGlowItem : public TkxSizedStyle {
 public:
     QString ClassName() const override { return QStringLiteral("TkxGlowItem"); }
     QString Caption() const override
@@ -271,16 +331,21 @@ public:
     void SetColor(const TkxBrush& brush) { FColor.Assign(brush); }
     float Opacity() const { return FOpacity.Value; }
     bool SetOpacity(float value) { return FOpacity.Set(value); }
-    float Softness() const { return FSoftness.Value; }
+    // As the shadow's.
+    float Softness() const { return FSoftness.Value(); }
     bool SetSoftness(float value) { return FSoftness.Set(value); }
+    const TkxLengthValue& SoftnessLength() const { return FSoftness; }
+    bool SetSoftnessUnit(TkxLengthUnit unit) { return SwitchUnit(FSoftness, unit); }
 
 private:
+    std::vector<TkxKeyedLength> Lengths() override { return {{"softness-percent", &FSoftness}}; }
+
     TkxBrush FColor = SwatchBrush(0xFFFFD700);
     TkxTrackValue FOpacity{0, 1, 0.1f, 0.8f};
-    TkxTrackValue FSoftness{0, 1, 0.1f, 0.4f};
+    TkxLengthValue FSoftness{{0, 0.9f, 0.4f}, {0, 10, 2}, TkxLengthUnit::Pixels, 10, 5};
 };
 
-class TkxReflectionItem : public TkxActionItem {
+class TkxReflectionItem : public TkxSizedStyle {
 public:
     QString ClassName() const override { return QStringLiteral("TkxReflectionItem"); }
     QString Caption() const override
@@ -292,13 +357,18 @@ public:
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 
-    float Offset() const { return FOffset.Value; }
-    bool SetOffset(float value) { return FOffset.Set(value); } // −180 … 180
+    // The gap between the picture and its reflection: −180 … 180 pixels, or −50 … 50 %.
+    float Offset() const { return FOffset.Value(); }
+    bool SetOffset(float value) { return FOffset.Set(value); }
+    const TkxLengthValue& OffsetLength() const { return FOffset; }
+    bool SetOffsetUnit(TkxLengthUnit unit) { return SwitchUnit(FOffset, unit); }
     float Opacity() const { return FOpacity.Value; }
     bool SetOpacity(float value) { return FOpacity.Set(value); } // 0 … 0.9
 
 private:
-    TkxTrackValue FOffset{-180, 180, 0, 0};
+    std::vector<TkxKeyedLength> Lengths() override { return {{"offset-percent", &FOffset}}; }
+
+    TkxLengthValue FOffset{{-180, 180, 0}, {-50, 50, 0}};
     TkxTrackValue FOpacity{0, 1, 0.1f, 0.8f};
 };
 

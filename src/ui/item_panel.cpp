@@ -159,16 +159,61 @@ TkxNumberBox* TkxItemPanel::AddLength(QBoxLayout* row, const QString& name,
         box->SetRange(range.Min, range.Max);
         box->ShowValue(range.Value);
     };
-    QComboBox* unit = MakeChoice(
-        name + QStringLiteral("Unit"), {QStringLiteral("px"), QStringLiteral("%")},
-        [get] { return int(get().Unit); },
-        [setUnit](int index) { return setUnit(TkxLengthUnit(index)); });
-    unit->setToolTip(tr("Pixels, or percent of the picture's short edge"));
+    QComboBox* unit = MakeUnitChoice(name + QStringLiteral("Unit"), get, std::move(setUnit));
     connect(unit, &QComboBox::activated, this, showRange);
     OnRefresh(showRange);
     row->addWidget(box);
     row->addWidget(unit);
     return box;
+}
+
+QComboBox* TkxItemPanel::MakeUnitChoice(const QString& name,
+                                        std::function<const TkxLengthValue&()> get,
+                                        std::function<bool(TkxLengthUnit)> setUnit)
+{
+    QComboBox* unit = MakeChoice(
+        name, {QStringLiteral("px"), QStringLiteral("%")}, [get] { return int(get().Unit); },
+        [setUnit](int index) { return setUnit(TkxLengthUnit(index)); });
+    unit->setToolTip(tr("Pixels, or percent of the picture's short edge"));
+    return unit;
+}
+
+TkxTrackBar* TkxItemPanel::AddLengthTrackRow(const QString& caption, const QString& name, float min,
+                                             float max, float thumb,
+                                             std::function<const TkxLengthValue&()> get,
+                                             std::function<bool(float)> set,
+                                             std::function<bool(TkxLengthUnit)> setUnit)
+{
+    QHBoxLayout* row = AddRow(caption);
+    TkxTrackBar* track = MakeTrack(
+        name, min, max, thumb, [get] { return get().Value(); }, std::move(set));
+    row->addWidget(track, 1);
+    auto* value = new QLabel(this);
+    value->setObjectName(name + QStringLiteral("Value"));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-180 px")) + 4);
+    // The range first: a value of the other unit must not be clamped by the old one.
+    const auto show = [track, value, get, min, max, thumb] {
+        const TkxLengthValue& length = get();
+        if (length.Unit == TkxLengthUnit::Percent) {
+            track->SetRange(length.Percent.Min, length.Percent.Max);
+            value->setText(
+                QStringLiteral("%1 %").arg(QString::number(double(length.Percent.Value), 'g', 3)));
+        } else {
+            track->SetRange(min, max, thumb);
+            value->setText(
+                QStringLiteral("%1 px").arg(QString::number(length.InPixels(0), 'g', 3)));
+        }
+        track->SetValue(length.Value());
+    };
+    show();
+    connect(track, &TkxTrackBar::ValueCommitted, value, show);
+    OnRefresh(show);
+    row->addWidget(value);
+    QComboBox* unit = MakeUnitChoice(name + QStringLiteral("Unit"), get, std::move(setUnit));
+    connect(unit, &QComboBox::activated, this, show);
+    row->addWidget(unit);
+    return track;
 }
 
 TkxColorButton* TkxItemPanel::MakeColor(const QString& name, TkxBrushKinds kinds,

@@ -73,6 +73,15 @@ protected:
                             std::function<const TkxLengthValue&()> get,
                             std::function<bool(float)> set,
                             std::function<bool(TkxLengthUnit)> setUnit);
+    // A length with its unit on a track bar, in a row of its own: in pixels the bar's range is
+    // min … max less the thumb, in percent the length's own range. The value beside it shows the
+    // length with its unit ("5 px", "2 %"; a softness shows the pixels its blur reaches), and
+    // the unit drop-down (name + "Unit") follows as AddLength has it.
+    TkxTrackBar* AddLengthTrackRow(const QString& caption, const QString& name, float min,
+                                   float max, float thumb,
+                                   std::function<const TkxLengthValue&()> get,
+                                   std::function<bool(float)> set,
+                                   std::function<bool(TkxLengthUnit)> setUnit);
     // A colour button: a click opens the brush designer (EditBrushSetting) on a copy of the
     // setting, offering kinds; a confirmed brush is stored; the item is told either way.
     TkxColorButton* MakeColor(const QString& name, TkxBrushKinds kinds,
@@ -96,6 +105,10 @@ protected:
     TkxPanelContext FContext;
 
 private:
+    // The "px" / "%" drop-down of a length.
+    QComboBox* MakeUnitChoice(const QString& name, std::function<const TkxLengthValue&()> get,
+                              std::function<bool(TkxLengthUnit)> setUnit);
+
     QVBoxLayout* FLayout;
     std::vector<std::function<void()>> FRefreshers;
     bool FRefreshing = false;

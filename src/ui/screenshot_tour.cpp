@@ -114,9 +114,14 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
     ok &= Shoot(window, out, QStringLiteral("02-resize.png"));
     look.Styles()[1]->SetActive(false);
 
-    // Shadow is the sixth style of the chain.
-    if (look.Styles().size() > 5)
-        look.Styles()[5]->SetActive(true);
+    // Shadow is the sixth style of the chain; its sizes follow the picture, as the look the
+    // README shows has them.
+    if (auto* shadow = look.Styles().size() > 5
+                           ? dynamic_cast<TkxShadowItem*>(look.Styles()[5].get())
+                           : nullptr) {
+        shadow->SetLengthUnits(TkxLengthUnit::Percent); // a setter: switching on renders
+        shadow->SetActive(true);
+    }
     window.ChainPanel()->RefreshAll();
     if (look.Styles().size() > 5)
         ShowStylePanel(window, look.Styles()[5]->Caption());
@@ -125,11 +130,11 @@ int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStrin
 
     // The look the README shows: the picture scaled to a long edge of 1024 and shown whole,
     // with a bevel and a shadow that can be seen at that size, and a label sized to the
-    // picture: 5 % of its short edge, as large on every picture.
+    // picture: 5 % of its short edge, as large on every picture, as the shadow is.
     look.Styles()[1]->SetActive(true);
     if (auto* shadow = dynamic_cast<TkxShadowItem*>(look.Styles()[5].get())) {
-        shadow->SetDistance(15);
-        shadow->SetSoftness(0.6f);
+        shadow->SetDistance(2);
+        shadow->SetSoftness(1.5f);
     }
     look.Styles()[4]->SetActive(true); // Bevel
     window.Preview()->FitOnNextLayout();

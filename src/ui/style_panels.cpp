@@ -340,9 +340,11 @@ public:
             StyleText::tr("Direction:"), QStringLiteral("trackDirection"), 0, 360, 80,
             [&item] { return item.Direction(); },
             [&item](float v) { return item.SetDirection(v); });
-        AddTrackRow(
+        AddLengthTrackRow(
             StyleText::tr("Size:"), QStringLiteral("trackSize"), 1, 20, 5,
-            [&item] { return item.Size(); }, [&item](float v) { return item.SetSize(v); });
+            [&item]() -> const TkxLengthValue& { return item.SizeLength(); },
+            [&item](float v) { return item.SetSize(v); },
+            [&item](TkxLengthUnit u) { return item.SetSizeUnit(u); });
     }
 };
 
@@ -354,15 +356,19 @@ public:
         AddTrackRow(
             StyleText::tr("Direction:"), QStringLiteral("trackDirection"), 0, 360, 80,
             [&item] { return item.dirValue(); }, [&item](float v) { return item.SetDirection(v); });
-        AddTrackRow(
+        AddLengthTrackRow(
             StyleText::tr("Distance:"), QStringLiteral("trackDistance"), 0, 20, 5,
-            [&item] { return item.distValue(); }, [&item](float v) { return item.SetDistance(v); });
+            [&item]() -> const TkxLengthValue& { return item.DistanceLength(); },
+            [&item](float v) { return item.SetDistance(v); },
+            [&item](TkxLengthUnit u) { return item.SetDistanceUnit(u); });
         AddTrackRow(
             StyleText::tr("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
             [&item] { return item.opacValue(); }, [&item](float v) { return item.SetOpacity(v); });
-        AddTrackRow(
+        AddLengthTrackRow(
             StyleText::tr("Softness:"), QStringLiteral("trackSoftness"), 0, 1, 0.1f,
-            [&item] { return item.softValue(); }, [&item](float v) { return item.SetSoftness(v); });
+            [&item]() -> const TkxLengthValue& { return item.SoftnessLength(); },
+            [&item](float v) { return item.SetSoftness(v); },
+            [&item](TkxLengthUnit u) { return item.SetSoftnessUnit(u); });
         AddColorRow(
             StyleText::tr("Color:"), QStringLiteral("btnColor"), kxKindSolid,
             [&item] { return item.colorValue(); },
@@ -378,9 +384,11 @@ public:
         AddTrackRow(
             StyleText::tr("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
             [&item] { return item.Opacity(); }, [&item](float v) { return item.SetOpacity(v); });
-        AddTrackRow(
+        AddLengthTrackRow(
             StyleText::tr("Softness:"), QStringLiteral("trackSoftness"), 0, 1, 0.1f,
-            [&item] { return item.Softness(); }, [&item](float v) { return item.SetSoftness(v); });
+            [&item]() -> const TkxLengthValue& { return item.SoftnessLength(); },
+            [&item](float v) { return item.SetSoftness(v); },
+            [&item](TkxLengthUnit u) { return item.SetSoftnessUnit(u); });
         AddColorRow(
             StyleText::tr("Color:"), QStringLiteral("btnColor"), kxKindSolid,
             [&item] { return item.colorValue(); },
@@ -393,9 +401,11 @@ public:
     TReflectionPanel(TkxReflectionItem& item, const TkxPanelContext& context, QWidget* parent)
         : TkxItemPanel(item, context, parent)
     {
-        AddTrackRow(
+        AddLengthTrackRow(
             StyleText::tr("Offset:"), QStringLiteral("trackOffset"), -180, 180, 0,
-            [&item] { return item.Offset(); }, [&item](float v) { return item.SetOffset(v); });
+            [&item]() -> const TkxLengthValue& { return item.OffsetLength(); },
+            [&item](float v) { return item.SetOffset(v); },
+            [&item](TkxLengthUnit u) { return item.SetOffsetUnit(u); });
         AddTrackRow(
             StyleText::tr("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
             [&item] { return item.Opacity(); }, [&item](float v) { return item.SetOpacity(v); });

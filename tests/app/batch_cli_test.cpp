@@ -441,6 +441,16 @@ TEST(BatchCommand, SizesThatFollowThePictureAreSavedDescribedAndApplied)
         EXPECT_TRUE(described.Out.contains(QLatin1String(expected)))
             << expected << " in " << described.Out.toStdString();
     }
+    // The styles' sizes: in percent for the styles switched on with --style-percent, in pixels
+    // (a softness as its value) for the others.
+    const Outcome styles = RunCommand({"--style", "shadow,glow", "--style-percent", "--describe"});
+    ASSERT_EQ(styles.Exit, 0) << styles.Err.toStdString();
+    for (const char* expected :
+         {"direction 45, size 5 px", "distance 1 %, opacity 0.7, softness 2 %",
+          "opacity 0.8, softness 2 %", "offset 0 px, opacity 0.8"}) {
+        EXPECT_TRUE(styles.Out.contains(QLatin1String(expected)))
+            << expected << " in " << styles.Out.toStdString();
+    }
 
     // A landscape and a portrait picture each keep their proportions within 100 x 100; one
     // already smaller keeps its size.

@@ -364,6 +364,12 @@ TEST(EffectSettings, DefaultsAndClampingSetters)
     EXPECT_FLOAT_EQ(glow.Opacity(), 0.9f);
     glow.SetSoftness(12);
     EXPECT_EQ(glow.Softness(), 9);
+    // A reach in pixels: none at first; NaN is none at all, below 0 hands back to the softness.
+    EXPECT_LT(glow.Reach(), 0);
+    glow.SetReach(std::nanf(""));
+    EXPECT_EQ(glow.Reach(), 0);
+    glow.SetReach(-3);
+    EXPECT_LT(glow.Reach(), 0);
     TkxBlurEffect blur;
     blur.SetSoftness(9.5f);
     EXPECT_EQ(blur.Softness(), 9);
@@ -468,6 +474,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {4, 14, 116, 76},
                      {6, 6}},
         GeometryCase{"glow_default", Make<TkxGlowEffect>(), {2, 12, 118, 78}, {8, 8}},
+        // A reach in pixels is the margin, whatever the softness; 12.9 is 12.
+        GeometryCase{"glow_reach_12",
+                     Make<TkxGlowEffect>([](auto& e) {
+                         e.SetSoftness(9);
+                         e.SetReach(12.9f);
+                     }),
+                     {-2, 8, 122, 82},
+                     {12, 12}},
+        GeometryCase{"shadow_reach_40",
+                     Make<TkxShadowEffect>([](auto& e) {
+                         e.SetReach(40);
+                         e.SetDistance(0);
+                     }),
+                     {-30, -20, 150, 110},
+                     {40, 40}},
         GeometryCase{"inner_glow_softness_9",
                      Make<TkxInnerGlowEffect>([](auto& e) { e.SetSoftness(9); }),
                      {-170, -160, 290, 250},
@@ -502,6 +523,7 @@ struct SilhouetteCase {
     const char* Name;
     float Softness, Direction, Distance, Scale;
     int Radius, Dx, Dy; // what the settings must come to
+    float Reach = -1;   // a blur given in pixels, when not negative
 };
 
 class EffectShadow : public ::testing::TestWithParam<SilhouetteCase> {};
@@ -511,6 +533,7 @@ TEST_P(EffectShadow, IsTheBlurredSilhouetteCutByTheMovedObject)
     const SilhouetteCase& c = GetParam();
     TkxShadowEffect shadow;
     shadow.SetSoftness(c.Softness);
+    shadow.SetReach(c.Reach);
     shadow.SetDirection(c.Direction);
     shadow.SetDistance(c.Distance);
     shadow.SetOpacity(0.6f);
@@ -534,7 +557,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SilhouetteCase{"softness_3_radius_35", 3, -90, 4, 1, 35, 0, -4},
                       SilhouetteCase{"scaled_distance", 0.3f, 45, 3, 2, 8, 4, 4},
                       SilhouetteCase{"tie_rounds_to_even", 0.5f, 180, 2.5f, 1, 10, -2, 0},
-                      SilhouetteCase{"far_beyond_picture", 0.5f, 0, 1e9f, 1, 10, 29, 0}),
+                      SilhouetteCase{"far_beyond_picture", 0.5f, 0, 1e9f, 1, 10, 29, 0},
+                      SilhouetteCase{"reach_3_blurs_3", 0.3f, 45, 3, 1, 3, 2, 2, 3},
+                      SilhouetteCase{"reach_0_is_sharp", 3, 45, 3, 1, 0, 2, 2, 0}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(EffectGlow, OuterAndInnerGlowAreTheBlurredSilhouette)

@@ -327,6 +327,80 @@ TEST_F(LookFile, NewSettingsGoIntoTheExtensionBlockAndComeBack)
     EXPECT_EQ(again.mid(again.indexOf(marker)), bytes.mid(bytes.indexOf(marker)));
 }
 
+TEST_F(LookFile, StyleSizesInPercentComeBackAndPixelOnesLeaveTheLookAsItWas)
+{
+    auto& bevel = static_cast<TkxBevelItem&>(*Look.Styles()[4]);
+    auto& shadow = static_cast<TkxShadowItem&>(*Look.Styles()[5]);
+    auto& glow = static_cast<TkxGlowItem&>(*Look.Styles()[6]);
+    auto& reflection = static_cast<TkxReflectionItem&>(*Look.Styles()[7]);
+    const QByteArray untouched = Look.Bytes();
+
+    // Switched to percent and back, nothing is left of the percentages in the file.
+    for (TkxSizedStyle* style :
+         std::initializer_list<TkxSizedStyle*>{&bevel, &shadow, &glow, &reflection})
+        style->SetLengthUnits(TkxLengthUnit::Percent);
+    ASSERT_NE(Look.Bytes(), untouched);
+    for (TkxSizedStyle* style :
+         std::initializer_list<TkxSizedStyle*>{&bevel, &shadow, &glow, &reflection})
+        style->SetLengthUnits(TkxLengthUnit::Pixels);
+    EXPECT_EQ(Look.Bytes(), untouched);
+
+    // Each length in percent, with its pixel value beside it in the record.
+    bevel.SetSize(9);
+    bevel.SetSizeUnit(TkxLengthUnit::Percent);
+    bevel.SetSize(1.5f);
+    shadow.SetDistanceUnit(TkxLengthUnit::Percent);
+    shadow.SetDistance(0.8f);
+    shadow.SetSoftnessUnit(TkxLengthUnit::Percent);
+    shadow.SetSoftness(2.5f);
+    glow.SetSoftnessUnit(TkxLengthUnit::Percent);
+    glow.SetSoftness(3);
+    reflection.SetOffsetUnit(TkxLengthUnit::Percent);
+    reflection.SetOffset(-4);
+    const QByteArray bytes = Look.Bytes();
+    for (const char* key : {"TkxBevelItem.size-percent", "TkxShadowItem.distance-percent",
+                            "TkxShadowItem.softness-percent", "TkxGlowItem.softness-percent",
+                            "TkxReflectionItem.offset-percent"})
+        EXPECT_TRUE(bytes.contains(key)) << key;
+
+    TkxLook loaded;
+    loaded.BuildDefaultChain();
+    const TkxLookLoadResult result = loaded.LoadBytes(bytes, "look.wmks");
+    ASSERT_TRUE(result.Complete) << result.Error.toStdString();
+    EXPECT_EQ(result.ExtensionsLoaded, 5);
+    const auto& b = static_cast<const TkxBevelItem&>(*loaded.Styles()[4]);
+    const auto& s = static_cast<const TkxShadowItem&>(*loaded.Styles()[5]);
+    const auto& g = static_cast<const TkxGlowItem&>(*loaded.Styles()[6]);
+    const auto& r = static_cast<const TkxReflectionItem&>(*loaded.Styles()[7]);
+    const struct {
+        const char* Name;
+        const TkxLengthValue& Length;
+        float Percent;
+        float Pixels;
+    } lengths[] = {{"bevel size", b.SizeLength(), 1.5f, 9},
+                   {"shadow distance", s.DistanceLength(), 0.8f, 5},
+                   {"shadow softness", s.SoftnessLength(), 2.5f, 0.3f},
+                   {"glow softness", g.SoftnessLength(), 3, 0.4f},
+                   {"reflection offset", r.OffsetLength(), -4, 0}};
+    for (const auto& l : lengths) {
+        EXPECT_EQ(l.Length.Unit, TkxLengthUnit::Percent) << l.Name;
+        EXPECT_EQ(l.Length.Percent.Value, l.Percent) << l.Name;
+        EXPECT_EQ(l.Length.Pixels.Value, l.Pixels) << l.Name;
+    }
+    // Written again, the same block (a look read from a file leaves out its Shape style's white
+    // stroke, so the records before it may differ).
+    const QByteArray again = loaded.Bytes();
+    const QByteArray marker = "Stampora look extensions";
+    EXPECT_EQ(again.mid(again.indexOf(marker)), bytes.mid(bytes.indexOf(marker)));
+
+    // The records alone, read over it, are the look in pixels.
+    const qsizetype block = bytes.indexOf("Stampora look extensions") - 2;
+    ASSERT_TRUE(loaded.LoadBytes(bytes.left(block), "cut.wmks").Complete);
+    for (const auto& l : lengths)
+        EXPECT_EQ(l.Length.Unit, TkxLengthUnit::Pixels) << l.Name;
+    EXPECT_EQ(b.Size(), 9);
+}
+
 TEST_F(LookFile, CutBeforeItsBlockALookReadsAsItselfWithoutTheNewSettings)
 {
     TkxLook saved;

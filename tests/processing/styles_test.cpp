@@ -3,13 +3,19 @@
 #include "image_compare.h"
 #include "kx_canvas.h"
 #include "kx_color.h"
+#include "look.h"
 #include "render_stop.h"
 #include "style_items.h"
 #include "test_support.h"
 
+#include <QCryptographicHash>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -204,6 +210,24 @@ TEST(StyleEffects, GrowTheBitmapByTheirExtent)
     cases.push_back({"glow", std::make_unique<TkxGlowItem>(), {116, 116}, {8, 8}});
     cases.push_back({"reflection", std::make_unique<TkxReflectionItem>(), {104, 202}, {2, 0}});
     cases.push_back({"bevel", std::make_unique<TkxBevelItem>(), {110, 110}, {5, 5}});
+    // In percent of the picture's short edge, 100: the same geometry with the lengths in pixels
+    // that the percentages give.
+    {
+        // 5 % away: (3.54, 3.54); the blur reaches 10 % and so does the margin.
+        auto shadow = std::make_unique<TkxShadowItem>();
+        shadow->SetLengthUnits(TkxLengthUnit::Percent);
+        shadow->SetDistance(5);
+        shadow->SetSoftness(10);
+        cases.push_back({"shadow in percent", std::move(shadow), {120, 120}, {6, 6}});
+        auto glow = std::make_unique<TkxGlowItem>();
+        glow->SetSoftnessUnit(TkxLengthUnit::Percent);
+        glow->SetSoftness(5);
+        cases.push_back({"glow in percent", std::move(glow), {110, 110}, {5, 5}});
+        auto reflection = std::make_unique<TkxReflectionItem>();
+        reflection->SetOffsetUnit(TkxLengthUnit::Percent);
+        reflection->SetOffset(9.6f); // 9.6 pixels, rounded
+        cases.push_back({"reflection in percent", std::move(reflection), {104, 212}, {2, 0}});
+    }
     for (Case& c : cases) {
         TkxBitmap bitmap = Quarters(100, 100);
         TkxRect chain = Whole(bitmap);
@@ -374,4 +398,160 @@ TEST(StyleBackground, FillsTheWholeBitmapWithItsBrush)
     EXPECT_EQ(AlphaOf(Pixel(bitmap, 9, 9)), 255u);
     EXPECT_LT(RedOf(Pixel(bitmap, 5, 0)), RedOf(Pixel(bitmap, 5, 9))); // black to white
     EXPECT_EQ(chain, (TkxRect{2, 2, 5, 5}));
+}
+
+namespace {
+
+// The bevel, shadow, glow and reflection of a stored look (every style on, sizes in pixels),
+// applied in chain order to a 160 x 120 picture: the SHA-1 of the pixels.
+QByteArray EffectsOfStoredLookDigest()
+{
+    TkxLook look;
+    look.BuildDefaultChain();
+    const TkxLookLoadResult loaded = look.Load(TestData("looks/all_styles.wmks"));
+    EXPECT_TRUE(loaded.Complete) << loaded.Error.toStdString();
+    TkxBitmap bitmap = Quarters(160, 120);
+    TkxRect chain = Whole(bitmap);
+    for (const int style : {4, 5, 6, 7})
+        look.Styles()[std::size_t(style)]->Apply(nullptr, bitmap, chain);
+    const QImage image = bitmap.Image();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()),
+                                qsizetype(image.sizeInBytes())));
+    return hash.result().toHex();
+}
+
+} // namespace
+
+// A percentage is taken of the chain rectangle, not of the bitmap grown around it (by a bevel,
+// a shadow): 10 % of the picture's short edge 100, not of the bitmap's 210.
+TEST(StyleSizes, PercentagesAreTakenOfThePictureNotTheGrownBitmap)
+{
+    TkxGlowItem glow;
+    glow.SetSoftnessUnit(TkxLengthUnit::Percent);
+    glow.SetSoftness(10);
+    TkxBitmap grown(300, 210);
+    TkxRect picture{5, 5, 205, 105};
+    glow.Apply(nullptr, grown, picture);
+    EXPECT_EQ(glow.ShortEdge(), 100);
+    EXPECT_EQ(QSize(grown.Width(), grown.Height()), QSize(320, 230));
+}
+
+namespace {
+
+// A picture that shows where it is misplaced or mis-sized: a soft diagonal ramp, with an
+// opaque disc in the middle of a transparent surround so that every effect has an edge to act
+// on away from the bitmap's border.
+TkxBitmap Disc(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient ramp(0, 0, w, h);
+    ramp.setColorAt(0, QColor(200, 60, 40));
+    ramp.setColorAt(1, QColor(40, 90, 210));
+    painter.setBrush(ramp);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(w * 0.1, h * 0.1, w * 0.8, h * 0.8));
+    painter.end();
+    TkxBitmap b(w, h);
+    QPainter copy(&b.Image()); // the bitmap's own pixels
+    copy.setCompositionMode(QPainter::CompositionMode_Source);
+    copy.drawImage(0, 0, image);
+    return b;
+}
+
+// The share of the pixels of a that differ from those of b, b moved by (dx, dy), by more than
+// tolerance in a channel (premultiplied, alpha included), over the part where both lie.
+double Differing(const QImage& a, const QImage& b, int tolerance, int dx = 0, int dy = 0)
+{
+    int count = 0, compared = 0;
+    for (int y = std::max(0, dy); y < std::min(a.height(), b.height() + dy); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y - dy));
+        for (int x = std::max(0, dx); x < std::min(a.width(), b.width() + dx); ++x) {
+            const QRgb u = p[x], v = q[x - dx];
+            const int d =
+                std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                          std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+            count += d > tolerance ? 1 : 0;
+            ++compared;
+        }
+    }
+    return compared > 0 ? double(count) / compared : 1;
+}
+
+// The least share of pixels apart over the shifts of b by up to limit pixels either way.
+double DifferingBestShifted(const QImage& a, const QImage& b, int tolerance, int limit)
+{
+    double best = 1;
+    for (int dy = -limit; dy <= limit; ++dy)
+        for (int dx = -limit; dx <= limit; ++dx)
+            best = std::min(best, Differing(a, b, tolerance, dx, dy));
+    return best;
+}
+
+} // namespace
+
+// One look in percent on a 400 x 300 and a 2400 x 1800 picture: the large result, reduced by
+// its scale, is the small result. In pixels the same look leaves the large picture's effects a
+// sixth of the size.
+TEST(StyleSizes, PercentSizesRenderAlikeOnSmallAndLargePictures)
+{
+    // The bevel alone, or shadow, glow and reflection in chain order.
+    const auto render = [](int w, int h, TkxLengthUnit unit, bool bevelOnly) {
+        TkxBevelItem bevel;
+        TkxShadowItem shadow;
+        TkxGlowItem glow;
+        TkxReflectionItem reflection;
+        for (TkxSizedStyle* style :
+             std::initializer_list<TkxSizedStyle*>{&bevel, &shadow, &glow, &reflection})
+            style->SetLengthUnits(unit);
+        const bool percent = unit == TkxLengthUnit::Percent;
+        bevel.SetSize(percent ? 2 : 6);
+        shadow.SetDistance(percent ? 3 : 9);
+        shadow.SetSoftness(percent ? 4 : 0.7f);
+        glow.SetSoftness(percent ? 3 : 0.4f);
+        reflection.SetOffset(percent ? 5 : 15);
+        TkxBitmap bitmap = Disc(w, h);
+        TkxRect chain = Whole(bitmap);
+        const auto styles = bevelOnly ? std::vector<TkxActionItem*>{&bevel}
+                                      : std::vector<TkxActionItem*>{&shadow, &glow, &reflection};
+        for (TkxActionItem* style : styles)
+            style->Apply(nullptr, bitmap, chain);
+        // The bevel's rim of 5 pixels does not grow with the picture: left out.
+        return bevelOnly ? bitmap.Image().copy(5, 5, w, h) : bitmap.Image().copy();
+    };
+    const auto reduced = [](const QImage& large) {
+        return large.scaled(qRound(large.width() / 6.0), qRound(large.height() / 6.0),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    for (const bool bevelOnly : {true, false}) {
+        SCOPED_TRACE(bevelOnly ? "bevel" : "shadow, glow and reflection");
+        const QImage small = render(400, 300, TkxLengthUnit::Percent, bevelOnly);
+        const QImage large = reduced(render(2400, 1800, TkxLengthUnit::Percent, bevelOnly));
+        // The reflection's margin of 2 pixels stays 2 pixels: a pixel or so apart.
+        EXPECT_NEAR(large.width(), small.width(), 4);
+        EXPECT_NEAR(large.height(), small.height(), 4);
+        // Where the edges of the disc and its reflection land a fraction of a pixel apart, the
+        // difference is large but thin: compared by the share of pixels that differ, at the
+        // best of the shifts by up to 2 pixels.
+        const double percentApart = DifferingBestShifted(small, large, 24, 2);
+        EXPECT_LT(percentApart, 0.01) << "share of pixels apart";
+
+        const double pixelsApart = DifferingBestShifted(
+            render(400, 300, TkxLengthUnit::Pixels, bevelOnly),
+            reduced(render(2400, 1800, TkxLengthUnit::Pixels, bevelOnly)), 24, 2);
+        // (A bevel changes only a band along the disc's edge: 2.5 % of the pixels here, the
+        // others about 22 %; in percent both stay under 0.3 %.)
+        EXPECT_GT(pixelsApart, 0.015) << "share of pixels apart";
+        EXPECT_GT(pixelsApart, 4 * percentApart);
+    }
+}
+
+TEST(StyleSizes, PixelSizesRenderExactlyAsBefore)
+{
+    EXPECT_EQ(EffectsOfStoredLookDigest().toStdString(),
+              "6379347548cc90a5252b581ea8d18907a97c35a3");
 }

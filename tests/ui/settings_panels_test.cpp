@@ -592,6 +592,87 @@ TEST_F(Panels, AUnitChoiceSwitchesTheBoxToPercentKeepingTheLengthDrawn)
     EXPECT_EQ(text.OffsetY().Unit, TkxLengthUnit::Pixels);
 }
 
+// The sizes of the styles: after a render on a picture of short edge 400, a switch to percent
+// keeps what the preview shows, the bar takes the percent range, and the value says the unit.
+TEST_F(Panels, StyleSizesSwitchToPercentKeepingThePreview)
+{
+    TkxBitmap picture(600, 400);
+    for (int style : {kBevel, kShadow, kGlow, kReflection}) {
+        TkxRect chain{0, 0, 600, 400};
+        TkxBitmap bitmap;
+        bitmap.Assign(picture);
+        Style(style).Apply(nullptr, bitmap, chain);
+    }
+    const struct {
+        const char* Name;
+        int Style;
+        const char* Track;
+        std::function<const TkxLengthValue&(Panels&)> Get;
+        const char* PixelsShown;
+        float Percent; // the same length in percent of 400
+        float PercentMax;
+        float PixelTop;
+    } rows[] = {
+        {"BevelSize", kBevel, "trackSize",
+         [](Panels& t) -> const TkxLengthValue& {
+             return t.StyleAs<TkxBevelItem>(kBevel).SizeLength();
+         },
+         "5 px", 1.25f, 5, 15},
+        {"ShadowDistance", kShadow, "trackDistance",
+         [](Panels& t) -> const TkxLengthValue& {
+             return t.StyleAs<TkxShadowItem>(kShadow).DistanceLength();
+         },
+         "5 px", 1.25f, 10, 15},
+        // A softness of 0.3 blurs 8 pixels far.
+        {"ShadowSoftness", kShadow, "trackSoftness",
+         [](Panels& t) -> const TkxLengthValue& {
+             return t.StyleAs<TkxShadowItem>(kShadow).SoftnessLength();
+         },
+         "8 px", 2, 10, 0.9f},
+        {"GlowSoftness", kGlow, "trackSoftness",
+         [](Panels& t) -> const TkxLengthValue& {
+             return t.StyleAs<TkxGlowItem>(kGlow).SoftnessLength();
+         },
+         "9 px", 2.25f, 10, 0.9f},
+        {"ReflectionOffset", kReflection, "trackOffset",
+         [](Panels& t) -> const TkxLengthValue& {
+             return t.StyleAs<TkxReflectionItem>(kReflection).OffsetLength();
+         },
+         "0 px", 0, 50, 180},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Changes = 0;
+        TkxSettingsPanel* panel = PanelFor(Style(row.Style));
+        const QString track = QString::fromLatin1(row.Track);
+        auto* bar = panel->findChild<TkxTrackBar*>(track);
+        auto* value = panel->findChild<QLabel*>(track + QStringLiteral("Value"));
+        auto* unit = panel->findChild<QComboBox*>(track + QStringLiteral("Unit"));
+        ASSERT_TRUE(bar && value && unit);
+        EXPECT_EQ(value->text(), QLatin1String(row.PixelsShown));
+
+        unit->setCurrentIndex(1);
+        emit unit->activated(1);
+        EXPECT_EQ(row.Get(*this).Unit, TkxLengthUnit::Percent);
+        EXPECT_FLOAT_EQ(row.Get(*this).Value(), row.Percent);
+        EXPECT_FLOAT_EQ(bar->Value(), row.Percent);
+        EXPECT_EQ(bar->Max(), row.PercentMax);
+        EXPECT_EQ(value->text(), QStringLiteral("%1 %").arg(double(row.Percent)));
+        EXPECT_EQ(Changes, 1);
+        QTest::keyClick(bar, Qt::Key_End);
+        EXPECT_EQ(row.Get(*this).Value(), row.PercentMax);
+
+        // Back in pixels, the length the percentage gives on the picture shown is more than the
+        // pixel range holds: the bar's top.
+        unit->setCurrentIndex(0);
+        emit unit->activated(0);
+        EXPECT_EQ(row.Get(*this).Unit, TkxLengthUnit::Pixels);
+        EXPECT_FLOAT_EQ(bar->Top(), row.PixelTop);
+        EXPECT_FLOAT_EQ(row.Get(*this).Value(), row.PixelTop);
+        EXPECT_FLOAT_EQ(bar->Value(), row.PixelTop);
+    }
+}
+
 TEST_F(Panels, TheFitAreaSaysWhatItsValueGives)
 {
     auto& image = AddWatermark<TkxImageWatermark>();
