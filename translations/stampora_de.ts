@@ -741,6 +741,33 @@
         <source>--no-metadata and --metadata %1 exclude each other</source>
         <translation>--no-metadata und --metadata %1 schließen einander aus</translation>
     </message>
+    <message>
+        <source>Size the bevel, shadow, glow and reflection that are on by the picture&apos;s short edge (bevel 1 %, shadow 1 % away and 2 % soft, glow 2 %, reflection offset 0 %; a look&apos;s own percentages stay), so that one look suits small and large pictures alike.</source>
+        <translation>Relief, Schatten, Leuchten und Spiegelung, soweit eingeschaltet, nach der kurzen Kante des Bildes bemessen (Relief 1 %, Schatten 1 % entfernt und 2 % weich, Leuchten 2 %, Versatz der Spiegelung 0 %; eigene Prozentwerte eines Looks bleiben), sodass ein Look zu kleinen und großen Bildern gleichermaßen passt.</translation>
+    </message>
+</context>
+<context>
+    <name>BatchCommandLine</name>
+    <message>
+        <source>The command writes every picture straight into the folder: the subfolders the window keeps are not made for pictures given one by one.</source>
+        <translation>Der Befehl schreibt jedes Bild direkt in den Ordner: Die Unterordner, die das Fenster beibehält, werden für einzeln angegebene Bilder nicht angelegt.</translation>
+    </message>
+    <message>
+        <source>1 picture is turned, flipped or cropped in the window: the command takes it as its file is.</source>
+        <translation>1 Bild ist im Fenster gedreht, gespiegelt oder zugeschnitten: Der Befehl nimmt es so, wie seine Datei ist.</translation>
+    </message>
+    <message>
+        <source>%1 pictures are turned, flipped or cropped in the window: the command takes them as their files are.</source>
+        <translation>%1 Bilder sind im Fenster gedreht, gespiegelt oder zugeschnitten: Der Befehl nimmt sie so, wie ihre Dateien sind.</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be created (%2).</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden (%2).</translation>
+    </message>
+    <message>
+        <source>%1: a different file has the name</source>
+        <translation>%1: Eine andere Datei hat diesen Namen</translation>
+    </message>
 </context>
 <context>
     <name>Brush</name>
@@ -1070,6 +1097,18 @@
         <source>[pictures...]</source>
         <translation>[Bilder...]</translation>
     </message>
+    <message>
+        <source>Start with the look of this file instead of the last session&apos;s.</source>
+        <translation>Mit dem Look dieser Datei starten statt mit dem der letzten Sitzung.</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Start clean: without the last session&apos;s look and pictures (they are kept until something is changed).</source>
+        <translation>Leer starten: ohne Look und Bilder der letzten Sitzung (sie bleiben erhalten, bis etwas geändert wird).</translation>
+    </message>
 </context>
 <context>
     <name>FileSystem</name>
@@ -1144,8 +1183,8 @@
         <translation>Bildhöhe</translation>
     </message>
     <message>
-        <source>EXIF,IPTC Tag</source>
-        <translation>EXIF-/IPTC-Tag</translation>
+        <source>EXIF or IPTC Tag</source>
+        <translation>EXIF- oder IPTC-Tag</translation>
     </message>
 </context>
 <context>
@@ -1287,6 +1326,21 @@
     <message>
         <source>%1: the render failed</source>
         <translation>%1: das Rendern ist fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>SessionFile</name>
+    <message>
+        <source>not a picture list (%1 at byte %2)</source>
+        <translation>keine Bilderliste (%1 bei Byte %2)</translation>
+    </message>
+    <message>
+        <source>not a picture list of this program</source>
+        <translation>keine Bilderliste dieses Programms</translation>
+    </message>
+    <message>
+        <source>a picture list of version %1, which this version cannot read</source>
+        <translation>eine Bilderliste der Version %1, die diese Programmversion nicht lesen kann</translation>
     </message>
 </context>
 <context>
@@ -1496,6 +1550,19 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Batch image processing: styles and watermarks for many pictures at once, their metadata kept.</source>
+        <translation>Stapelverarbeitung von Bildern: Stile und Wasserzeichen für viele Bilder auf einmal, ihre Metadaten bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Free software under the GNU General Public License, version 3 or later.</source>
+        <translation>Freie Software unter der GNU General Public License, Version 3 oder später.</translation>
+    </message>
+    <message>
+        <source>Made with %1.</source>
+        <extracomment>%1: the libraries and their versions, &quot;Qt 6.4.2, libjpeg-turbo 2.1.5, …&quot;.</extracomment>
+        <translation>Erstellt mit %1.</translation>
+    </message>
 </context>
 <context>
     <name>TChainPanel</name>
@@ -1544,15 +1611,6 @@
     <message>
         <source>Destination</source>
         <translation>Ziel</translation>
-    </message>
-    <message>
-        <source>Original destination.</source>
-        <translation>Am ursprünglichen Ort.</translation>
-    </message>
-    <message>
-        <source>To The</source>
-        <extracomment>Choice of destination, followed by the folder&apos;s text box: the outputs go to that folder.</extracomment>
-        <translation>In den</translation>
     </message>
     <message>
         <source>Folder</source>
@@ -1619,10 +1677,6 @@
     <message>
         <source>Format</source>
         <translation>Format</translation>
-    </message>
-    <message>
-        <source>Save Exif, IPTC</source>
-        <translation>Exif, IPTC speichern</translation>
     </message>
     <message>
         <source>Remove location (GPS)</source>
@@ -1740,6 +1794,52 @@
         <source>Colours:</source>
         <translation>Farben:</translation>
     </message>
+    <message>
+        <source>Beside the originals</source>
+        <extracomment>Choice of destination: every output goes into the folder of its own original.</extracomment>
+        <translation>Neben den Originalen</translation>
+    </message>
+    <message>
+        <source>Into this folder:</source>
+        <extracomment>Choice of destination, followed by the folder&apos;s text box: the outputs go to that folder.</extracomment>
+        <translation>In diesen Ordner:</translation>
+    </message>
+    <message>
+        <source>Keep metadata:</source>
+        <extracomment>The choice of what the outputs keep of the pictures&apos; EXIF, IPTC, XMP and comment.</extracomment>
+        <translation>Metadaten behalten:</translation>
+    </message>
+    <message>
+        <source>Copy as command</source>
+        <translation>Als Befehl kopieren</translation>
+    </message>
+    <message>
+        <source>Puts the stampora-batch command that does what Start does on the clipboard; nothing is written but the look it needs</source>
+        <translation>Legt den stampora-batch-Befehl, der dasselbe tut wie „Starten“, in die Zwischenablage; geschrieben wird nur der Look, den er braucht</translation>
+    </message>
+    <message>
+        <source>The look could not be saved for the command: %1</source>
+        <translation>Der Look konnte für den Befehl nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>The command is on the clipboard:</source>
+        <translation>Der Befehl ist in der Zwischenablage:</translation>
+    </message>
+    <message>
+        <source>The look in use was saved for it as %1.</source>
+        <translation>Der verwendete Look wurde dafür als %1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>It uses the look file %1.</source>
+        <translation>Er verwendet die Look-Datei %1.</translation>
+    </message>
+</context>
+<context>
+    <name>THelpWindow</name>
+    <message>
+        <source>Stampora Manual</source>
+        <translation>Stampora-Handbuch</translation>
+    </message>
 </context>
 <context>
     <name>TPictureList</name>
@@ -1752,6 +1852,20 @@
         <source>%1 File</source>
         <extracomment>The file type shown in a picture&apos;s row, e.g. &quot;JPG File&quot;.</extracomment>
         <translation>%1-Datei</translation>
+    </message>
+    <message>
+        <source>Cannot be read</source>
+        <extracomment>In place of the pixel size of a file that is not a picture or is damaged.</extracomment>
+        <translation>Nicht lesbar</translation>
+    </message>
+    <message>
+        <source>Remove unreadable</source>
+        <extracomment>Removes from the list every file that is not a picture or cannot be read.</extracomment>
+        <translation>Unlesbare entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the files that cannot be read from the list</source>
+        <translation>Die Dateien, die sich nicht lesen lassen, aus der Liste entfernen</translation>
     </message>
 </context>
 <context>
@@ -1804,11 +1918,83 @@
     </message>
 </context>
 <context>
+    <name>TWindowSession</name>
+    <message>
+        <source>The last session could not be restored in full: %1</source>
+        <translation>Die letzte Sitzung konnte nicht vollständig wiederhergestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>… and %1 more</source>
+        <translation>… und %1 weitere</translation>
+    </message>
+    <message>
+        <source>The last session&apos;s pictures that are no longer there were left out:</source>
+        <translation>Bilder der letzten Sitzung, die nicht mehr vorhanden sind, wurden ausgelassen:</translation>
+    </message>
+    <message>
+        <source>The session could not be saved: %1</source>
+        <translation>Die Sitzung konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>The work in this window could not be kept for the next start.</source>
+        <translation>Die Arbeit in diesem Fenster konnte nicht für den nächsten Start gesichert werden.</translation>
+    </message>
+    <message>
+        <source>Quit Anyway</source>
+        <translation>Trotzdem beenden</translation>
+    </message>
+    <message>
+        <source>Save changes to %1?</source>
+        <translation>Änderungen an %1 speichern?</translation>
+    </message>
+    <message>
+        <source>The look was changed since it was loaded from or saved to %1. The window starts with it as it is now either way.</source>
+        <translation>Der Look wurde geändert, seit er aus %1 geladen oder dort gespeichert wurde. Beim nächsten Start zeigt das Fenster ihn in jedem Fall so, wie er jetzt ist.</translation>
+    </message>
+    <message>
+        <source>Recent Looks</source>
+        <translation>Zuletzt verwendete Looks</translation>
+    </message>
+    <message>
+        <source>No recent looks</source>
+        <translation>Keine zuletzt verwendeten Looks</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
+    </message>
+</context>
+<context>
     <name>TfrmCrop</name>
     <message>
         <source>Cropping</source>
         <extracomment>Title of the crop window.</extracomment>
         <translation>Zuschneiden</translation>
+    </message>
+    <message>
+        <source>Drag the frame&apos;s edges or corners: the preview follows. Enter applies, Backspace resets.</source>
+        <extracomment>The crop window&apos;s hint; the keys are those of its &quot;Apply&quot; and &quot;Reset&quot; buttons.</extracomment>
+        <translation>Ziehen Sie an den Kanten oder Ecken des Rahmens: Die Vorschau folgt. Eingabetaste übernimmt, Rücktaste setzt zurück.</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Selects the whole picture again (Backspace)</source>
+        <translation>Wählt wieder das ganze Bild (Rücktaste)</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>Keeps this crop and closes the window (Enter)</source>
+        <translation>Behält diesen Zuschnitt und schließt das Fenster (Eingabetaste)</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +2022,74 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <extracomment>Column of the information dialog: the tag&apos;s name (&quot;Components Configuration&quot;).</extracomment>
+        <translation>Feld</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmNames</name>
+    <message>
+        <source>Skipped: already there</source>
+        <extracomment>What happens to a picture whose output name is taken, when such pictures are skipped.</extracomment>
+        <translation>Übersprungen: schon vorhanden</translation>
+    </message>
+    <message>
+        <source>Not written: %1</source>
+        <translation>Nicht geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>Renamed, replaces the file there</source>
+        <translation>Umbenannt, ersetzt die vorhandene Datei</translation>
+    </message>
+    <message>
+        <source>Replaces the file there</source>
+        <translation>Ersetzt die vorhandene Datei</translation>
+    </message>
+    <message>
+        <source>Renamed: the name was taken</source>
+        <extracomment>The output gets a numbered name (&quot;a-1.jpg&quot;) because its own name was taken.</extracomment>
+        <translation>Umbenannt: der Name war vergeben</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Output Names</source>
+        <translation>Ausgabenamen</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <extracomment>The folder the pictures listed below come from.</extracomment>
+        <translation>Aus:</translation>
+    </message>
+    <message>
+        <source>Into:</source>
+        <extracomment>The folder the outputs listed below go into.</extracomment>
+        <translation>Nach:</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Output name</source>
+        <translation>Ausgabename</translation>
+    </message>
+    <message>
+        <source>What happens</source>
+        <translation>Was geschieht</translation>
+    </message>
+    <message>
+        <source>No pictures.</source>
+        <translation>Keine Bilder.</translation>
     </message>
 </context>
 <context>
@@ -1999,26 +2253,6 @@
         <translation>Wird erzeugt...</translation>
     </message>
     <message>
-        <source>%1 → %2 (already there: skipped)</source>
-        <translation>%1 → %2 (bereits vorhanden: übersprungen)</translation>
-    </message>
-    <message>
-        <source>%1 → %2 (replaces the file there)</source>
-        <translation>%1 → %2 (ersetzt die vorhandene Datei)</translation>
-    </message>
-    <message>
-        <source>%1 → %2</source>
-        <translation>%1 → %2</translation>
-    </message>
-    <message>
-        <source>Output Names</source>
-        <translation>Ausgabenamen</translation>
-    </message>
-    <message>
-        <source>No pictures.</source>
-        <translation>Keine Bilder.</translation>
-    </message>
-    <message>
         <source>Nothing was generated: %1</source>
         <translation>Es wurde nichts erzeugt: %1</translation>
     </message>
@@ -2047,8 +2281,12 @@
         <translation>Das Handbuch wurde neben dem Programm nicht gefunden.</translation>
     </message>
     <message>
-        <source>Stampora Manual</source>
-        <translation>Stampora-Handbuch</translation>
+        <source>Select a picture to see the look</source>
+        <translation>Ein Bild auswählen, um den Look zu sehen</translation>
+    </message>
+    <message>
+        <source>Add pictures to see the look</source>
+        <translation>Bilder hinzufügen, um den Look zu sehen</translation>
     </message>
 </context>
 <context>
@@ -2158,10 +2396,6 @@
 <context>
     <name>TwaterBitmapEditor</name>
     <message>
-        <source>Bitmap Editor</source>
-        <translation>Bild-Editor</translation>
-    </message>
-    <message>
         <source>Load...</source>
         <translation>Laden...</translation>
     </message>
@@ -2215,6 +2449,11 @@
         <extracomment>The crop button in crop mode: back to the whole picture.</extracomment>
         <translation>Ganzes Bild</translation>
     </message>
+    <message>
+        <source>Picture Editor</source>
+        <extracomment>The window&apos;s title; the manual calls it the picture editor.</extracomment>
+        <translation>Bild-Editor</translation>
+    </message>
 </context>
 <context>
     <name>TwaterBrushDesign</name>
@@ -2229,10 +2468,6 @@
     <message>
         <source>Gradient</source>
         <translation>Verlauf</translation>
-    </message>
-    <message>
-        <source>Bitmap</source>
-        <translation>Textur</translation>
     </message>
     <message>
         <source>The brush as it paints</source>
@@ -2289,6 +2524,37 @@
         <translation>Das Bild konnte nicht geöffnet werden.
 
 %1</translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Textur</translation>
+    </message>
+    <message>
+        <source>Tile</source>
+        <extracomment>How a texture fills a shape: the picture repeated.</extracomment>
+        <translation>Kacheln</translation>
+    </message>
+    <message>
+        <source>The picture repeated, side by side</source>
+        <translation>Das Bild wiederholt, Kachel an Kachel</translation>
+    </message>
+    <message>
+        <source>Tile, mirrored</source>
+        <extracomment>How a texture fills a shape: repeated, every other copy mirrored left to right.</extracomment>
+        <translation>Kacheln, gespiegelt</translation>
+    </message>
+    <message>
+        <source>The picture repeated, every other copy mirrored left to right</source>
+        <translation>Das Bild wiederholt, jede zweite Kachel seitenverkehrt</translation>
+    </message>
+    <message>
+        <source>Stretch</source>
+        <extracomment>How a texture fills a shape: one copy stretched over it.</extracomment>
+        <translation>Strecken</translation>
+    </message>
+    <message>
+        <source>One copy of the picture stretched over the shape</source>
+        <translation>Ein einziges Bild, über die ganze Form gestreckt</translation>
     </message>
 </context>
 <context>
