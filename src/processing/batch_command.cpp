@@ -304,4 +304,3 @@ bool TurnedInWindow(const TkxWatermarkItem& entry)
                          : TkxWatermarkItem::Orientation{};
     return entry.Angle != own.Angle || entry.Flip != own.Flip;
 }
-

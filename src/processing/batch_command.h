@@ -57,4 +57,3 @@ struct TkxCommandLook {
 };
 TkxCommandLook CommandLookFile(const TkxLook& look, const QString& knownFile,
                                const QString& stateFolder);
-

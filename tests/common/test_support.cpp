@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QThread>
@@ -70,6 +71,15 @@ TempFolder::TempFolder()
 QString TempFolder::Path(const QString& name) const
 {
     return FDir.filePath(name);
+}
+
+QString TempFolder::CopyFixture(const QString& fixture, const QString& name) const
+{
+    const QString path = Path(name);
+    QDir().mkpath(QFileInfo(path).path());
+    EXPECT_TRUE(QFile::copy(TestData(fixture), path)) << name.toStdString();
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
 }
 
 namespace {

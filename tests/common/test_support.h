@@ -29,6 +29,9 @@ class TempFolder {
 public:
     TempFolder();
     QString Path(const QString& name) const;
+    // A fixture of tests/data copied in under name (its folders made), writable as a user's
+    // own file is; its path. A failed copy fails the test.
+    QString CopyFixture(const QString& fixture, const QString& name) const;
     QString Root() const { return FDir.path(); }
 
 private:

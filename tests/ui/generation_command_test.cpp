@@ -91,13 +91,10 @@ protected:
         }));
     }
 
-    QString Copy(const QString& fixture, const QString& name)
+    // A fixture copied into the temporary folder under name (outputs may land beside it).
+    QString Copy(const QString& fixture, const QString& name) const
     {
-        const QString path = FTemp.Path(name);
-        QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(QFile::copy(TestData(fixture), path)) << name.toStdString();
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        return path;
+        return FTemp.CopyFixture(fixture, name);
     }
 
     template <class T> T* Child(const char* name) const

@@ -81,12 +81,9 @@ protected:
     }
 
     // A fixture copied into the temporary folder under name (outputs may land beside it).
-    QString Copy(const QString& fixture, const QString& name)
+    QString Copy(const QString& fixture, const QString& name) const
     {
-        const QString path = FTemp.Path(name);
-        QFile::copy(TestData(fixture), path);
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        return path;
+        return FTemp.CopyFixture(fixture, name);
     }
 
     QAction* Action(const char* name) const

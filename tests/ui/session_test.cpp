@@ -85,12 +85,10 @@ protected:
         return box ? box->text() : QString();
     }
 
+    // A fixture copied into the temporary folder under name (outputs may land beside it).
     QString Copy(const QString& fixture, const QString& name) const
     {
-        const QString path = FTemp.Path(name);
-        QFile::copy(TestData(fixture), path);
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        return path;
+        return FTemp.CopyFixture(fixture, name);
     }
 
     // A look file with the shadow on and nothing else.
