@@ -374,16 +374,8 @@
         <translation>%1: Die Liste kann nicht gelesen werden (%2)</translation>
     </message>
     <message>
-        <source>Writes a processed copy of every picture: the styles and watermarks of a look file, saved under new names (never over an existing file) with the pictures&apos; EXIF, IPTC and XMP metadata.</source>
-        <translation>Schreibt von jedem Bild eine bearbeitete Kopie: mit den Stilen und Wasserzeichen einer Look-Datei, unter neuen Namen gespeichert (nie über eine vorhandene Datei) und mit den EXIF-, IPTC- und XMP-Metadaten der Bilder.</translation>
-    </message>
-    <message>
         <source>INPUT</source>
         <translation>EINGABE</translation>
-    </message>
-    <message>
-        <source>Picture files, or folders (their pictures, by name, not recursive).</source>
-        <translation>Bilddateien oder Ordner (deren Bilder, nach Namen sortiert, ohne Unterordner).</translation>
     </message>
     <message>
         <source>INPUT...</source>
@@ -744,6 +736,14 @@
     <message>
         <source>Size the bevel, shadow, glow and reflection that are on by the picture&apos;s short edge (bevel 1 %, shadow 1 % away and 2 % soft, glow 2 %, reflection offset 0 %; a look&apos;s own percentages stay), so that one look suits small and large pictures alike.</source>
         <translation>Relief, Schatten, Leuchten und Spiegelung, soweit eingeschaltet, nach der kurzen Kante des Bildes bemessen (Relief 1 %, Schatten 1 % entfernt und 2 % weich, Leuchten 2 %, Versatz der Spiegelung 0 %; eigene Prozentwerte eines Looks bleiben), sodass ein Look zu kleinen und großen Bildern gleichermaßen passt.</translation>
+    </message>
+    <message>
+        <source>Writes a processed copy of every picture: the styles and watermarks of a look file, saved under new names (a taken name is left alone unless --if-exists says otherwise) with the pictures&apos; EXIF, IPTC and XMP metadata.</source>
+        <translation>Schreibt von jedem Bild eine bearbeitete Kopie: mit den Stilen und Wasserzeichen einer Look-Datei, unter neuen Namen gespeichert (ein vergebener Name bleibt unberührt, sofern --if-exists nichts anderes sagt) und mit den EXIF-, IPTC- und XMP-Metadaten der Bilder.</translation>
+    </message>
+    <message>
+        <source>Picture files, or folders (their pictures, by name; their subfolders&apos; too with --recursive).</source>
+        <translation>Bilddateien oder Ordner (deren Bilder, nach Namen sortiert; mit --recursive auch die ihrer Unterordner).</translation>
     </message>
 </context>
 <context>

@@ -922,11 +922,12 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         BatchText::tr("Writes a processed copy of every picture: the styles and watermarks of a "
-                      "look file, saved under new names (never over an existing file) with the "
-                      "pictures' EXIF, IPTC and XMP metadata."));
+                      "look file, saved under new names (a taken name is left alone unless --if-exists "
+                      "says otherwise) with the pictures' EXIF, IPTC and XMP metadata."));
     parser.addPositionalArgument(
         BatchText::tr("INPUT"),
-        BatchText::tr("Picture files, or folders (their pictures, by name, not recursive)."),
+        BatchText::tr("Picture files, or folders (their pictures, by name; their subfolders' "
+                      "too with --recursive)."),
         BatchText::tr("INPUT..."));
     // The descriptions and value names are shown by --help only; the option names stay.
     const auto option = [&](QStringList names, const QString& help,

@@ -102,7 +102,7 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console);
 QString DescribeLook(const TkxLook& look);
 
 // The pictures of the inputs: files as given; folders give their pictures as
-// ListFolderPictures takes them (folder_listing.h), not recursively. Inputs that do not exist
+// ListFolderPictures takes them (folder_listing.h), with their subfolders' when recursive. Inputs that do not exist
 // are kept, so that the run names them. Problems lists, as "<path>: <reason>", each entry of a
 // folder that is named like a picture but cannot be taken, and each folder that cannot be read.
 struct TkxBatchInputs {
