@@ -571,23 +571,9 @@ TkxNaming NamingOption(const QString& text)
 
 TkxOutputFormat FormatOption(const QString& text)
 {
-    const QString t = text.toLower();
-    if (t == QStringLiteral("jpeg") || t == QStringLiteral("jpg"))
-        return TkxOutputFormat::Jpeg;
-    if (t == QStringLiteral("png"))
-        return TkxOutputFormat::Png;
-    if (t == QStringLiteral("bmp"))
-        return TkxOutputFormat::Bmp;
-    if (t == QStringLiteral("gif"))
-        return TkxOutputFormat::Gif;
-    if (t == QStringLiteral("webp"))
-        return TkxOutputFormat::Webp;
-    if (t == QStringLiteral("tiff") || t == QStringLiteral("tif"))
-        return TkxOutputFormat::Tiff;
-    if (t == QStringLiteral("avif"))
-        return TkxOutputFormat::Avif;
-    Usage(BatchText::tr("--format takes jpeg, png, bmp, gif, webp, tiff or avif, not \"%1\"")
-              .arg(text));
+    if (const TkxFormatInfo* format = FindOutputFormat(text))
+        return format->Id;
+    Usage(BatchText::tr("--format takes %1, not \"%2\"").arg(OutputFormatNames(), text));
 }
 
 // "24" or "4%": pixels from pxMin to pxMax, or a percentage of the short edge from pcMin to pcMax.
@@ -984,17 +970,22 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
                "made when the run ends; a file that is there is replaced only with --if-exists "
                "overwrite."),
            BatchText::tr("FILE"));
-    option({"f", "format"},
-           BatchText::tr("jpeg, png, bmp, gif, webp, tiff or avif (default: jpeg)."),
+    option({"f", "format"}, BatchText::tr("%1 (default: jpeg).").arg(OutputFormatNames()),
            BatchText::tr("FORMAT"));
-    option({"q", "quality"}, BatchText::tr("JPEG, WebP and AVIF quality, 0 to 100 (default: 80)."),
+    option({"q", "quality"},
+           BatchText::tr("%1 quality, 0 to 100 (default: 80).")
+               .arg(OutputFormatCaptions(TkxFormatOption::Quality)),
            QStringLiteral("N"));
-    option({"progressive"}, BatchText::tr("Progressive JPEG."));
+    option(
+        {"progressive"},
+        BatchText::tr("Progressive %1.").arg(OutputFormatCaptions(TkxFormatOption::Progressive)));
     option({"chroma"},
            BatchText::tr(
-               "JPEG colour resolution: 420 (halved, the default) or 444 (full: graphics, text)."),
+               "%1 colour resolution: 420 (halved, the default) or 444 (full: graphics, text).")
+               .arg(OutputFormatCaptions(TkxFormatOption::Chroma)),
            QStringLiteral("420|444"));
-    option({"lossless"}, BatchText::tr("Lossless WebP."));
+    option({"lossless"},
+           BatchText::tr("Lossless %1.").arg(OutputFormatCaptions(TkxFormatOption::Lossless)));
     option({"colour-profile"},
            BatchText::tr(
                "The outputs' colours: srgb (the default, for the web), display-p3 (converted "

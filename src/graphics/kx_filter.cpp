@@ -87,6 +87,16 @@ QString TkxResolution::ToParam() const
         .arg(Units == PerCentimetre ? QStringLiteral("cm") : QString());
 }
 
+TkxStatus CheckResolution(const TkxResolution& resolution)
+{
+    if (!resolution.IsSet() || (resolution.X <= 1e6 && resolution.Y <= 1e6))
+        return TkxStatus::Done();
+    const QString value = resolution.ToParam().section(u'=', 1);
+    return TkxStatus::Failed(
+        CodecText::tr("\"%1\" is not a valid resolution (such as 300x300 or 118x118cm)")
+            .arg(value));
+}
+
 bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* error)
 {
     *parsed = {};
@@ -133,7 +143,7 @@ bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* erro
                 r.X = parts[0].toDouble(&okX);
                 r.Y = parts[1].toDouble(&okY);
             }
-            if (!okX || !okY || !r.IsSet() || r.X > 1e6 || r.Y > 1e6) {
+            if (!okX || !okY || !CheckResolution(r) || !r.IsSet()) {
                 if (error)
                     *error = CodecText::tr("\"%1\" is not a valid resolution (such as 300x300 "
                                            "or 118x118cm)")

@@ -7,6 +7,7 @@
 
 #include "kx_colour_space.h"
 #include "kx_types.h"
+#include "status.h"
 
 #include <QByteArray>
 #include <QString>
@@ -152,7 +153,7 @@ struct TkxPngContents {
 bool EncodePngFile(const TkxBitmap& bitmap, const TkxPngContents& contents, QByteArray& output,
                    QString* error);
 
-// What a save parameter string asks for.
+// The parameters of a save: what a save parameter string asks for, and what only values carry.
 struct TkxSaveParams {
     int Quality = -1; // -1: the format's default
     TkxResolution Resolution;
@@ -164,7 +165,17 @@ struct TkxSaveParams {
     // The caller vouches that every pixel is opaque (it laid the picture on white): the encoder
     // skips the pass over every pixel that would find out. No text form either.
     bool Opaque = false;
+    // The metadata to write, for the formats whose encoder writes it (PNG: eXIf, iTXt and a
+    // comment chunk; AVIF: its items, without a comment); the others ignore it. No text form.
+    QByteArray ExifTiff; // the EXIF block in TIFF structure
+    QByteArray XmpPacket;
+    QString Comment;
 };
+
+// Whether the encoders write a density given as a value: one above a million per inch or
+// centimetre comes from a damaged header and is refused, as its text form is (ParseSaveParams).
+// A density that is not set passes.
+TkxStatus CheckResolution(const TkxResolution& resolution);
 
 // Parses a save parameter string such as "Quality=85 Resolution=300x300 foo=1": tokens are
 // separated by blanks, each split at its first "="; keys in any case, the last of a key wins,

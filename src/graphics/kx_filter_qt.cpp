@@ -2,6 +2,7 @@
 
 #include "codec_console.h"
 #include "color_manage.h"
+#include "format_encoders.h"
 #include "gif_writer.h"
 #include "heif_io.h"
 #include "img_data.h"
@@ -602,28 +603,6 @@ void DrawRotated(const TkxBitmap& src, double angle, TkxBitmap& bitmap)
     painter.drawImage(QRectF(0, 0, w, h), src.Image());
 }
 
-enum class OutFormat { None, Jpeg, Png, Bmp, Tiff, Gif, Webp, Avif };
-
-OutFormat FormatOfName(const QString& name)
-{
-    const QString n = name.toLower();
-    if (n == u"jpeg" || n == u"jpg")
-        return OutFormat::Jpeg;
-    if (n == u"png")
-        return OutFormat::Png;
-    if (n == u"bmp")
-        return OutFormat::Bmp;
-    if (n == u"tif" || n == u"tiff")
-        return OutFormat::Tiff;
-    if (n == u"gif")
-        return OutFormat::Gif;
-    if (n == u"webp")
-        return OutFormat::Webp;
-    if (n == u"avif")
-        return OutFormat::Avif;
-    return OutFormat::None;
-}
-
 // Formats without transparency get the picture laid on white, which is what a transparent
 // area looks like on a page; dropping the alpha of premultiplied pixels would turn it black.
 void FlattenOnWhite(const TkxBitmap& src, TkxBitmap& dst)
@@ -688,67 +667,19 @@ bool WriteWithProfile(const QImage& image, const char* format, QIODevice& device
     return true;
 }
 
-bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& params,
+bool Encode(const TkxFormatInfo& format, const TkxBitmap& bitmap, const TkxSaveParams& params,
             QIODevice& device, QString& reason)
 {
-    const int quality = params.Quality;
-    const TkxResolution& resolution = params.Resolution;
-    const QByteArray& profile = params.Profile;
-    if (!profile.isEmpty() && (format == OutFormat::Bmp || format == OutFormat::Gif)) {
+    if (!params.Profile.isEmpty() && !format.HoldsProfile) {
         reason = CodecText::tr("BMP and GIF hold no colour profile");
         return false;
     }
     try {
-        const bool opaque = params.Opaque || bitmap.IsOpaque();
+        if (format.Transparency || params.Opaque || bitmap.IsOpaque())
+            return format.Encoder(bitmap, params, device, reason);
         TkxBitmap flat;
-        const TkxBitmap* pixels = &bitmap;
-        if (!opaque && (format == OutFormat::Jpeg || format == OutFormat::Bmp)) {
-            FlattenOnWhite(bitmap, flat);
-            pixels = &flat;
-        }
-        switch (format) {
-        case OutFormat::Jpeg: {
-            // libjpeg-turbo takes 1..100; 75 is the usual default when no quality is given.
-            const int q = quality < 0 ? 75 : std::clamp(quality, 1, 100);
-            return stampora::jpeg::Encode(*pixels, q, device, reason, resolution,
-                                          {params.Progressive, params.Chroma444, profile});
-        }
-        case OutFormat::Png: {
-            TkxPngContents contents;
-            contents.Resolution = resolution;
-            contents.IccProfile = profile;
-            return stampora::png::Encode(bitmap, contents, device, reason);
-        }
-        case OutFormat::Bmp:
-            return WriteWithQt(WithResolution(OpaqueView(*pixels), resolution), "bmp", device,
-                               reason);
-        case OutFormat::Tiff:
-            return WriteWithProfile(
-                WithResolution(opaque ? OpaqueView(bitmap) : bitmap.Image(), resolution), "tiff",
-                device, profile, reason);
-        case OutFormat::Gif:
-            return stampora::gif::Encode(bitmap, device, reason);
-        case OutFormat::Webp: {
-            // Qt's WebP writer writes lossless at quality 100 and lossy below.
-            const int q = params.Lossless ? 100 : std::clamp(quality < 0 ? 80 : quality, 0, 99);
-            return WriteWithProfile(opaque ? OpaqueView(bitmap) : bitmap.Image(), "webp", device,
-                                    profile, reason, q);
-        }
-        case OutFormat::Avif: {
-            QByteArray bytes;
-            if (!stampora::heif::EncodeAvif(bitmap, quality, {}, {}, bytes, reason, profile))
-                return false;
-            if (device.write(bytes) != bytes.size()) {
-                reason = CodecText::tr("cannot write the picture (%1)").arg(device.errorString());
-                return false;
-            }
-            return true;
-        }
-        case OutFormat::None:
-            break;
-        }
-        reason = CodecText::tr("unsupported picture format");
-        return false;
+        FlattenOnWhite(bitmap, flat);
+        return format.Encoder(flat, params, device, reason);
     } catch (const std::bad_alloc&) {
         reason = CodecText::tr("not enough memory to encode the picture");
         return false;
@@ -756,6 +687,71 @@ bool Encode(OutFormat format, const TkxBitmap& bitmap, const TkxSaveParams& para
 }
 
 } // namespace
+
+namespace stampora::encoders {
+
+bool Jpeg(const TkxBitmap& pixels, const TkxSaveParams& params, QIODevice& device, QString& reason)
+{
+    // libjpeg-turbo takes 1..100; 75 is the usual default when no quality is given.
+    const int q = params.Quality < 0 ? 75 : std::clamp(params.Quality, 1, 100);
+    return stampora::jpeg::Encode(pixels, q, device, reason, params.Resolution,
+                                  {params.Progressive, params.Chroma444, params.Profile});
+}
+
+bool Png(const TkxBitmap& pixels, const TkxSaveParams& params, QIODevice& device, QString& reason)
+{
+    TkxPngContents contents;
+    contents.Resolution = params.Resolution;
+    contents.IccProfile = params.Profile;
+    contents.ExifTiff = params.ExifTiff;
+    contents.XmpPacket = params.XmpPacket;
+    contents.Comment = params.Comment;
+    return stampora::png::Encode(pixels, contents, device, reason);
+}
+
+bool Bmp(const TkxBitmap& pixels, const TkxSaveParams& params, QIODevice& device, QString& reason)
+{
+    return WriteWithQt(WithResolution(OpaqueView(pixels), params.Resolution), "bmp", device,
+                       reason);
+}
+
+bool Tiff(const TkxBitmap& pixels, const TkxSaveParams& params, QIODevice& device, QString& reason)
+{
+    const bool opaque = params.Opaque || pixels.IsOpaque();
+    return WriteWithProfile(
+        WithResolution(opaque ? OpaqueView(pixels) : pixels.Image(), params.Resolution), "tiff",
+        device, params.Profile, reason);
+}
+
+bool Gif(const TkxBitmap& pixels, const TkxSaveParams&, QIODevice& device, QString& reason)
+{
+    return stampora::gif::Encode(pixels, device, reason);
+}
+
+bool Webp(const TkxBitmap& pixels, const TkxSaveParams& params, QIODevice& device, QString& reason)
+{
+    // Qt's WebP writer writes lossless at quality 100 and lossy below.
+    const int q =
+        params.Lossless ? 100 : std::clamp(params.Quality < 0 ? 80 : params.Quality, 0, 99);
+    const bool opaque = params.Opaque || pixels.IsOpaque();
+    return WriteWithProfile(opaque ? OpaqueView(pixels) : pixels.Image(), "webp", device,
+                            params.Profile, reason, q);
+}
+
+bool Avif(const TkxBitmap& pixels, const TkxSaveParams& params, QIODevice& device, QString& reason)
+{
+    QByteArray bytes;
+    if (!stampora::heif::EncodeAvif(pixels, params.Quality, params.ExifTiff, params.XmpPacket,
+                                    bytes, reason, params.Profile))
+        return false;
+    if (device.write(bytes) != bytes.size()) {
+        reason = CodecText::tr("cannot write the picture (%1)").arg(device.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace stampora::encoders
 
 QString TkxFilterQt::GetFileTypes() const
 {
@@ -958,8 +954,8 @@ bool TkxFilterQt::SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
                              const QString& params)
 {
     ClearError();
-    const OutFormat format = FormatOfName(QFileInfo(fileName).suffix());
-    if (format == OutFormat::None)
+    const TkxFormatInfo* format = FindOutputFormat(QFileInfo(fileName).suffix());
+    if (format == nullptr)
         return Fail(
             Named(fileName, QCoreApplication::translate(
                                 "Codec", "unknown picture file extension; nothing was written")));
@@ -973,7 +969,7 @@ bool TkxFilterQt::SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
         return Fail(
             Named(fileName, QCoreApplication::translate("Codec", "cannot create the file (%1)")
                                 .arg(file.errorString())));
-    if (!Encode(format, bitmap, parsed, file, reason))
+    if (!Encode(*format, bitmap, parsed, file, reason))
         return Fail(Named(fileName, reason));
     if (!file.commit())
         return Fail(
@@ -1019,11 +1015,11 @@ bool TkxFilterQt::SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const
                                const TkxSaveParams& params)
 {
     ClearError();
-    OutFormat f = FormatOfName(format);
-    if (f == OutFormat::None)
-        f = OutFormat::Png;
+    const TkxFormatInfo* f = FindOutputFormat(format);
+    if (f == nullptr)
+        f = FindOutputFormat(TkxOutputFormat::Png);
     QString reason;
-    if (!Encode(f, bitmap, params, stream, reason))
+    if (!Encode(*f, bitmap, params, stream, reason))
         return Fail(reason);
     return true;
 }

@@ -184,80 +184,22 @@ QString ValidateBatchOptions(const TkxBatchOptions& options)
 
 QString OutputExtension(TkxOutputFormat format)
 {
-    switch (format) {
-    case TkxOutputFormat::Jpeg:
-        return QStringLiteral(".jpg");
-    case TkxOutputFormat::Png:
-        return QStringLiteral(".png");
-    case TkxOutputFormat::Bmp:
-        return QStringLiteral(".bmp");
-    case TkxOutputFormat::Gif:
-        return QStringLiteral(".gif");
-    case TkxOutputFormat::Webp:
-        return QStringLiteral(".webp");
-    case TkxOutputFormat::Tiff:
-        return QStringLiteral(".tif");
-    case TkxOutputFormat::Avif:
-        return QStringLiteral(".avif");
-    case TkxOutputFormat::None:
-        break;
-    }
-    return {};
+    const TkxFormatInfo* row = FindOutputFormat(format);
+    return row != nullptr ? row->Extension() : QString();
 }
 
-QString OutputSaveParams(TkxOutputFormat format, int quality)
+TkxSaveParams OutputSaveParams(const TkxBatchOptions& options)
 {
-    if (format != TkxOutputFormat::Jpeg)
-        return {};
-    return QStringLiteral("Quality=%1 ").arg(std::clamp(quality, 0, 100));
-}
-
-QString OutputSaveParams(const TkxBatchOptions& options)
-{
-    QString params;
-    switch (options.Format) {
-    case TkxOutputFormat::Jpeg:
-        params = OutputSaveParams(options.Format, options.Quality);
-        if (options.Progressive)
-            params += QStringLiteral("Progressive ");
-        if (options.Chroma444)
-            params += QStringLiteral("Subsampling=444 ");
-        break;
-    case TkxOutputFormat::Webp:
-        params = options.Lossless ? QStringLiteral("Lossless ")
-                                  : QStringLiteral("Quality=%1 ").arg(
-                                        std::clamp(options.Quality, 0, 100));
-        break;
-    case TkxOutputFormat::Avif:
-        params = QStringLiteral("Quality=%1 ").arg(std::clamp(options.Quality, 0, 100));
-        break;
-    default:
-        break;
-    }
-    return params;
+    const TkxFormatInfo* row = FindOutputFormat(options.Format);
+    return row != nullptr ? row->Params(options.Quality, options.Progressive, options.Chroma444,
+                                        options.Lossless)
+                          : TkxSaveParams{};
 }
 
 TkxMetadataKinds OutputMetadataKinds(TkxOutputFormat format)
 {
-    // As the outputs are written: a JPEG comment has a segment of its own in JPEG and a text
-    // chunk in PNG, and no place that other programs read in the rest; IPTC has none in PNG,
-    // WebP or AVIF (only private conventions that few readers know).
-    switch (format) {
-    case TkxOutputFormat::Jpeg:
-        return {true, true, true, true};
-    case TkxOutputFormat::Tiff:
-        return {true, true, true, false};
-    case TkxOutputFormat::Png:
-        return {true, false, true, true};
-    case TkxOutputFormat::Webp:
-    case TkxOutputFormat::Avif:
-        return {true, false, true, false};
-    case TkxOutputFormat::Bmp:
-    case TkxOutputFormat::Gif:
-    case TkxOutputFormat::None:
-        break;
-    }
-    return {};
+    const TkxFormatInfo* row = FindOutputFormat(format);
+    return row != nullptr ? row->Holds : TkxMetadataKinds{};
 }
 
 bool OutputKeepsMetadata(TkxOutputFormat format)
@@ -273,8 +215,8 @@ TkxMetadataKinds MetadataKindsOf(const TimgData& metadata)
 
 bool OutputHoldsProfile(TkxOutputFormat format)
 {
-    return format != TkxOutputFormat::Bmp && format != TkxOutputFormat::Gif &&
-           format != TkxOutputFormat::None;
+    const TkxFormatInfo* row = FindOutputFormat(format);
+    return row != nullptr && row->HoldsProfile;
 }
 
 QByteArray OutputProfile(const TkxBatchOptions& options, const QByteArray& pixelsProfile)
@@ -742,8 +684,9 @@ QByteArray MakeExifThumbnail(const TkxBitmap& picture)
                    size.height(), thumb);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!CreateDefaultFilter()->SaveToStream(buffer, thumb, QStringLiteral("jpg"),
-                                             QStringLiteral("Quality=75")))
+    TkxSaveParams params;
+    params.Quality = 75;
+    if (!CreateDefaultFilter()->SaveToStream(buffer, thumb, QStringLiteral("jpg"), params))
         return {};
     return buffer.data();
 }
@@ -764,48 +707,44 @@ TimgData::OutputRequest MetadataRequest(const TkxBitmap& picture, const TkxBatch
     return request;
 }
 
-// PNG and AVIF, whose encoders write the metadata themselves: the blocks are made first (when
-// there is a request: metadata to copy) and the picture is encoded once, with them.
+// The formats whose encoders write the metadata themselves (PNG, AVIF): the blocks are made
+// first (when there is a request: metadata to copy) and the picture is encoded once, with them.
 void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const QString& name,
-                      const TkxBatchOptions& options, const TimgData::OutputRequest* request,
-                      const QByteArray& profile, TkxEncodedPicture& encoded)
+                      const TkxFormatInfo& format, TkxSaveParams params,
+                      const TimgData::OutputRequest* request, TkxMetadataScope scope,
+                      TkxEncodedPicture& encoded)
 {
     TkxSaveOutcome& outcome = encoded.Outcome;
     TimgData& metadata = entry.ExifData();
-    const bool png = options.Format == TkxOutputFormat::Png;
-    QByteArray exif, xmp;
-    QString comment;
     TkxStatus blocks = TkxStatus::Done();
     if (request != nullptr) {
-        blocks = metadata.OutputBlocks(name, *request, exif, xmp);
+        blocks = metadata.OutputBlocks(name, *request, params.ExifTiff, params.XmpPacket);
         if (!blocks) {
-            exif.clear();
-            xmp.clear();
-        } else if (png && options.Metadata == TkxMetadataScope::All) {
-            comment = metadata.Comment();
+            params.ExifTiff.clear();
+            params.XmpPacket.clear();
+        } else if (format.Holds.Comment && scope == TkxMetadataScope::All) {
+            params.Comment = metadata.Comment();
         }
     }
     const auto encode = [&](QString& error) {
-        if (!png)
-            return EncodeAvifFile(picture, options.Quality, exif, xmp, encoded.Bytes, &error,
-                                  profile);
-        TkxPngContents contents;
-        contents.IccProfile = profile;
-        // The source's density goes with the picture, metadata or not.
-        contents.Resolution = entry.Resolution;
-        contents.ExifTiff = exif;
-        contents.XmpPacket = xmp;
-        contents.Comment = comment;
-        return EncodePngFile(picture, contents, encoded.Bytes, &error);
+        encoded.Bytes.clear();
+        QBuffer buffer(&encoded.Bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
+        if (codec->SaveToStream(buffer, picture, format.Name, params))
+            return true;
+        error = codec->LastError();
+        return false;
     };
     QString error;
     bool written = encode(error);
-    if (!written && (!exif.isEmpty() || !xmp.isEmpty() || !comment.isEmpty())) {
+    if (!written &&
+        (!params.ExifTiff.isEmpty() || !params.XmpPacket.isEmpty() || !params.Comment.isEmpty())) {
         // What the encoder refused may be the metadata alone: the picture goes out without it.
         const QString refused = Named(name, error);
-        exif.clear();
-        xmp.clear();
-        comment.clear();
+        params.ExifTiff.clear();
+        params.XmpPacket.clear();
+        params.Comment.clear();
         written = encode(error);
         if (written)
             blocks = TkxStatus::Failed(refused);
@@ -833,6 +772,11 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
 {
     TkxEncodedPicture encoded;
     TkxSaveOutcome& outcome = encoded.Outcome;
+    const TkxFormatInfo* format = FindOutputFormat(options.Format);
+    if (format == nullptr) {
+        outcome.Message = Named(name, BatchText::tr("Please select output format."));
+        return encoded;
+    }
     TimgData& metadata = entry.ExifData();
     // IPTC and the comment count too: a caption or a by-line without any EXIF beside it is
     // still the author's, and dropping it was a fault of the old generation. What the format
@@ -841,45 +785,40 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
         options.Metadata != TkxMetadataScope::None ? MetadataKindsOf(metadata) : TkxMetadataKinds{};
     // The rights alone keep no comment.
     had.Comment = had.Comment && options.Metadata == TkxMetadataScope::All;
-    encoded.NotHeld = had.Without(OutputMetadataKinds(options.Format));
+    encoded.NotHeld = had.Without(format->Holds);
     const bool copyMetadata = had.Without(encoded.NotHeld).Any();
     // Only a picture that names its software already gets ours; one without the tag keeps its
     // EXIF as it is, so a failure here is no loss.
     if (copyMetadata)
         (void)metadata.SetExifText(QStringLiteral("Software"), QStringLiteral("Dravolen Stampora"));
-    const QByteArray profile = OutputProfile(options, pixelsProfile);
+    // The source's density goes with the picture: what a print shop lays out at 300 dpi must
+    // not come back as a picture of no size.
+    TkxSaveParams params = OutputSaveParams(options);
+    params.Resolution = entry.Resolution;
+    params.Profile = OutputProfile(options, pixelsProfile);
     // What the output's EXIF says of its colour space (ColorSpace, InteropIndex) follows this:
     // sRGB pixels, or pixels in another space that the profile names.
     TimgData::OutputRequest request =
         MetadataRequest(picture, options, IsSrgbProfile(pixelsProfile));
-    if (options.Format == TkxOutputFormat::Png || options.Format == TkxOutputFormat::Avif) {
-        EncodeWithBlocks(picture, entry, name, options, copyMetadata ? &request : nullptr, profile,
-                         encoded);
+    if (format->Writing == TkxMetadataWriting::Encoder) {
+        EncodeWithBlocks(picture, entry, name, *format, std::move(params),
+                         copyMetadata ? &request : nullptr, options.Metadata, encoded);
         return encoded;
     }
-    // The source's density goes with the picture: what a print shop lays out at 300 dpi must
-    // not come back as a picture of no size.
-    TkxSaveParams params;
-    QString invalid;
-    if (!ParseSaveParams(OutputSaveParams(options) + entry.Resolution.ToParam(), &params,
-                         &invalid)) {
-        outcome.Message = Named(name, invalid);
+    if (const TkxStatus density = CheckResolution(params.Resolution); !density) {
+        outcome.Message = Named(name, density.Reason());
         return encoded;
     }
-    params.Profile = profile;
     // On white in place for the formats without transparency: the encoder would otherwise make
     // a second whole copy of it to do that, and look at every pixel again to find out.
-    if (options.Format == TkxOutputFormat::Jpeg || options.Format == TkxOutputFormat::Bmp) {
+    if (!format->Transparency) {
         if (!facts.Opaque)
             picture.LayOnWhite();
         params.Opaque = true;
     }
-    // The metadata library writes the JPEG and WebP files anew without the profile the encoder
-    // put in (it keeps a TIFF's, whose tags it reads first): the profile goes in again after it.
     const auto withProfile = [&](TkxEncodedPicture& done) -> TkxEncodedPicture& {
         QString reason;
-        if (!params.Profile.isEmpty() &&
-            (options.Format == TkxOutputFormat::Jpeg || options.Format == TkxOutputFormat::Webp) &&
+        if (!params.Profile.isEmpty() && format->ProfileAfterMetadata &&
             !EmbedColourProfile(done.Bytes, params.Profile, &reason)) {
             done.Bytes.clear();
             done.Outcome.Result = TkxSaveOutcome::Status::Failed;
@@ -891,7 +830,7 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-    if (!codec->SaveToStream(buffer, picture, OutputExtension(options.Format).mid(1), params)) {
+    if (!codec->SaveToStream(buffer, picture, format->Name, params)) {
         outcome.Message = Named(name, codec->LastError());
         return encoded;
     }
@@ -900,8 +839,7 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
         outcome.Result = TkxSaveOutcome::Status::Written;
         return encoded;
     }
-    if (options.Format != TkxOutputFormat::Jpeg) {
-        // WebP and TIFF take the metadata into the encoded file.
+    if (format->Writing == TkxMetadataWriting::Rewrite) {
         const TkxStatus embedded =
             metadata.EmbedInPicture(buffer.data(), encoded.Bytes, name, request);
         if (embedded) {
@@ -1379,30 +1317,6 @@ QString KindNames(const TkxMetadataKinds& kinds)
                            : BatchText::tr("%1 or %2").arg(names.join(QStringLiteral(", ")), last);
 }
 
-// The format as the generation panel names it.
-QString FormatName(TkxOutputFormat format)
-{
-    switch (format) {
-    case TkxOutputFormat::Jpeg:
-        return QStringLiteral("JPEG");
-    case TkxOutputFormat::Png:
-        return QStringLiteral("PNG");
-    case TkxOutputFormat::Bmp:
-        return QStringLiteral("BMP");
-    case TkxOutputFormat::Gif:
-        return QStringLiteral("GIF");
-    case TkxOutputFormat::Webp:
-        return QStringLiteral("WebP");
-    case TkxOutputFormat::Tiff:
-        return QStringLiteral("TIFF");
-    case TkxOutputFormat::Avif:
-        return QStringLiteral("AVIF");
-    case TkxOutputFormat::None:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
@@ -1446,7 +1360,7 @@ TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
     if (notHeld.Any())
         run.Notes << BatchText::tr("%1 cannot hold %2; it was left out of the pictures whose "
                                    "sources had it (%3 of %4)")
-                         .arg(FormatName(FOptions.Format), KindNames(notHeld))
+                         .arg(FindOutputFormat(FOptions.Format)->Caption(), KindNames(notHeld))
                          .arg(without)
                          .arg(written);
     run.Results = std::move(results);

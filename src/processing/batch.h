@@ -23,6 +23,7 @@
 
 #include "img_data.h"
 #include "kx_bitmap.h"
+#include "kx_formats.h"
 #include "render_job.h"
 #include "watermark_item.h"
 
@@ -45,7 +46,6 @@
 
 // ---- Options (the generation panel; not part of a look file) ---------------------------------
 
-enum class TkxOutputFormat { None, Jpeg, Png, Bmp, Gif, Webp, Tiff, Avif };
 enum class TkxNaming { OriginalName, ImageIndex, Date, Template };
 // What happens when an output's name is taken: the next free "-1", "-2"... name (never
 // replacing anything), the picture left out, or the file replaced (atomically, and never a
@@ -109,46 +109,19 @@ qint64 EstimateRenderBytes(TkxPoint stored, const TkxItemList& styles);
 // Why the options cannot be used, word for word as the panel says it; empty when they can.
 QString ValidateBatchOptions(const TkxBatchOptions& options);
 
-// ".jpg", ".png", ".bmp", ".gif", ".webp", ".tif", ".avif"; empty for None.
+// The extension outputs of the format get, with its dot (TkxFormatInfo::Extension); empty for
+// None.
 QString OutputExtension(TkxOutputFormat format);
 
-// The codec's save parameters: "Quality=N " (with its trailing blank) for JPEG, N clamped to
-// 0 … 100; empty for the other formats.
-QString OutputSaveParams(TkxOutputFormat format, int quality);
-// All the codec's save parameters the options ask for (quality, progressive, chroma, lossless).
-QString OutputSaveParams(const TkxBatchOptions& options);
-// Kinds of metadata: what a source has, what a format can hold.
-struct TkxMetadataKinds {
-    bool Exif = false;
-    bool Iptc = false;
-    bool Xmp = false;
-    bool Comment = false; // a JPEG's comment
+// The codec's save parameters the options ask for, as the format takes them
+// (TkxFormatInfo::Params): quality, progressive, chroma, lossless.
+TkxSaveParams OutputSaveParams(const TkxBatchOptions& options);
 
-    bool Any() const { return Exif || Iptc || Xmp || Comment; }
-    // The kinds this has and other has not.
-    TkxMetadataKinds Without(const TkxMetadataKinds& other) const
-    {
-        return {Exif && !other.Exif, Iptc && !other.Iptc, Xmp && !other.Xmp,
-                Comment && !other.Comment};
-    }
-    TkxMetadataKinds& operator|=(const TkxMetadataKinds& other)
-    {
-        Exif |= other.Exif;
-        Iptc |= other.Iptc;
-        Xmp |= other.Xmp;
-        Comment |= other.Comment;
-        return *this;
-    }
-    friend bool operator==(const TkxMetadataKinds&, const TkxMetadataKinds&) = default;
-};
-
-// What of a source's metadata an output of the format holds: JPEG all of it; TIFF EXIF, IPTC and
-// XMP; PNG EXIF, XMP and the comment; WebP and AVIF EXIF and XMP; BMP and GIF nothing.
+// What of a source's metadata an output of the format holds (TkxFormatInfo::Holds).
 TkxMetadataKinds OutputMetadataKinds(TkxOutputFormat format);
 // Whether the format carries any of the source's metadata.
 bool OutputKeepsMetadata(TkxOutputFormat format);
-// Whether the format holds a colour profile (JPEG, PNG, TIFF, WebP, AVIF; not BMP nor GIF,
-// whose pixels are sRGB by convention).
+// Whether the format holds a colour profile (TkxFormatInfo::HoldsProfile).
 bool OutputHoldsProfile(TkxOutputFormat format);
 // The ICC profile an output carries, for pixels whose profile is pixelsProfile (empty: sRGB):
 // theirs, or for sRGB the compact sRGB profile when the options ask for a profile (Display P3

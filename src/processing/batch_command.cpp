@@ -42,28 +42,6 @@ QString Option(const char* name, const QString& value)
     return QStringLiteral("--%1=%2").arg(QLatin1String(name), value);
 }
 
-const char* FormatName(TkxOutputFormat format)
-{
-    switch (format) {
-    case TkxOutputFormat::Png:
-        return "png";
-    case TkxOutputFormat::Bmp:
-        return "bmp";
-    case TkxOutputFormat::Gif:
-        return "gif";
-    case TkxOutputFormat::Webp:
-        return "webp";
-    case TkxOutputFormat::Tiff:
-        return "tiff";
-    case TkxOutputFormat::Avif:
-        return "avif";
-    case TkxOutputFormat::Jpeg:
-    case TkxOutputFormat::None:
-        break;
-    }
-    return "jpeg";
-}
-
 // The folder a picture of a folder listing was found under: its own folder without its
 // subfolder.
 QString ListedRoot(const TkxBatchPicture& picture)
@@ -180,16 +158,19 @@ TkxBatchCommand MakeBatchCommand(const TkxBatchOptions& options,
         a << Option("if-exists", QStringLiteral("overwrite"));
 
     const TkxOutputFormat format = options.Format;
+    const TkxFormatInfo* row = FindOutputFormat(format);
+    const auto takes = [&](unsigned option) {
+        return row != nullptr && row->Takes(option);
+    };
+    // A format list with nothing selected stands for the command's default.
     if (format != TkxOutputFormat::Jpeg)
-        a << Option("format", QLatin1String(FormatName(format)));
-    const bool lossless = format == TkxOutputFormat::Webp && options.Lossless;
-    if ((format == TkxOutputFormat::Jpeg || format == TkxOutputFormat::Webp ||
-         format == TkxOutputFormat::Avif) &&
-        !lossless)
+        a << Option("format", row != nullptr ? row->Name : QStringLiteral("jpeg"));
+    const bool lossless = takes(TkxFormatOption::Lossless) && options.Lossless;
+    if (takes(TkxFormatOption::Quality) && !lossless)
         a << Option("quality", QString::number(std::clamp(options.Quality, 0, 100)));
-    if (format == TkxOutputFormat::Jpeg && options.Progressive)
+    if (takes(TkxFormatOption::Progressive) && options.Progressive)
         a << QStringLiteral("--progressive");
-    if (format == TkxOutputFormat::Jpeg && options.Chroma444)
+    if (takes(TkxFormatOption::Chroma) && options.Chroma444)
         a << Option("chroma", QStringLiteral("444"));
     if (lossless)
         a << QStringLiteral("--lossless");

@@ -173,9 +173,9 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     auto* formatLayout = new QVBoxLayout(format);
     FFormat = new QComboBox(format);
     FFormat->setObjectName(QStringLiteral("listFormat"));
-    FFormat->addItems({QStringLiteral("JPEG"), QStringLiteral("PNG"), QStringLiteral("BMP"),
-                       QStringLiteral("GIF"), QStringLiteral("WebP"), QStringLiteral("TIFF"),
-                       QStringLiteral("AVIF")});
+    // Each item carries its format's id: the captions are for people, and translated.
+    for (const TkxFormatInfo& row : OutputFormats())
+        FFormat->addItem(row.Caption(), int(row.Id));
     FFormat->setCurrentIndex(0);
     formatLayout->addWidget(FFormat);
 
@@ -366,12 +366,7 @@ TkxBatchOptions TGenerationPanel::Options() const
     options.Chroma444 = FChroma444->isChecked();
     options.Lossless = FLossless->isChecked();
     options.DateFormat = FDateFormat->currentText();
-    static const TkxOutputFormat formats[] = {
-        TkxOutputFormat::Jpeg, TkxOutputFormat::Png,  TkxOutputFormat::Bmp, TkxOutputFormat::Gif,
-        TkxOutputFormat::Webp, TkxOutputFormat::Tiff, TkxOutputFormat::Avif};
-    const int format = FFormat->currentIndex();
-    options.Format = format >= 0 && format < int(std::size(formats)) ? formats[format]
-                                                                     : TkxOutputFormat::None;
+    options.Format = ChosenFormat();
     options.Quality = FQuality->value();
     static const TkxMetadataScope scopes[] = {TkxMetadataScope::All, TkxMetadataScope::Rights,
                                               TkxMetadataScope::None};
@@ -534,28 +529,36 @@ void TGenerationPanel::SelectDestination()
     FDestText->setText(WithTrailingSlash(folder));
 }
 
+TkxOutputFormat TGenerationPanel::ChosenFormat() const
+{
+    const QVariant id = FFormat->currentData();
+    return id.isValid() ? TkxOutputFormat(id.toInt()) : TkxOutputFormat::None;
+}
+
 void TGenerationPanel::FormatChanged()
 {
-    const QString format = FFormat->currentText();
+    const TkxFormatInfo* format = FindOutputFormat(ChosenFormat());
+    const auto takes = [&](unsigned option) {
+        return format != nullptr && format->Takes(option);
+    };
     // The quality applies to every lossy format.
-    FJpegOptions->setVisible(format == QLatin1String("JPEG") || format == QLatin1String("WebP") ||
-                             format == QLatin1String("AVIF") || format == QLatin1String("TIFF"));
-    FProgressive->setVisible(format == QLatin1String("JPEG"));
-    FChroma444->setVisible(format == QLatin1String("JPEG"));
-    FLossless->setVisible(format == QLatin1String("WebP"));
-    FQuality->setEnabled(format != QLatin1String("TIFF") &&
-                         !(format == QLatin1String("WebP") && FLossless->isChecked()));
+    FJpegOptions->setVisible(takes(TkxFormatOption::Quality) ||
+                             takes(TkxFormatOption::FixedCompression));
+    FProgressive->setVisible(takes(TkxFormatOption::Progressive));
+    FChroma444->setVisible(takes(TkxFormatOption::Chroma));
+    FLossless->setVisible(takes(TkxFormatOption::Lossless));
+    FQuality->setEnabled(!takes(TkxFormatOption::FixedCompression) &&
+                         !(takes(TkxFormatOption::Lossless) && FLossless->isChecked()));
     ShowTemplatePreview();
-    FPngOptions->setVisible(format == QLatin1String("PNG"));
-    FMetadataOptions->setVisible(OutputKeepsMetadata(Options().Format));
+    FPngOptions->setVisible(takes(TkxFormatOption::Interlace));
+    FMetadataOptions->setVisible(OutputKeepsMetadata(ChosenFormat()));
     ColourProfileChanged();
     FitBox(); // the box follows its content: one line more or less
 }
 
 void TGenerationPanel::ColourProfileChanged()
 {
-    const QString format = FFormat->currentText();
-    const bool holds = format != QLatin1String("BMP") && format != QLatin1String("GIF");
+    const bool holds = OutputHoldsProfile(ChosenFormat());
     const bool srgb = !holds || FColourProfile->currentIndex() == 0;
     FColourProfile->setEnabled(holds);
     // Display P3 and the picture's own space always carry their profile; sRGB only when asked.

@@ -94,6 +94,8 @@ private:
     void SelectDestination();
     // The destination changed: a hint about it goes once the options are right.
     void DestinationChanged();
+    // The format chosen in the list, by the id its item carries; None when nothing is chosen.
+    TkxOutputFormat ChosenFormat() const;
     void FormatChanged();
     // Enables and checks the profile box for the colour space and format chosen.
     void ColourProfileChanged();

@@ -4,6 +4,8 @@
 #include "kx_bitmap.h"
 #include "kx_color.h"
 #include "kx_filter.h"
+#include "kx_formats.h"
+#include "picture_kind.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -111,6 +114,44 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// Every row of the format table: its name and each of its extensions, in any case, lead to it
+// and to its own encoder (the file written is of its kind), and a colour profile is refused
+// exactly by the formats that hold none.
+TEST(FormatTable, EveryNameReachesItsOwnEncoder)
+{
+    using stampora::PictureKind;
+    const std::map<TkxOutputFormat, PictureKind> kinds = {
+        {TkxOutputFormat::Jpeg, PictureKind::Jpeg}, {TkxOutputFormat::Png, PictureKind::Png},
+        {TkxOutputFormat::Bmp, PictureKind::Bmp},   {TkxOutputFormat::Gif, PictureKind::Gif},
+        {TkxOutputFormat::Webp, PictureKind::Webp}, {TkxOutputFormat::Tiff, PictureKind::Tiff},
+        {TkxOutputFormat::Avif, PictureKind::Avif}};
+    const TkxBitmap picture = Opaque(16, 8);
+    for (const TkxFormatInfo& row : OutputFormats()) {
+        const std::string id = row.Name.toStdString();
+        ASSERT_EQ(FindOutputFormat(row.Id), &row) << id;
+        QStringList names = row.Extensions;
+        names << row.Name << row.Name.toUpper();
+        for (const QString& name : names) {
+            EXPECT_EQ(FindOutputFormat(name), &row) << name.toStdString();
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(CreateDefaultFilter()->SaveToStream(out, picture, name, TkxSaveParams{}))
+                << name.toStdString();
+            EXPECT_EQ(stampora::KindOf(out.data()), kinds.at(row.Id)) << name.toStdString();
+        }
+        TkxSaveParams withProfile;
+        withProfile.Profile = CompactSrgbProfile();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        EXPECT_EQ(CreateDefaultFilter()->SaveToStream(out, picture, row.Name, withProfile),
+                  row.HoldsProfile)
+            << id;
+    }
+    EXPECT_EQ(OutputFormats().size(), kinds.size());
+    EXPECT_EQ(FindOutputFormat(QStringLiteral("jxl")), nullptr);
+    EXPECT_EQ(FindOutputFormat(TkxOutputFormat::None), nullptr);
+}
 
 TEST(EncodeParams, QualityIsReadFromTheParameterText)
 {

@@ -239,10 +239,36 @@ TEST(BatchNaming, FullNamesAndSaveParameters)
     EXPECT_EQ(WithTrailingSlash("/out"), "/out/");
     EXPECT_EQ(WithTrailingSlash("/out/"), "/out/");
     EXPECT_EQ(OutputExtension(TkxOutputFormat::Bmp), ".bmp");
-    EXPECT_EQ(OutputSaveParams(TkxOutputFormat::Jpeg, 80), "Quality=80 ");
-    EXPECT_EQ(OutputSaveParams(TkxOutputFormat::Jpeg, 0), "Quality=0 ");
-    EXPECT_EQ(OutputSaveParams(TkxOutputFormat::Jpeg, 140), "Quality=100 ");
-    EXPECT_EQ(OutputSaveParams(TkxOutputFormat::Png, 80), "");
+    // The choices reach the codec as values, each only where its format takes it; the quality
+    // clamped, and none where a lossless WebP is asked for.
+    const struct {
+        TkxOutputFormat Format;
+        int Quality;
+        bool Asked; // progressive, 4:4:4 and lossless
+        int WantQuality;
+        bool WantProgressive, WantChroma, WantLossless;
+    } rows[] = {
+        {TkxOutputFormat::Jpeg, 80, true, 80, true, true, false},
+        {TkxOutputFormat::Jpeg, 140, false, 100, false, false, false},
+        {TkxOutputFormat::Jpeg, -5, false, 0, false, false, false},
+        {TkxOutputFormat::Webp, 70, true, -1, false, false, true},
+        {TkxOutputFormat::Webp, 70, false, 70, false, false, false},
+        {TkxOutputFormat::Avif, 70, true, 70, false, false, false},
+        {TkxOutputFormat::Png, 80, true, -1, false, false, false},
+        {TkxOutputFormat::Tiff, 80, true, -1, false, false, false},
+    };
+    for (const auto& row : rows) {
+        TkxBatchOptions asked;
+        asked.Format = row.Format;
+        asked.Quality = row.Quality;
+        asked.Progressive = asked.Chroma444 = asked.Lossless = row.Asked;
+        const TkxSaveParams params = OutputSaveParams(asked);
+        const QString name = OutputExtension(row.Format);
+        EXPECT_EQ(params.Quality, row.WantQuality) << name.toStdString() << row.Quality;
+        EXPECT_EQ(params.Progressive, row.WantProgressive) << name.toStdString();
+        EXPECT_EQ(params.Chroma444, row.WantChroma) << name.toStdString();
+        EXPECT_EQ(params.Lossless, row.WantLossless) << name.toStdString();
+    }
 
     // The date is the file's modification time.
     TempFolder tmp;
