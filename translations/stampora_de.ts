@@ -346,10 +346,6 @@
         <translation>--naming erwartet original, index oder date, nicht „%1“</translation>
     </message>
     <message>
-        <source>--format takes jpeg, png, bmp, gif, webp, tiff or avif, not &quot;%1&quot;</source>
-        <translation>--format erwartet jpeg, png, bmp, gif, webp, tiff oder avif, nicht „%1“</translation>
-    </message>
-    <message>
         <source>--%1 takes pixels from %2 to %3 or a percentage of the short edge from %4% to %5%, not &quot;%6&quot;</source>
         <translation>--%1 erwartet Pixel von %2 bis %3 oder einen Prozentsatz der kurzen Kante von %4% bis %5%, nicht „%6“</translation>
     </message>
@@ -466,28 +462,8 @@
         <translation>Jede Eingabe mit dem Ausgabenamen ausgeben, den sie erhielte; nichts schreiben.</translation>
     </message>
     <message>
-        <source>jpeg, png, bmp, gif, webp, tiff or avif (default: jpeg).</source>
-        <translation>jpeg, png, bmp, gif, webp, tiff oder avif (Standard: jpeg).</translation>
-    </message>
-    <message>
         <source>FORMAT</source>
         <translation>FORMAT</translation>
-    </message>
-    <message>
-        <source>JPEG, WebP and AVIF quality, 0 to 100 (default: 80).</source>
-        <translation>Qualität für JPEG, WebP und AVIF, 0 bis 100 (Standard: 80).</translation>
-    </message>
-    <message>
-        <source>Progressive JPEG.</source>
-        <translation>Progressives JPEG.</translation>
-    </message>
-    <message>
-        <source>JPEG colour resolution: 420 (halved, the default) or 444 (full: graphics, text).</source>
-        <translation>JPEG-Farbauflösung: 420 (halbiert, der Standard) oder 444 (voll: Grafiken, Text).</translation>
-    </message>
-    <message>
-        <source>Lossless WebP.</source>
-        <translation>Verlustfreies WebP.</translation>
     </message>
     <message>
         <source>Pictures rendered in parallel (default: the number of processors).</source>
@@ -745,6 +721,30 @@
         <source>Picture files, or folders (their pictures, by name; their subfolders&apos; too with --recursive).</source>
         <translation>Bilddateien oder Ordner (deren Bilder, nach Namen sortiert; mit --recursive auch die ihrer Unterordner).</translation>
     </message>
+    <message>
+        <source>--format takes %1, not &quot;%2&quot;</source>
+        <translation>--format erwartet %1, nicht „%2“</translation>
+    </message>
+    <message>
+        <source>%1 (default: jpeg).</source>
+        <translation>%1 (Standard: jpeg).</translation>
+    </message>
+    <message>
+        <source>%1 quality, 0 to 100 (default: 80).</source>
+        <translation>Qualität für %1, 0 bis 100 (Standard: 80).</translation>
+    </message>
+    <message>
+        <source>Progressive %1.</source>
+        <translation>Progressives %1.</translation>
+    </message>
+    <message>
+        <source>%1 colour resolution: 420 (halved, the default) or 444 (full: graphics, text).</source>
+        <translation>%1-Farbauflösung: 420 (halbiert, der Standard) oder 444 (voll: Grafiken, Text).</translation>
+    </message>
+    <message>
+        <source>Lossless %1.</source>
+        <translation>Verlustfreies %1.</translation>
+    </message>
 </context>
 <context>
     <name>BatchCommandLine</name>
@@ -913,10 +913,6 @@
     <message>
         <source>the file is cut short; the end of the picture is missing</source>
         <translation>die Datei ist abgeschnitten; das Ende des Bildes fehlt</translation>
-    </message>
-    <message>
-        <source>unsupported picture format</source>
-        <translation>nicht unterstütztes Bildformat</translation>
     </message>
     <message>
         <source>not enough memory to turn the picture</source>
@@ -1154,6 +1150,45 @@
     <message>
         <source>a link that points nowhere</source>
         <translation>ein Verweis, der ins Leere zeigt</translation>
+    </message>
+</context>
+<context>
+    <name>Formats</name>
+    <message>
+        <source>JPEG</source>
+        <translation>JPEG</translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>BMP</source>
+        <translation>BMP</translation>
+    </message>
+    <message>
+        <source>GIF</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>WebP</source>
+        <translation>WebP</translation>
+    </message>
+    <message>
+        <source>TIFF</source>
+        <translation>TIFF</translation>
+    </message>
+    <message>
+        <source>AVIF</source>
+        <translation>AVIF</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 oder %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
     </message>
 </context>
 <context>
