@@ -74,7 +74,9 @@ int main(int argc, char** argv)
         TkxWindowOptions options;
         options.SettingsFile = scratch.filePath(QStringLiteral("tour.ini"));
         TfrmWatermark window(options);
-        return RunScreenshotTour(window, parser.value(tour), pictures);
+        // The tour steps from the event loop and ends it with its result.
+        StartScreenshotTour(window, parser.value(tour), pictures);
+        return app.exec();
     }
 
     TkxWindowOptions options;

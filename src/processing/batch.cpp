@@ -1168,13 +1168,19 @@ void TkxBatchGenerator::NoteSources(const std::vector<TkxBatchPicture>& pictures
     }
 }
 
-std::vector<TkxBatchResult> TkxBatchGenerator::Plan(const std::vector<TkxBatchPicture>& pictures)
+std::vector<TkxBatchResult>
+TkxBatchGenerator::Plan(const std::vector<TkxBatchPicture>& pictures,
+                        const std::function<void(int done, int total)>& step)
 {
     std::vector<TkxBatchResult> planned;
     if (!ValidateBatchOptions(FOptions).isEmpty())
         return planned;
     NoteSources(pictures);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (step)
+            step(int(i), int(pictures.size()));
+        if (CancelRequested())
+            break;
         TkxBatchResult result;
         result.Index = int(i);
         result.Source = pictures[i].FileName;

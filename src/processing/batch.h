@@ -393,8 +393,11 @@ public:
     // What a run would do, and nothing of it: each picture of the share with the output name it
     // would get (collisions and the if-exists policy applied, against the disk as it is now) and
     // Written, Skipped or Failed (a name that cannot be used). Empty for invalid options.
-    // Creates nothing.
-    std::vector<TkxBatchResult> Plan(const std::vector<TkxBatchPicture>& pictures);
+    // Creates nothing. step, when given, is called before each picture with how many were
+    // planned and how many there are; after Cancel the plan stops before the next picture
+    // (what it returns then is incomplete).
+    std::vector<TkxBatchResult> Plan(const std::vector<TkxBatchPicture>& pictures,
+                                     const std::function<void(int done, int total)>& step = {});
 
     // Asks the run to stop: pictures not yet started are left out, a render in progress is
     // stopped at its next checkpoint. Any thread.

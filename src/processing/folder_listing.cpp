@@ -60,21 +60,22 @@ bool HasPictureExtension(const QString& fileName)
 namespace {
 
 void ListInto(TkxFolderPictures& listing, const QString& folder, const QString& relative,
-              bool recursive);
+              bool recursive, const std::function<bool()>& stop);
 
 } // namespace
 
-TkxFolderPictures ListFolderPictures(const QString& folder, bool recursive)
+TkxFolderPictures ListFolderPictures(const QString& folder, bool recursive,
+                                     const std::function<bool()>& stop)
 {
     TkxFolderPictures listing;
-    ListInto(listing, folder, QString(), recursive);
+    ListInto(listing, folder, QString(), recursive, stop);
     return listing;
 }
 
 namespace {
 
 void ListInto(TkxFolderPictures& listing, const QString& folder, const QString& relative,
-              bool recursive)
+              bool recursive, const std::function<bool()>& stop)
 {
     const QByteArray folderBytes = EncodeFileName(folder);
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folderBytes.constData()), &::closedir);
@@ -93,6 +94,8 @@ void ListInto(TkxFolderPictures& listing, const QString& folder, const QString& 
     QStringList names;
     QStringList folders;
     for (;;) {
+        if (stop && stop())
+            return;
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (!entry) {
@@ -149,7 +152,8 @@ void ListInto(TkxFolderPictures& listing, const QString& folder, const QString& 
     }
     std::sort(folders.begin(), folders.end(), byName);
     for (const QString& name : folders)
-        ListInto(listing, prefix + name, relative.isEmpty() ? name : relative + u'/' + name, true);
+        ListInto(listing, prefix + name, relative.isEmpty() ? name : relative + u'/' + name, true,
+                 stop);
 }
 
 } // namespace

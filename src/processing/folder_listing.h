@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct TkxFolderPictures {
     // The pictures, by name (letter case ignored, then exactly).
     QStringList Files;
@@ -26,8 +28,10 @@ struct TkxFolderPictures {
 // With recursive, the pictures of its subfolders follow those of the folder, each subfolder
 // (by name, hidden ones left out) walked the same way; links to folders are not followed, so
 // that a tree that loops is walked once. SubFolders then holds, beside each file, the folder it
-// was found in relative to folder ("" for folder itself, "trip/day 1").
-TkxFolderPictures ListFolderPictures(const QString& folder, bool recursive = false);
+// was found in relative to folder ("" for folder itself, "trip/day 1"). stop, when given, is
+// asked before each entry: once it answers true the listing ends, incomplete.
+TkxFolderPictures ListFolderPictures(const QString& folder, bool recursive = false,
+                                     const std::function<bool()>& stop = {});
 
 // Whether a file name carries one of the codec's picture extensions, in any letter case.
 bool HasPictureExtension(const QString& fileName);

@@ -43,14 +43,56 @@ int TkxPictureSet::Add(const QStringList& files, const QStringList& subFolders)
         for (qsizetype i = 0; i < files.size(); ++i) {
             if (!HasPictureExtension(files[i]))
                 continue;
-            FQueue.emplace_back(epoch, Queued{files[i], subFolders.value(i)});
+            FQueue.emplace_back(epoch, Item{files[i], subFolders.value(i)});
             ++queued;
         }
     }
-    FPending += queued;
-    if (queued > 0)
-        FWake.notify_all();
+    Queued(queued);
     return queued;
+}
+
+void TkxPictureSet::AddFolder(const QString& folder, bool recursive)
+{
+    {
+        const std::lock_guard lock(FLock);
+        FQueue.emplace_back(FEpoch.load(), Item{folder, QString(), true, recursive});
+    }
+    Queued(1);
+}
+
+void TkxPictureSet::Queued(int count)
+{
+    if (count <= 0)
+        return;
+    const bool started = FPending == 0;
+    FPending += count;
+    FWake.notify_all();
+    if (started)
+        emit AddingStarted();
+}
+
+int TkxPictureSet::ListQueuedFolder(quint64 epoch, const QString& folder, bool recursive)
+{
+    // A Clear, or the set going, ends the listing: what it found would be dropped anyway.
+    const auto stop = [this, epoch] {
+        if (epoch != FEpoch.load())
+            return true;
+        const std::lock_guard lock(FLock);
+        return FQuit;
+    };
+    const TkxFolderPictures listing = ListFolderPictures(folder, recursive, stop);
+    const std::lock_guard lock(FLock);
+    if (epoch != FEpoch.load() || FQuit)
+        return 0;
+    // At the head of the queue, in order: they stand where the folder was given.
+    int listed = 0;
+    for (qsizetype i = listing.Files.size() - 1; i >= 0; --i) {
+        if (!HasPictureExtension(listing.Files[i]))
+            continue;
+        FQueue.emplace_front(epoch, Item{listing.Files[i], listing.SubFolders.value(i)});
+        ++listed;
+    }
+    return listed;
 }
 
 TkxWatermarkItem* TkxPictureSet::At(int index) const
@@ -101,10 +143,11 @@ void TkxPictureSet::Work()
     for (;;) {
         auto batch = std::make_shared<Batch>();
         int read = 0;
+        int listed = 0;
         quint64 epoch = 0;
         auto started = std::chrono::steady_clock::now();
         for (;;) {
-            std::pair<quint64, Queued> next;
+            std::pair<quint64, Item> next;
             {
                 std::unique_lock lock(FLock);
                 if (read == 0) {
@@ -121,6 +164,15 @@ void TkxPictureSet::Work()
             }
             epoch = next.first;
             ++read;
+            if (WorkerGate)
+                WorkerGate();
+            if (next.second.Folder) {
+                if (epoch == FEpoch.load())
+                    listed += ListQueuedFolder(epoch, next.second.File, next.second.Recursive);
+                // The folder's pictures follow in a batch of their own: what is shown so far goes
+                // now, and a long listing is not kept from the window.
+                break;
+            }
             if (epoch == FEpoch.load()) {
                 try {
                     batch->push_back(std::make_unique<TkxWatermarkItem>(next.second.File));
@@ -135,18 +187,19 @@ void TkxPictureSet::Work()
         }
         if (read == 0)
             continue;
-        stampora::PostTo(this, [this, epoch, batch, read] { Deliver(epoch, batch, read); });
+        stampora::PostTo(
+            this, [this, epoch, batch, read, listed] { Deliver(epoch, batch, read, listed); });
     }
 }
 
-void TkxPictureSet::Deliver(quint64 epoch, std::shared_ptr<Batch> batch, int read)
+void TkxPictureSet::Deliver(quint64 epoch, std::shared_ptr<Batch> batch, int read, int listed)
 {
     if (epoch != FEpoch.load())
         return; // read for a set that has been cleared since
     const int first = Count();
     for (auto& entry : *batch)
         FEntries.push_back(std::move(entry));
-    FPending -= read;
+    FPending += listed - read;
     if (Count() > first)
         emit Added(first, Count() - first);
     if (FPending <= 0) {

@@ -2,6 +2,7 @@
 
 #include "kx_bitmap.h"
 #include "kx_filter.h"
+#include "thread_handoff.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,8 +83,24 @@ void TkxThumbnailStrip::SetItemSize(QSize size)
     FItemSize = size.expandedTo(QSize(2 * CellMargin + 1, 2 * CellMargin + 1));
 }
 
+TkxThumbnailStrip::~TkxThumbnailStrip()
+{
+    StopLoading();
+}
+
+void TkxThumbnailStrip::StopLoading()
+{
+    FStop.store(true);
+    if (FThread.joinable())
+        FThread.join();
+    FStop.store(false);
+    FLoading = false;
+}
+
 void TkxThumbnailStrip::LoadFolder(const QString& folder)
 {
+    StopLoading();
+    ++FLoad;
     FFolder = folder;
     const QSignalBlocker blocker(this); // clearing moves the current row: that is no choice
     clear();
@@ -97,24 +114,57 @@ void TkxThumbnailStrip::LoadFolder(const QString& folder)
     const QFileInfoList files =
         dir.entryInfoList(patterns, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
 
-    // Thumbnails are made at the screen's density so that they stay sharp on a HiDPI screen.
-    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
-    const QSize fit = FItemSize - QSize(2 * CellMargin, 2 * CellMargin);
+    QStringList paths;
     for (const QFileInfo& file : files) {
         auto* item = new QListWidgetItem(this);
         item->setData(Qt::UserRole, file.absoluteFilePath());
         item->setData(Qt::SizeHintRole, FItemSize);
         item->setToolTip(file.fileName());
-        TkxBitmap thumbnail;
-        if (thumbnail.LoadThumbnailFromFile(file.absoluteFilePath(), false,
-                                            float(fit.width() * ratio),
-                                            float(fit.height() * ratio))) {
-            QPixmap pixmap = QPixmap::fromImage(thumbnail.Image().copy());
-            pixmap.setDevicePixelRatio(ratio);
-            item->setData(Qt::DecorationRole, pixmap);
-        }
+        paths << file.absoluteFilePath();
     }
     setCurrentRow(-1);
+    if (paths.isEmpty())
+        return;
+
+    // Thumbnails are made at the screen's density so that they stay sharp on a HiDPI screen.
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
+    const QSize fit = FItemSize - QSize(2 * CellMargin, 2 * CellMargin);
+    FLoading = true;
+    FThread = std::thread([this, paths, fit, ratio, load = FLoad] {
+        for (int row = 0; row < paths.size(); ++row) {
+            if (WorkerGate)
+                WorkerGate();
+            if (FStop.load())
+                return;
+            TkxBitmap thumbnail;
+            QImage image;
+            if (thumbnail.LoadThumbnailFromFile(paths[row], false, float(fit.width() * ratio),
+                                                float(fit.height() * ratio)))
+                image = thumbnail.Image().copy();
+            stampora::PostTo(this, [this, load, row, image, ratio] {
+                ThumbnailArrived(load, row, image, ratio);
+            });
+        }
+        stampora::PostTo(this, [this, load] {
+            if (load != FLoad)
+                return;
+            FThread.join(); // it has nothing left to do
+            FLoading = false;
+            emit ThumbnailsLoaded();
+        });
+    });
+}
+
+void TkxThumbnailStrip::ThumbnailArrived(quint64 load, int row, const QImage& image, qreal ratio)
+{
+    if (load != FLoad || image.isNull())
+        return;
+    if (QListWidgetItem* cell = item(row)) {
+        // A pixmap is made on the main thread only.
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(ratio);
+        cell->setData(Qt::DecorationRole, pixmap);
+    }
 }
 
 QString TkxThumbnailStrip::FileAt(int index) const

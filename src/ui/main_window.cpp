@@ -13,6 +13,7 @@
 #include "overlays.h"
 #include "picture_list.h"
 #include "picture_set.h"
+#include "plan_task.h"
 #include "preview_view.h"
 #include "session.h"
 #include "settings_panels.h"
@@ -173,7 +174,6 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     FBusy->setTextVisible(false);
     FBusy->setMaximumWidth(72);
     FBusy->setMaximumHeight(status->fontMetrics().height() * 2 / 3);
-    FBusy->setToolTip(tr("Rendering the preview"));
     FBusy->hide();
     FStatusText = new QLabel(status);
     FStatusText->setObjectName(QStringLiteral("statusText"));
@@ -342,6 +342,9 @@ void TfrmWatermark::ConnectParts()
     connect(FList, &TPictureList::FilesDropped, FList, &TPictureList::SelectFirstOnArrival);
     // Pictures arrive after they were asked for: what adding enables comes with them.
     connect(FList, &TPictureList::CountChanged, this, &TfrmWatermark::ApplyEnabling);
+    // Listing a large folder takes a while before its first row: the status bar says so.
+    connect(FPictures.get(), &TkxPictureSet::AddingStarted, this, &TfrmWatermark::ShowBusy);
+    connect(FPictures.get(), &TkxPictureSet::AddingFinished, this, &TfrmWatermark::ShowBusy);
 
     // "Remove unreadable" goes with the list's other commands: on a right click in the list,
     // between Remove and Clear, and under the Remove button.
@@ -370,11 +373,12 @@ void TfrmWatermark::ConnectParts()
     });
 
     connect(FProcessor.get(), &TkxProcessor::PreviewStarted, this, [this] {
-        if (!Generating())
-            FBusy->show();
+        FRendering = true;
+        ShowBusy();
     });
     connect(FProcessor.get(), &TkxProcessor::PreviewReady, this, [this](bool) {
-        FBusy->hide();
+        FRendering = false;
+        ShowBusy();
         if (FCrop->isVisible())
             FCrop->Refresh(true);
         // What the render found (offset limits) shows in the panels.
@@ -382,7 +386,8 @@ void TfrmWatermark::ConnectParts()
         UpdateStatus();
     });
     connect(FProcessor.get(), &TkxProcessor::PreviewFailed, this, [this](const QString&) {
-        FBusy->hide();
+        FRendering = false;
+        ShowBusy();
         UpdateStatus();
     });
 
@@ -425,8 +430,17 @@ void TfrmWatermark::ApplyEnabling()
                                       : tr("Add pictures to see the look"));
     if (!pictures) {
         FDropTarget->raise();
-        FBusy->hide();
+        FRendering = false;
+        ShowBusy();
     }
+}
+
+void TfrmWatermark::ShowBusy()
+{
+    // A preview render, or folders being listed and pictures read; a run shows its own
+    // progress.
+    FBusy->setToolTip(FRendering ? tr("Rendering the preview") : tr("Adding pictures"));
+    FBusy->setVisible(!Generating() && (FRendering || FPictures->Adding()));
 }
 
 void TfrmWatermark::PlaceLayers()
@@ -542,7 +556,8 @@ void TfrmWatermark::OnSelectionChanged()
     if (!entry) {
         FProcessor->Select(nullptr);
         FCrop->hide();
-        FBusy->hide();
+        FRendering = false;
+        ShowBusy();
         UpdateStatus();
         return;
     }
@@ -851,7 +866,7 @@ void TfrmWatermark::StartClick()
     connect(FTask.get(), &TkxGenerationTask::Finished, this, &TfrmWatermark::GenerationFinished);
     FTask->Start();
     ApplyEnabling();
-    FBusy->hide();
+    ShowBusy();
     FProgress->ResetCancel();
     FProgress->SetText(tr("generate..."));
     FProgress->SetProgress(0, FTask->Total());
@@ -863,13 +878,25 @@ void TfrmWatermark::PlanClick()
     TkxBatchOptions options;
     if (!PanelOptions(options))
         return;
-    const std::vector<TkxBatchResult> plan = TkxBatchGenerator(options).Plan(RunPictures());
+    // One plan at a time: the dialog of the last one is modal, the tests' answer may be late.
+    if (FPlan)
+        return;
+    // Worked out on a thread of its own (it may read every picture's metadata); the plan shows
+    // when it arrives. The task goes with whoever shows it: closing either stops it.
+    auto* task = new TkxPlanTask(options, RunPictures());
+    FPlan = task;
     if (Dialogs.ShowPlan) {
-        Dialogs.ShowPlan(this, plan);
+        task->setParent(this);
+        connect(task, &TkxPlanTask::Finished, this, [this, task] {
+            task->deleteLater();
+            Dialogs.ShowPlan(this, task->Result());
+        });
+        task->Start();
         return;
     }
-    TfrmNames dialog(plan, this);
-    dialog.exec();
+    auto* dialog = new TfrmNames(*task, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void TfrmWatermark::GenerationFinished()

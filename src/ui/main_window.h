@@ -19,6 +19,7 @@
 
 #include "batch.h"
 #include "look.h"
+#include "plan_task.h"
 #include "processor.h"
 
 #include <QFileDialog>
@@ -143,8 +144,11 @@ public:
     // "Start" of the generation panel: validates, slides the panel out and starts a run; its
     // progress shows as pictures end, and GenerationEnded follows the report.
     void StartClick();
-    // "Names...": every picture and the name a run would give it, writing nothing.
+    // "Names...": every picture and the name a run would give it, writing nothing. The dialog
+    // opens at once; the plan is worked out on a thread of its own and shows when it arrives.
     void PlanClick();
+    // The plan of "Names..." while it is worked out or its dialog is open (null otherwise).
+    TkxPlanTask* PlanTask() const { return FPlan; }
     bool Generating() const { return FTask != nullptr; }
     // Ends the run under way: pictures not started are left out, renders stop at their next
     // checkpoint.
@@ -188,6 +192,8 @@ private:
     void ConnectParts();
     void GenerationFinished();
     void ApplyEnabling();
+    // The status bar's busy indicator, for a render or pictures being added.
+    void ShowBusy();
     void PlaceLayers();
     void OnSelectionChanged();
     void CropClicked();
@@ -206,6 +212,7 @@ private:
     std::unique_ptr<TkxPictureSet> FPictures;
     std::unique_ptr<TkxProcessor> FProcessor;
     std::unique_ptr<TkxGenerationTask> FTask; // the run under way
+    QPointer<TkxPlanTask> FPlan;              // "Names..." while its plan is worked out or shown
     TPictureList* FList = nullptr;
     TPreviewView* FPreview = nullptr;
     TChainPanel* FChain = nullptr;
@@ -232,6 +239,7 @@ private:
     QAction* FAboutAction = nullptr;
 
     bool FCloseWhenDone = false;
+    bool FRendering = false; // a preview render was started and has not ended
     TkxBatchRun FLastRun;
     QString FLastSummary;
 };

@@ -1,11 +1,14 @@
 #include "names_dialog.h"
 
+#include "plan_task.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -86,26 +89,47 @@ QString TfrmNames::Outcome(const TkxBatchResult& planned)
 TfrmNames::TfrmNames(const std::vector<TkxBatchResult>& plan, QWidget* parent)
     : QDialog(parent)
 {
+    Build();
+    ShowPlan(plan);
+}
+
+TfrmNames::TfrmNames(TkxPlanTask& task, QWidget* parent)
+    : QDialog(parent)
+{
+    Build();
+    FTask = &task;
+    FTask->setParent(this);
+    // While a task works the plan out: what it does and how far it has got, over the table.
+    FWaiting = new QWidget(FList->viewport());
+    auto* waitingText = new QLabel(tr("Working out the names..."), FWaiting);
+    waitingText->setAlignment(Qt::AlignCenter);
+    FProgress = new QProgressBar(FWaiting);
+    FProgress->setObjectName(QStringLiteral("progressNames"));
+    FProgress->setMaximumWidth(320);
+    auto* waitingLayout = new QVBoxLayout(FWaiting);
+    waitingLayout->addStretch();
+    waitingLayout->addWidget(waitingText);
+    waitingLayout->addWidget(FProgress, 0, Qt::AlignHCenter);
+    waitingLayout->addStretch();
+
+    FList->viewport()->layout()->addWidget(FWaiting);
+    FProgress->setRange(0, std::max(1, FTask->Total()));
+    connect(FTask, &TkxPlanTask::Progress, this, [this](int done, int total) {
+        FProgress->setRange(0, std::max(1, total));
+        FProgress->setValue(done);
+    });
+    connect(FTask, &TkxPlanTask::Finished, this, [this] { ShowPlan(FTask->Result()); });
+    if (!FTask->Running())
+        FTask->Start();
+}
+
+void TfrmNames::Build()
+{
     setObjectName(QStringLiteral("frmNames"));
     setWindowTitle(tr("Output Names"));
 
-    QStringList sources;
-    QStringList outputs;
-    for (const TkxBatchResult& planned : plan) {
-        sources << planned.Source;
-        outputs << planned.Output;
-    }
-    const QString from = SharedFolder(sources);
-    const QString into = SharedFolder(outputs);
-
-    auto* folders = new QFormLayout;
-    folders->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    if (!from.isEmpty())
-        //: The folder the pictures listed below come from.
-        folders->addRow(tr("From:"), PathLabel(from, this));
-    if (!into.isEmpty())
-        //: The folder the outputs listed below go into.
-        folders->addRow(tr("Into:"), PathLabel(into, this));
+    FFolders = new QFormLayout;
+    FFolders->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     FList = new QTreeWidget(this);
     FList->setObjectName(QStringLiteral("listNames"));
@@ -121,6 +145,48 @@ TfrmNames::TfrmNames(const std::vector<TkxBatchResult>& plan, QWidget* parent)
     FList->setWordWrap(false);
     FList->header()->setSectionResizeMode(QHeaderView::Interactive);
     FList->header()->setStretchLastSection(true);
+
+    FEmpty = new QLabel(tr("No pictures."), FList->viewport());
+    FEmpty->setAlignment(Qt::AlignCenter);
+    FEmpty->setEnabled(false);
+    FEmpty->hide();
+
+    auto* viewportLayout = new QVBoxLayout(FList->viewport());
+    viewportLayout->addWidget(FEmpty);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(FFolders);
+    layout->addWidget(FList, 1);
+    layout->addWidget(buttons);
+    resize(760, 440);
+}
+
+bool TfrmNames::Planning() const
+{
+    return FTask && FTask->Running();
+}
+
+void TfrmNames::ShowPlan(const std::vector<TkxBatchResult>& plan)
+{
+    QStringList sources;
+    QStringList outputs;
+    for (const TkxBatchResult& planned : plan) {
+        sources << planned.Source;
+        outputs << planned.Output;
+    }
+    const QString from = SharedFolder(sources);
+    const QString into = SharedFolder(outputs);
+
+    if (!from.isEmpty())
+        //: The folder the pictures listed below come from.
+        FFolders->addRow(tr("From:"), PathLabel(from, this));
+    if (!into.isEmpty())
+        //: The folder the outputs listed below go into.
+        FFolders->addRow(tr("Into:"), PathLabel(into, this));
+
     for (const TkxBatchResult& planned : plan) {
         const QString outcome = Outcome(planned);
         auto* row = new QTreeWidgetItem(
@@ -129,22 +195,9 @@ TfrmNames::TfrmNames(const std::vector<TkxBatchResult>& plan, QWidget* parent)
         row->setToolTip(ColumnOutput, QDir::toNativeSeparators(planned.Output));
         row->setToolTip(ColumnOutcome, planned.Message.isEmpty() ? outcome : planned.Message);
     }
-
-    auto* empty = new QLabel(tr("No pictures."), FList->viewport());
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setEnabled(false);
-    auto* emptyLayout = new QVBoxLayout(FList->viewport());
-    emptyLayout->addWidget(empty);
-    empty->setVisible(plan.empty());
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(folders);
-    layout->addWidget(FList, 1);
-    layout->addWidget(buttons);
-    resize(760, 440);
+    if (FWaiting)
+        FWaiting->hide();
+    FEmpty->setVisible(plan.empty());
 
     // The names as wide as they need, up to a share of the table each; the rest for what
     // happens.

@@ -5,6 +5,9 @@
 // written). Names are elided in the middle, where a long list differs least; the full paths are
 // in the tool tips. It shows the plan only and writes nothing.
 //
+// Given a plan task instead of a plan, the dialog opens at once and shows how far the plan has
+// got until it arrives; closing the dialog stops the plan (the task is the dialog's).
+//
 // Thread affinity: main thread.
 #pragma once
 
@@ -14,7 +17,11 @@
 
 #include <vector>
 
+class QFormLayout;
+class QLabel;
+class QProgressBar;
 class QTreeWidget;
+class TkxPlanTask;
 
 class TfrmNames : public QDialog {
     Q_OBJECT
@@ -24,12 +31,26 @@ public:
     // Sources and outputs are each shown by their path below the folder they all share
     // ("trip/01_b.jpg"), which the dialog names above the table.
     explicit TfrmNames(const std::vector<TkxBatchResult>& plan, QWidget* parent = nullptr);
+    // Takes the task (started here unless it runs already) and shows its plan when it arrives.
+    explicit TfrmNames(TkxPlanTask& task, QWidget* parent = nullptr);
 
     QTreeWidget* NameList() const { return FList; }
+    // Whether the plan is still being worked out.
+    bool Planning() const;
+    // Shown while the plan is worked out: how far it has got.
+    QProgressBar* PlanProgress() const { return FProgress; }
 
     // What happens to one planned picture, in a word or two ("new", "replaced"...).
     static QString Outcome(const TkxBatchResult& planned);
 
 private:
+    void Build();
+    void ShowPlan(const std::vector<TkxBatchResult>& plan);
+
+    TkxPlanTask* FTask = nullptr;
+    QFormLayout* FFolders = nullptr;
     QTreeWidget* FList = nullptr;
+    QLabel* FEmpty = nullptr;
+    QWidget* FWaiting = nullptr;
+    QProgressBar* FProgress = nullptr;
 };

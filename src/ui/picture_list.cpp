@@ -368,6 +368,8 @@ TPictureList::TPictureList(TkxPictureSet& pictures, QWidget* parent)
     connect(&FPictures, &TkxPictureSet::Added, this, &TPictureList::EntriesAdded);
     connect(&FPictures, &TkxPictureSet::Removed, this, &TPictureList::EntryRemoved);
     connect(&FPictures, &TkxPictureSet::Cleared, this, &TPictureList::EntriesCleared);
+    // A folder that held no pictures leaves nothing to select when one arrives later.
+    connect(&FPictures, &TkxPictureSet::AddingFinished, this, [this] { FSelectArrival = false; });
     // Rows for what the set held before the list was made.
     EntriesAdded(0, FPictures.Count());
 }
@@ -394,15 +396,13 @@ int TPictureList::AddFiles(const QStringList& files, bool select)
     return queued;
 }
 
-int TPictureList::AddFolder(const QString& folder, bool select, bool subfolders)
+void TPictureList::AddFolder(const QString& folder, bool select, bool subfolders)
 {
-    // The command lists a folder the same way: the same pictures in the same order, so that
-    // index names agree.
-    const TkxFolderPictures listing = ListFolderPictures(folder, subfolders);
-    const int queued = FPictures.Add(listing.Files, listing.SubFolders);
-    if (select && queued > 0 && FSelected < 0)
+    // Listed by the set's worker as the command lists a folder: the same pictures in the same
+    // order, so that index names agree.
+    FPictures.AddFolder(folder, subfolders);
+    if (select && FSelected < 0)
         FSelectArrival = true;
-    return queued;
 }
 
 void TPictureList::EntriesAdded(int first, int count)

@@ -56,8 +56,9 @@ public:
     int AddFiles(const QStringList& files, bool select = false);
     // Queues the pictures of a folder as ListFolderPictures takes them (not hidden files), by
     // name: as the command does. With subfolders, theirs follow, each remembering its folder
-    // relative to this one (outputs keep that structure).
-    int AddFolder(const QString& folder, bool select = false, bool subfolders = false);
+    // relative to this one (outputs keep that structure). The folder is listed off the main
+    // thread (TkxPictureSet::AddFolder); its rows arrive as they are read.
+    void AddFolder(const QString& folder, bool select = false, bool subfolders = false);
 
     int Count() const;
     TkxWatermarkItem* At(int index) const;

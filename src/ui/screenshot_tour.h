@@ -2,7 +2,10 @@
 // watermark at the bottom right, the generation panel and the About box, each saved as a PNG
 // picture of the window. The program runs it with --screenshot-tour (scripts/screenshots.sh).
 //
-// Thread affinity: main thread; it processes events while it waits for renders.
+// Each step runs from the event loop: the tour waits for renders, pictures being added and
+// animations by timers and goes on when the window is idle, never by spinning the loop itself.
+//
+// Thread affinity: main thread.
 #pragma once
 
 #include <QString>
@@ -10,5 +13,7 @@
 
 class TfrmWatermark;
 
-// Saves 01-pictures.png … 05-about.png into folder; 0 when every picture was written.
-int RunScreenshotTour(TfrmWatermark& window, const QString& folder, const QStringList& pictures);
+// Starts saving 00-start.png … 08-brush-designer.png into folder; when the last is saved, the
+// event loop is ended (QCoreApplication::exit) with 0 when every picture was written, 1
+// otherwise.
+void StartScreenshotTour(TfrmWatermark& window, const QString& folder, const QStringList& pictures);

@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -328,6 +330,7 @@ TEST(BitmapEditor, ReadyMadePicturesComeFromTheStrip)
     TkxThumbnailStrip* strip = editor.ImgList();
     ASSERT_EQ(strip->Files(), QStringList({temp.Path("a_wide.png"), temp.Path("b_pattern.png"),
                                            temp.Path("c_broken.jpg")}));
+    ASSERT_TRUE(WaitFor([&] { return !strip->Loading(); }));
     EXPECT_FALSE(strip->item(0)->data(Qt::DecorationRole).isNull());
     EXPECT_TRUE(strip->item(2)->data(Qt::DecorationRole).isNull());
     EXPECT_TRUE(strip->SelectedFile().isEmpty());
@@ -354,7 +357,48 @@ TEST(BitmapEditor, ShipsReadyMadePictures)
 {
     TwaterBitmapEditor editor;
     EXPECT_GE(editor.ImgList()->count(), 1);
+    ASSERT_TRUE(WaitFor([&] { return !editor.ImgList()->Loading(); }));
     for (int i = 0; i < editor.ImgList()->count(); ++i)
         EXPECT_FALSE(editor.ImgList()->item(i)->data(Qt::DecorationRole).isNull())
             << editor.ImgList()->FileAt(i).toStdString();
+}
+
+// Thumbnails are made on the strip's own thread, held here before each: the cells and their
+// names are there at once and the event loop runs meanwhile; the thumbnails arrive in turn, and
+// another folder loaded meanwhile drops what was still to come of the first.
+TEST(ThumbnailStrip, ThumbnailsArriveWhileTheStripAnswers)
+{
+    TempFolder first;
+    TempFolder second;
+    ASSERT_TRUE(Pattern(30, 20)->SaveToFile(first.Path("a.png")));
+    ASSERT_TRUE(Pattern(20, 30)->SaveToFile(first.Path("b.png")));
+    ASSERT_TRUE(Pattern(40, 10)->SaveToFile(second.Path("c.png")));
+    QSemaphore gate;
+    TkxThumbnailStrip strip;
+    // A safety net only: a test that fails while the thread is held must not hang.
+    strip.WorkerGate = [&gate] {
+        gate.tryAcquire(1, 60000);
+    };
+    const auto shown = [&strip](int row) {
+        return !strip.item(row)->data(Qt::DecorationRole).isNull();
+    };
+
+    strip.LoadFolder(first.Root());
+    ASSERT_EQ(strip.count(), 2);
+    EXPECT_TRUE(strip.Loading());
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        &strip, [&] { answered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return answered; }));
+    EXPECT_FALSE(shown(0));
+    gate.release();
+    ASSERT_TRUE(WaitFor([&] { return shown(0); }));
+    EXPECT_FALSE(shown(1));
+    EXPECT_TRUE(strip.Loading());
+
+    gate.release(5);
+    strip.LoadFolder(second.Root());
+    ASSERT_TRUE(WaitFor([&] { return !strip.Loading(); }));
+    ASSERT_EQ(strip.Files(), QStringList{second.Path("c.png")});
+    EXPECT_TRUE(shown(0));
 }

@@ -5,6 +5,7 @@
 #include "chain_panel.h"
 #include "generation_panel.h"
 #include "main_window.h"
+#include "names_dialog.h"
 #include "nesting_probe.h"
 #include "overlays.h"
 #include "picture_list.h"
@@ -26,13 +27,16 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSplitter>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -67,7 +71,8 @@ protected:
 
     void TearDown() override
     {
-        CloseMessage();
+        if (FWindow)
+            CloseMessage();
         FWindow.reset();
     }
 
@@ -554,6 +559,7 @@ TEST_F(MainWindowTest, SubfoldersTemplatesNamesAndReplacing)
         plan = planned;
     };
     Child<QPushButton>("btnPlanNames")->click();
+    ASSERT_TRUE(WaitFor([&] { return !plan.empty(); }));
     ASSERT_EQ(plan.size(), 2u);
     EXPECT_EQ(plan[1].Output, out + "/trip/01_b.jpg");
     EXPECT_FALSE(QFileInfo::exists(out)) << "listing the names writes nothing";
@@ -614,6 +620,81 @@ TEST_F(MainWindowTest, CancelEndsTheRunAfterThePicturesInHand)
         EXPECT_FALSE(QImage(FTemp.Path(QStringLiteral("out/") + name)).isNull());
     EXPECT_FALSE(FWindow->Generating());
     EXPECT_TRUE(Action("btnGenerate")->isEnabled());
+}
+
+// A folder is listed off the main thread: while its listing is held the window answers and
+// shows that it is busy, the pictures come when it is let go, and closing the window while a
+// folder is listed is safe.
+TEST_F(MainWindowTest, AddingAFolderKeepsTheWindowAnswering)
+{
+    QDir().mkpath(FTemp.Path(QStringLiteral("in")));
+    Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("in/a.jpg"));
+    Copy(QStringLiteral("png_palette_toucan.png"), QStringLiteral("in/b.png"));
+    QSemaphore gate;
+    FWindow->Pictures().WorkerGate = [&gate] {
+        gate.tryAcquire(1, 60000);
+    };
+    FWindow->Dialogs.PickPictureFolder = [this](QWidget*) {
+        return FTemp.Path("in");
+    };
+
+    TTestApplication::ResetNesting();
+    FWindow->AddFolderClick();
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        FWindow.get(), [&] { answered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return answered; }));
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_TRUE(Child<QProgressBar>("UpdateIndicator")->isVisible());
+    EXPECT_EQ(Child<QProgressBar>("UpdateIndicator")->toolTip(), QStringLiteral("Adding pictures"));
+    gate.release(3); // the folder and its two pictures
+    Settle();
+    EXPECT_EQ(List().Count(), 2);
+    EXPECT_EQ(List().SelectedIndex(), 0);
+    EXPECT_FALSE(Child<QProgressBar>("UpdateIndicator")->isVisible());
+    EXPECT_EQ(TTestApplication::DeepestNesting(), 1);
+
+    FWindow->AddFolderClick();
+    gate.release(3); // let the worker go while the window closes
+    FWindow.reset();
+}
+
+// "Names..." opens its dialog at once and works the plan out off the main thread: the click
+// returns before any name is known, the rows arrive through the event loop (never a nested one),
+// and closing the window while the dialog waits is safe.
+TEST_F(MainWindowTest, NamesArriveAfterTheClickReturns)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << Copy(QStringLiteral("iptc_fujifilm_s1pro.jpg"), QStringLiteral("p%1.jpg").arg(i));
+    FWindow->AddPaths(files);
+    Settle();
+    FWindow->GenerateClick();
+    Child<QLineEdit>("textDestFolder")->setText(FTemp.Path(QStringLiteral("out")));
+    QLineEdit* text = Child<QLineEdit>("textTemplate");
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("{exif:Model}_{n}"));
+
+    TTestApplication::ResetNesting();
+    Child<QPushButton>("btnPlanNames")->click();
+    auto* dialog = FWindow->findChild<TfrmNames*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->NameList()->topLevelItemCount(), 0) << "the plan comes later";
+    ASSERT_TRUE(WaitFor([&] { return !dialog->Planning(); }));
+    EXPECT_EQ(dialog->NameList()->topLevelItem(0)->text(TfrmNames::ColumnOutput),
+              QStringLiteral("FinePixS1Pro_0.jpg"));
+    EXPECT_EQ(dialog->NameList()->topLevelItemCount(), 3);
+    EXPECT_LE(TTestApplication::DeepestNesting(), 1);
+
+    // Closed, the dialog goes with its plan; a second one can follow.
+    dialog->close();
+    ASSERT_TRUE(WaitFor([&] { return FWindow->PlanTask() == nullptr; }));
+    Child<QPushButton>("btnPlanNames")->click();
+    ASSERT_NE(FWindow->PlanTask(), nullptr);
+    FWindow.reset(); // while it plans, or with its dialog open
+    QApplication::processEvents();
 }
 
 // No handler may run inside another: previews restarted by changes that arrive as queued

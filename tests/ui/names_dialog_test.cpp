@@ -2,12 +2,17 @@
 // and what happens there as the plan decided it for each "if the name is taken" choice.
 #include "batch.h"
 #include "names_dialog.h"
+#include "plan_task.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSemaphore>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -99,6 +104,77 @@ TEST(NamesDialog, FailureAndEmptyPlan)
     ASSERT_EQ(labels.size(), 1);
     EXPECT_FALSE(labels.first()->isHidden());
     EXPECT_EQ(labels.first()->text(), QStringLiteral("No pictures."));
+}
+
+// A plan worked out on the task's thread, held there by the test before each picture: the dialog
+// is open and the event loop runs meanwhile, the progress moves, and the rows come with the plan.
+// Closing the dialog while the plan is held stops it, and nothing arrives afterwards.
+class NamesDialogTask : public ::testing::Test {
+protected:
+    TkxPlanTask* GatedTask()
+    {
+        TkxBatchOptions options;
+        options.DestFolder = FTemp.Path("out");
+        std::vector<TkxBatchPicture> pictures(2);
+        pictures[0].FileName = FTemp.CopyFixture(QStringLiteral("no_metadata_hopper.jpg"), "a.jpg");
+        pictures[1].FileName = FTemp.CopyFixture(QStringLiteral("no_metadata_hopper.jpg"), "b.jpg");
+        auto* task = new TkxPlanTask(options, pictures);
+        // A safety net only: a test that fails while the plan is held must not hang.
+        task->WorkerGate = [this] {
+            FGate.tryAcquire(1, 60000);
+        };
+        return task;
+    }
+    // Whether a call queued now is handled: the main thread is not held by the plan.
+    static bool EventLoopAnswers(QObject* context)
+    {
+        bool answered = false;
+        QMetaObject::invokeMethod(
+            context, [&] { answered = true; }, Qt::QueuedConnection);
+        return WaitFor([&] { return answered; });
+    }
+
+    TempFolder FTemp;
+    QSemaphore FGate;
+};
+
+TEST_F(NamesDialogTask, RowsArriveWhileTheDialogAnswers)
+{
+    TfrmNames dialog(*GatedTask());
+    dialog.show();
+    EXPECT_TRUE(dialog.Planning());
+    EXPECT_TRUE(EventLoopAnswers(&dialog));
+    EXPECT_EQ(dialog.NameList()->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialog.PlanProgress()->isVisible());
+
+    FGate.release(); // the first picture
+    EXPECT_TRUE(WaitFor([&] { return dialog.PlanProgress()->value() == 1; }));
+    EXPECT_TRUE(EventLoopAnswers(&dialog));
+    EXPECT_TRUE(dialog.Planning());
+
+    FGate.release(); // the second
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Planning(); }));
+    ASSERT_EQ(dialog.NameList()->topLevelItemCount(), 2);
+    EXPECT_EQ(dialog.NameList()->topLevelItem(1)->text(TfrmNames::ColumnOutput), "b.jpg");
+    EXPECT_FALSE(dialog.PlanProgress()->isVisible());
+}
+
+TEST_F(NamesDialogTask, ClosingWhilePlanningDropsThePlan)
+{
+    TkxPlanTask* task = GatedTask();
+    const QPointer<TkxPlanTask> alive(task);
+    QObject receiver;
+    bool arrived = false;
+    QObject::connect(task, &TkxPlanTask::Finished, &receiver, [&] { arrived = true; });
+    auto* dialog = new TfrmNames(*task);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    EXPECT_TRUE(EventLoopAnswers(dialog));
+    dialog->close();
+    FGate.release(2); // whatever the plan still reads, it may read now
+    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }));
+    EXPECT_TRUE(EventLoopAnswers(&receiver));
+    EXPECT_FALSE(arrived);
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
+#include <QMetaObject>
 #include <QMimeData>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -60,7 +62,7 @@ TEST(PictureList, AddingAFolderTakesItsPicturesOnlyAndRowsShowTypeAndSize)
     TPictureList list(pictures);
     QSignalSpy counts(&list, &TPictureList::CountChanged);
     QSignalSpy selections(&list, &TPictureList::SelectionChanged);
-    EXPECT_EQ(list.AddFolder(folder.Root()), 3);
+    list.AddFolder(folder.Root());
     ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(QFileInfo(list.At(0)->FileName).fileName(), QStringLiteral("a.JPG"));
@@ -95,6 +97,54 @@ struct RemoveCase {
 };
 
 class PictureListRemove : public ::testing::TestWithParam<RemoveCase> {};
+
+// A folder is listed by the set's worker in its turn: its pictures stand where it was given,
+// between the files added before and after it. While the worker is held the event loop runs and
+// nothing has arrived; a folder held when the set is cleared brings nothing.
+TEST(PictureList, FoldersAreListedOffTheMainThreadInTheirTurn)
+{
+    TempFolder folder;
+    ASSERT_TRUE(QDir(folder.Root()).mkdir(QStringLiteral("in")));
+    QFile::copy(Landscape(), folder.Path(QStringLiteral("in/x.jpg")));
+    QFile::copy(Portrait(), folder.Path(QStringLiteral("in/y.jpg")));
+    TkxPictureSet pictures;
+    QSemaphore gate;
+    // A safety net only: a test that fails while the worker is held must not hang.
+    pictures.WorkerGate = [&gate] {
+        gate.tryAcquire(1, 60000);
+    };
+    TPictureList list(pictures);
+    const auto answers = [&list] {
+        bool answered = false;
+        QMetaObject::invokeMethod(
+            &list, [&] { answered = true; }, Qt::QueuedConnection);
+        return WaitFor([&] { return answered; });
+    };
+
+    list.AddFiles({Landscape()});
+    list.AddFolder(folder.Path(QStringLiteral("in")), true);
+    list.AddFiles({Portrait()});
+    EXPECT_TRUE(pictures.Adding());
+    EXPECT_TRUE(answers());
+    EXPECT_EQ(list.Count(), 0);
+    gate.release(5); // the file, the folder, its two pictures, the last file
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << QFileInfo(list.At(i)->FileName).fileName();
+    EXPECT_EQ(names, QStringList({QFileInfo(Landscape()).fileName(), "x.jpg", "y.jpg",
+                                  QFileInfo(Portrait()).fileName()}));
+    EXPECT_EQ(list.SelectedIndex(), 0);
+
+    list.AddFolder(folder.Path(QStringLiteral("in")));
+    EXPECT_TRUE(answers());
+    pictures.Clear();
+    list.AddFiles({Portrait()});
+    gate.release(2);
+    ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->FileName, Portrait());
+}
 
 TEST_P(PictureListRemove, TheSelectionKeepsItsPlaceOrMovesToTheNewLastRow)
 {
