@@ -2126,6 +2126,10 @@
         <source>No pictures.</source>
         <translation>Keine Bilder.</translation>
     </message>
+    <message>
+        <source>Working out the names...</source>
+        <translation>Die Namen werden ermittelt...</translation>
+    </message>
 </context>
 <context>
     <name>TfrmWatermark</name>
@@ -2322,6 +2326,10 @@
     <message>
         <source>Add pictures to see the look</source>
         <translation>Bilder hinzufügen, um den Look zu sehen</translation>
+    </message>
+    <message>
+        <source>Adding pictures</source>
+        <translation>Bilder werden hinzugefügt</translation>
     </message>
 </context>
 <context>
