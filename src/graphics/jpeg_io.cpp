@@ -137,10 +137,19 @@ JpegLayout ReadLayout(const std::uint8_t* data, std::size_t size)
                 ? CodecText::tr("the file holds no picture data (it ends before the picture data)")
                 : CodecText::tr("the file holds no picture data");
         break;
+    case JpegWalkEnd::TooMany:
+        layout.NoImage = TooManyMarkersReason();
+        break;
     default:
         break; // a scan, or damage the decoder says more about
     }
     return layout;
+}
+
+QString TooManyMarkersReason()
+{
+    return CodecText::tr(
+        "damaged JPEG data (more markers before the picture data than any picture has)");
 }
 
 bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QString& error)

@@ -495,15 +495,16 @@ QSize ProbeQtSize(QIODevice& device, PictureKind kind, QString& refusal)
 }
 
 // Walks a JPEG file's segments up to its frame header and reads the size there, so that a
-// folder of large photos can be listed without reading them whole.
-QSize ProbeJpegFileSize(QIODevice& file)
+// folder of large photos can be listed without reading them whole. A file over the walk's budget
+// is refused in the words its decode would use.
+QSize ProbeJpegFileSize(QIODevice& file, QString& refusal)
 {
     const auto read = [&](std::uint64_t offset, std::uint8_t* into, std::size_t n) {
         return file.seek(qint64(offset)) &&
                file.read(reinterpret_cast<char*>(into), qint64(n)) == qint64(n);
     };
     QSize size;
-    stampora::jpeg::WalkJpegSegments(
+    const stampora::jpeg::JpegWalk walk = stampora::jpeg::WalkJpegSegments(
         std::uint64_t(file.size()), read, [&](const stampora::jpeg::JpegSegment& segment) {
             if (!stampora::jpeg::IsFrameHeader(segment.Marker))
                 return true;
@@ -512,6 +513,8 @@ QSize ProbeJpegFileSize(QIODevice& file)
                 size = QSize((sof[3] << 8) | sof[4], (sof[1] << 8) | sof[2]);
             return false; // the first frame header tells, or nothing does
         });
+    if (walk.End == stampora::jpeg::JpegWalkEnd::TooMany)
+        refusal = stampora::jpeg::TooManyMarkersReason();
     return size.isEmpty() ? QSize() : size;
 }
 
@@ -752,8 +755,8 @@ TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
     }
     const PictureKind kind = KindOfDevice(file);
     QString refusal;
-    const QSize size =
-        kind == PictureKind::Jpeg ? ProbeJpegFileSize(file) : ProbeQtSize(file, kind, refusal);
+    const QSize size = kind == PictureKind::Jpeg ? ProbeJpegFileSize(file, refusal)
+                                                 : ProbeQtSize(file, kind, refusal);
     if (!refusal.isEmpty()) {
         Fail(Named(fileName, refusal));
         return {};
