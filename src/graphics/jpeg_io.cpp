@@ -1,6 +1,7 @@
 #include "jpeg_io.h"
 
 #include "color_manage.h"
+#include "jpeg_segments.h"
 #include "kx_bitmap.h"
 #include "kx_filter.h"
 #include "large_buffer.h"
@@ -38,17 +39,16 @@ using Handle = std::unique_ptr<void, HandleDeleter>;
 // fine detail. Leaving the filter a reduction of 2.5 or more keeps it above 46 dB.
 constexpr double kReducedDecodeMargin = 2.5;
 
-constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kApp0 = 0xE0, kApp1 = 0xE1,
-                       kApp2 = 0xE2, kApp14 = 0xEE;
+constexpr std::uint8_t kSoi = 0xD8, kApp0 = 0xE0, kApp1 = 0xE1, kApp2 = 0xE2, kApp14 = 0xEE;
 
 unsigned ReadBe16(const std::uint8_t* p)
 {
     return (unsigned(p[0]) << 8) | p[1];
 }
 
-// Walks the segments between SOI and the first scan, collecting the ICC chunks and the Adobe
-// transform flag. Every length is checked against what is left; a damaged segment list just
-// ends the walk (the decoder will judge the data).
+// Reads the segments before the first scan, collecting the ICC chunks, the Adobe transform flag
+// and the JFIF resolution. A damaged segment list just ends the walk (the decoder will judge the
+// data).
 void ScanSegments(const std::uint8_t* data, std::size_t size, JpegInfo& info)
 {
     static constexpr char kIccTag[] = "ICC_PROFILE"; // followed by a zero byte
@@ -56,26 +56,10 @@ void ScanSegments(const std::uint8_t* data, std::size_t size, JpegInfo& info)
     int chunkCount = 0;
     bool chunksConsistent = true;
 
-    std::size_t pos = 2;
-    while (pos + 4 <= size) {
-        if (data[pos] != 0xFF)
-            break;
-        const std::uint8_t marker = data[pos + 1];
-        if (marker == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == kSoi || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == kSos || marker == kEoi)
-            break;
-        const unsigned length = ReadBe16(data + pos + 2);
-        if (length < 2 || length > size - pos - 2)
-            break;
-        const std::uint8_t* payload = data + pos + 4;
-        const std::size_t payloadSize = length - 2;
+    WalkJpegSegments(data, size, [&](const JpegSegment& segment) {
+        const std::uint8_t marker = segment.Marker;
+        const std::uint8_t* payload = data + segment.PayloadOffset();
+        const std::size_t payloadSize = segment.Size;
 
         if (marker == kApp2 && payloadSize > 14 && std::memcmp(payload, kIccTag, 12) == 0) {
             const int seq = payload[12];
@@ -100,8 +84,8 @@ void ScanSegments(const std::uint8_t* data, std::size_t size, JpegInfo& info)
                                               : TkxResolution::PerCentimetre,
                                    double(x), double(y)};
         }
-        pos += 2 + length;
-    }
+        return true;
+    });
 
     if (!chunksConsistent || chunkCount == 0)
         return;
@@ -130,59 +114,42 @@ JpegLayout ReadLayout(const std::uint8_t* data, std::size_t size)
 {
     JpegLayout layout;
     bool frame = false;
-    const auto endsEarly = [&] {
+    const JpegWalk walk = WalkJpegSegments(data, size, [&](const JpegSegment& segment) {
+        if (IsFrameHeader(segment.Marker) && segment.Size >= 5) {
+            const std::uint8_t* payload = data + segment.PayloadOffset();
+            layout.Height = int(ReadBe16(payload + 1));
+            layout.Width = int(ReadBe16(payload + 3));
+            frame = true;
+        }
+        return true;
+    });
+    switch (walk.End) {
+    case JpegWalkEnd::Truncated:
         layout.NoImage =
             frame
                 ? CodecText::tr("the file holds no picture data (it ends before the picture data)")
                 : CodecText::tr(
                       "the file holds no picture data (it ends before the picture begins)");
-        return layout;
-    };
-    std::size_t pos = 2;
-    for (;;) {
-        if (pos + 2 > size)
-            return endsEarly();
-        if (data[pos] != 0xFF)
-            return layout; // stray bytes between segments: the decoder skips them, or judges
-        const std::uint8_t marker = data[pos + 1];
-        if (marker == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == kSoi || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == kEoi) {
-            if (!frame)
-                layout.NoImage = CodecText::tr("the file holds no picture data");
-            else
-                layout.NoImage = CodecText::tr(
-                    "the file holds no picture data (it ends before the picture data)");
-            return layout;
-        }
-        if (pos + 4 > size)
-            return endsEarly();
-        const unsigned length = ReadBe16(data + pos + 2);
-        if (length < 2)
-            return layout; // damaged: the decoder says how
-        if (length > size - pos - 2)
-            return endsEarly();
-        const bool frameHeader =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader && length >= 7) {
-            layout.Height = int(ReadBe16(data + pos + 5));
-            layout.Width = int(ReadBe16(data + pos + 7));
-            frame = true;
-        }
-        if (marker == kSos) {
-            // A scan header with nothing after it decodes to a made-up grey picture.
-            if (frame && pos + 2 + length >= size)
-                return endsEarly();
-            return layout;
-        }
-        pos += 2 + length;
+        break;
+    case JpegWalkEnd::EndOfImage:
+        layout.NoImage =
+            frame
+                ? CodecText::tr("the file holds no picture data (it ends before the picture data)")
+                : CodecText::tr("the file holds no picture data");
+        break;
+    case JpegWalkEnd::TooMany:
+        layout.NoImage = TooManyMarkersReason();
+        break;
+    default:
+        break; // a scan, or damage the decoder says more about
     }
+    return layout;
+}
+
+QString TooManyMarkersReason()
+{
+    return CodecText::tr(
+        "damaged JPEG data (more markers before the picture data than any picture has)");
 }
 
 bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QString& error)
@@ -435,30 +402,20 @@ bool InsertProfile(QByteArray& jpeg, const QByteArray& icc, QString* error)
     // profile segments go, everything else stays in its order.
     QByteArray leading, rest;
     bool atStart = true;
-    std::size_t pos = 2;
-    while (pos + 4 <= size && data[pos] == 0xFF) {
-        const std::uint8_t marker = data[pos + 1];
-        if (marker == 0xFF) {
-            ++pos;
-            continue;
-        }
-        if (marker == kSos || marker == kEoi || marker == kSoi || marker == 0x01 ||
-            (marker >= 0xD0 && marker <= 0xD7))
-            break;
-        const unsigned length = ReadBe16(data + pos + 2);
-        if (length < 2 || length > size - pos - 2)
-            break;
-        const QByteArray segment = jpeg.mid(qsizetype(pos), qsizetype(2 + length));
-        const bool profile = marker == kApp2 && length >= 2 + 14 &&
-                             std::memcmp(data + pos + 4, "ICC_PROFILE", 12) == 0;
-        atStart = atStart && (marker == kApp0 || marker == kApp1);
+    const JpegWalk walk = WalkJpegSegments(data, size, [&](const JpegSegment& segment) {
+        if (segment.Standalone)
+            return false;
+        const QByteArray whole = jpeg.mid(qsizetype(segment.Offset), qsizetype(4 + segment.Size));
+        const bool profile = segment.Marker == kApp2 && segment.Size >= 14 &&
+                             std::memcmp(data + segment.PayloadOffset(), "ICC_PROFILE", 12) == 0;
+        atStart = atStart && (segment.Marker == kApp0 || segment.Marker == kApp1);
         if (atStart)
-            leading += segment;
+            leading += whole;
         else if (!profile)
-            rest += segment;
-        pos += 2 + length;
-    }
-    jpeg = jpeg.left(2) + leading + segments + rest + jpeg.mid(qsizetype(pos));
+            rest += whole;
+        return true;
+    });
+    jpeg = jpeg.left(2) + leading + segments + rest + jpeg.mid(qsizetype(walk.Offset));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "heif_io.h"
 #include "img_data.h"
 #include "jpeg_io.h"
+#include "jpeg_segments.h"
 #include "kx_bitmap.h"
 #include "kx_geometry.h"
 #include "kx_resample.h"
@@ -495,51 +496,27 @@ QSize ProbeQtSize(QIODevice& device, PictureKind kind, QString& refusal)
 }
 
 // Walks a JPEG file's segments up to its frame header and reads the size there, so that a
-// folder of large photos can be listed without reading them whole.
-QSize ProbeJpegFileSize(QIODevice& file)
+// folder of large photos can be listed without reading them whole. A file over the walk's budget
+// is refused in the words its decode would use.
+QSize ProbeJpegFileSize(QIODevice& file, QString& refusal)
 {
-    auto readBytes = [&](char* buffer, qint64 n) {
-        return file.read(buffer, n) == n;
+    const auto read = [&](std::uint64_t offset, std::uint8_t* into, std::size_t n) {
+        return file.seek(qint64(offset)) &&
+               file.read(reinterpret_cast<char*>(into), qint64(n)) == qint64(n);
     };
-    file.seek(0);
-    char head[4];
-    if (!readBytes(head, 2))
-        return {};
-    const qint64 size = file.size();
-    while (file.pos() + 4 <= size) {
-        unsigned char marker[2];
-        if (!readBytes(reinterpret_cast<char*>(marker), 1) || marker[0] != 0xFF)
-            return {};
-        do {
-            if (!readBytes(reinterpret_cast<char*>(marker + 1), 1))
-                return {};
-        } while (marker[1] == 0xFF);
-        const unsigned m = marker[1];
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8))
-            continue; // markers without a length
-        if (m == 0xD9 || m == 0xDA)
-            return {}; // end of image or scan before any frame header
-        unsigned char lengthBytes[2];
-        if (!readBytes(reinterpret_cast<char*>(lengthBytes), 2))
-            return {};
-        const unsigned length = (unsigned(lengthBytes[0]) << 8) | lengthBytes[1];
-        if (length < 2)
-            return {};
-        const bool frameHeader = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-        if (frameHeader) {
-            unsigned char sof[5];
-            if (length < 7 || !readBytes(reinterpret_cast<char*>(sof), 5))
-                return {};
-            const int height = (sof[1] << 8) | sof[2];
-            const int width = (sof[3] << 8) | sof[4];
-            if (width == 0 || height == 0)
-                return {};
-            return {width, height};
-        }
-        if (!file.seek(file.pos() + length - 2))
-            return {};
-    }
-    return {};
+    QSize size;
+    const stampora::jpeg::JpegWalk walk = stampora::jpeg::WalkJpegSegments(
+        std::uint64_t(file.size()), read, [&](const stampora::jpeg::JpegSegment& segment) {
+            if (!stampora::jpeg::IsFrameHeader(segment.Marker))
+                return true;
+            std::uint8_t sof[5];
+            if (segment.Size >= 5 && read(segment.PayloadOffset(), sof, 5))
+                size = QSize((sof[3] << 8) | sof[4], (sof[1] << 8) | sof[2]);
+            return false; // the first frame header tells, or nothing does
+        });
+    if (walk.End == stampora::jpeg::JpegWalkEnd::TooMany)
+        refusal = stampora::jpeg::TooManyMarkersReason();
+    return size.isEmpty() ? QSize() : size;
 }
 
 // Scales src (consumed) to exactly target with the resampling filter into out.
@@ -774,8 +751,8 @@ TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
     }
     const PictureKind kind = KindOfDevice(file);
     QString refusal;
-    const QSize size =
-        kind == PictureKind::Jpeg ? ProbeJpegFileSize(file) : ProbeQtSize(file, kind, refusal);
+    const QSize size = kind == PictureKind::Jpeg ? ProbeJpegFileSize(file, refusal)
+                                                 : ProbeQtSize(file, kind, refusal);
     if (!refusal.isEmpty()) {
         Fail(Named(fileName, refusal));
         return {};

@@ -7,6 +7,7 @@
 
 #include "container_blocks.h"
 #include "file_system.h"
+#include "jpeg_segments.h"
 #include "picture_kind.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,7 @@
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <limits>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -32,11 +30,13 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -554,32 +554,20 @@ std::string JpegPhotoshopResources(int fd, qint64 size)
 {
     static const char kPhotoshop[] = "Photoshop 3.0"; // with its nul: 14 bytes
     std::string resources;
-    qint64 at = 2;
-    unsigned char head[4];
-    while (at + 2 <= size && ReadAt(fd, at, head, 2) && head[0] == 0xFF) {
-        const int marker = head[1];
-        if (marker == 0xFF) { // a fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // markers without a length
-            at += 2;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9 || !ReadAt(fd, at + 2, head + 2, 2))
-            break;
-        const int length = (head[2] << 8) | head[3];
-        if (length < 2 || at + 2 + length > size)
-            break;
-        if (marker == 0xED && length - 2 > int(sizeof kPhotoshop)) {
-            std::string payload(std::size_t(length - 2), '\0');
-            if (!ReadAt(fd, at + 4, payload.data(), payload.size()))
-                break;
+    const auto read = [fd](std::uint64_t offset, std::uint8_t* into, std::size_t n) {
+        return ReadAt(fd, qint64(offset), into, n);
+    };
+    stampora::jpeg::WalkJpegSegments(
+        std::uint64_t(size), read, [&](const stampora::jpeg::JpegSegment& segment) {
+            if (segment.Marker != 0xED || segment.Size <= sizeof kPhotoshop)
+                return true;
+            std::string payload(segment.Size, '\0');
+            if (!ReadAt(fd, qint64(segment.PayloadOffset()), payload.data(), payload.size()))
+                return false;
             if (payload.compare(0, sizeof kPhotoshop, kPhotoshop, sizeof kPhotoshop) == 0)
                 resources.append(payload, sizeof kPhotoshop, std::string::npos);
-        }
-        at += 2 + length;
-    }
+            return true;
+        });
     return resources;
 }
 

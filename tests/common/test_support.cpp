@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,18 +14,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <new>
 #include <optional>
+#include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 ::testing::AssertionResult Succeeded(const TkxStatus& status)
 {
@@ -174,6 +175,17 @@ QMultiMap<QString, QString> ExifToolTags(const QString& path)
     return tags;
 }
 
+quint32 PngCrc(const QByteArray& typeAndData)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : typeAndData) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 QByteArray PngChunk(const char* type, const QByteArray& data)
 {
     const auto be32 = [](quint32 v) {
@@ -181,13 +193,7 @@ QByteArray PngChunk(const char* type, const QByteArray& data)
         return QByteArray(b, 4);
     };
     const QByteArray body = QByteArray(type, 4) + data;
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : body) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return be32(quint32(data.size())) + body + be32(~crc);
+    return be32(quint32(data.size())) + body + be32(PngCrc(body));
 }
 
 QByteArray MakePng(quint32 width, quint32 height, int bitDepth, int colourType,
@@ -208,7 +214,32 @@ QByteArray MakePng(quint32 width, quint32 height, int bitDepth, int colourType,
            PngChunk("IDAT", idat) + PngChunk("IEND", {});
 }
 
-QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet)
+QByteArray EncodedImage(const QImage& image, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format, quality)) << format;
+    return bytes;
+}
+
+QByteArray SolidPicture(int width, int height, const QColor& colour, const char* format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return EncodedImage(image, format);
+}
+
+QByteArray MarkerSegment(int marker, const QByteArray& payload)
+{
+    const qsizetype length = payload.size() + 2;
+    QByteArray segment;
+    segment.append(char(0xFF)).append(char(marker));
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    return segment + payload;
+}
+
+QByteArray WithSegments(const QByteArray& jpeg, const QByteArray& segments)
 {
     const auto byte = [&](qsizetype i) {
         return static_cast<unsigned char>(jpeg.at(i));
@@ -216,11 +247,35 @@ QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet)
     qsizetype at = 2;
     if (jpeg.size() > 6 && byte(2) == 0xFF && byte(3) == 0xE0)
         at += 2 + ((byte(4) << 8) | byte(5));
-    const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet;
-    const qsizetype length = payload.size() + 2;
-    QByteArray segment("\xFF\xE1", 2);
-    segment.append(char(length >> 8)).append(char(length & 0xFF));
-    return jpeg.left(at) + segment + payload + jpeg.mid(at);
+    return jpeg.left(at) + segments + jpeg.mid(at);
+}
+
+QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet)
+{
+    return WithSegments(
+        jpeg, MarkerSegment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet));
+}
+
+QByteArray IptcDataset(int record, int dataset, const QByteArray& value)
+{
+    QByteArray bytes;
+    bytes.append(char(0x1C)).append(char(record)).append(char(dataset));
+    bytes.append(char(value.size() >> 8)).append(char(value.size() & 0xFF));
+    return bytes + value;
+}
+
+QByteArray PhotoshopIptcSegment(const QByteArray& iptc)
+{
+    QByteArray payload("Photoshop 3.0");
+    payload.append('\0');
+    payload.append("8BIM").append(char(0x04)).append(char(0x04));
+    payload.append(2, '\0'); // empty resource name, padded to even
+    const qsizetype n = iptc.size();
+    payload.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    payload.append(iptc);
+    if (n % 2 != 0)
+        payload.append('\0');
+    return MarkerSegment(0xED, payload);
 }
 
 QByteArray EditorXmpPacket()

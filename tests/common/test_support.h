@@ -4,6 +4,8 @@
 #include "status.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QMap>
 #include <QMultiMap>
 #include <QString>
@@ -49,9 +51,24 @@ QMultiMap<QString, QString> ExifToolTags(const QString& path);
 // datasets; "XMP", "EXIF"); empty when the file has none.
 QByteArray ExifToolBlock(const QString& path, const char* block);
 
+// The bytes Qt's writer makes of image in format ("jpeg", "png"), at quality (-1: its default).
+QByteArray EncodedImage(const QImage& image, const char* format, int quality = -1);
+// A picture of one colour, encoded in format at the writer's default quality.
+QByteArray SolidPicture(int width, int height, const QColor& colour, const char* format);
+
+// A JPEG marker segment: 0xFF, the marker, the length and the payload.
+QByteArray MarkerSegment(int marker, const QByteArray& payload);
+// The jpeg with segments put right after its JFIF header (after SOI when it has none).
+QByteArray WithSegments(const QByteArray& jpeg, const QByteArray& segments);
 // The jpeg with an XMP segment holding packet, right after its JFIF header.
 QByteArray WithXmpSegment(const QByteArray& jpeg, const QByteArray& packet);
+// One IPTC dataset: its tag marker, record and number, a 16-bit length and the value.
+QByteArray IptcDataset(int record, int dataset, const QByteArray& value);
+// An APP13 "Photoshop 3.0" segment holding one resource block 0x0404 with the IPTC datasets.
+QByteArray PhotoshopIptcSegment(const QByteArray& iptc);
 
+// The CRC-32 a PNG chunk ends with, over its type and data.
+quint32 PngCrc(const QByteArray& typeAndData);
 // A PNG chunk of that type and data, with its length and checksum.
 QByteArray PngChunk(const char* type, const QByteArray& data);
 // A PNG file made by hand, for the kinds no writer at hand makes: its header, the chunks given

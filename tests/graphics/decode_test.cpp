@@ -44,17 +44,6 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-quint32 Crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A landscape picture with distinct corners, so that a wrong turn or mirror shows.
 QImage Corners(int w, int h)
 {
@@ -230,7 +219,7 @@ TEST(DecodeFailure, HeadersClaimingMoreThanAGigapixelAreRefusedBeforeAllocating)
     const char big[4] = {0, 0, char(0xC3), 0x50};
     png.replace(16, 4, big, 4);
     png.replace(20, 4, big, 4);
-    const quint32 crc = Crc32(png.mid(12, 17)); // chunk type and data of IHDR
+    const quint32 crc = PngCrc(png.mid(12, 17)); // chunk type and data of IHDR
     for (int i = 0; i < 4; ++i)
         png[29 + i] = char(crc >> (24 - 8 * i));
     WriteFile(tmp.Path("bomb.png"), png);

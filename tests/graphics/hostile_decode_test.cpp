@@ -343,6 +343,10 @@ TEST(DecodeHostile, DamagedHeadersSayWhatIsWrong)
     const auto webpWith = [&](int at, QByteArray field) {
         return QByteArray(webp).replace(at, field.size(), field);
     };
+    // Decoders take any number of restart markers before the frame; no picture has thousands.
+    const QByteArray jpeg = Fixture("no_metadata_hopper.jpg");
+    const QByteArray jpegManyMarkers =
+        jpeg.left(2) + QByteArray("\xFF\xD0", 2).repeated(10001) + jpeg.mid(2);
 
     const struct {
         const char* Name;
@@ -365,6 +369,8 @@ TEST(DecodeHostile, DamagedHeadersSayWhatIsWrong)
         {"webp_no_start_code.webp", webpWith(23, QByteArray(3, '\0')), "without its start code"},
         {"webp_zero_width.webp", webpWith(26, QByteArray(2, '\0')), "a VP8 frame of 0 × 48"},
         {"heif_cut.heic", Fixture("small_waterfall.heic", 1000), "Invalid input"},
+        {"jpeg_10001_markers_before_its_frame.jpg", jpegManyMarkers,
+         "more markers before the picture data than any picture has"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -29,9 +29,16 @@ std::string Describe(const QList<TkxPathEntry>& entries)
         static const char* const kNames[] = {"M", "L", "C", "Z"};
         const int kind = static_cast<int>(e.Kind);
         s += (kind >= 0 && kind <= 3) ? kNames[kind] : "?";
-        if (e.Kind != kxPathClose)
-            s += "(" + std::to_string(e.Point.X) + "," + std::to_string(e.Point.Y) + ")";
-        s += " ";
+        // Appended piece by piece: for "(" + std::string inlined at -O3, GCC 12 reports an
+        // overlap that cannot happen (-Wrestrict), a known false positive of that version.
+        if (e.Kind != kxPathClose) {
+            s += '(';
+            s += std::to_string(e.Point.X);
+            s += ',';
+            s += std::to_string(e.Point.Y);
+            s += ')';
+        }
+        s += ' ';
     }
     return s;
 }

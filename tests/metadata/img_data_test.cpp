@@ -45,11 +45,7 @@ QByteArray EncodeJpeg(int width, int height)
     gradient.setColorAt(1, Qt::yellow);
     painter.fillRect(image.rect(), gradient);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "JPG", 90));
-    return bytes;
+    return EncodedImage(image, "JPG", 90);
 }
 
 struct Segment {
@@ -91,49 +87,6 @@ QByteArray ScanData(const QByteArray& jpeg)
     return sos < 0 ? QByteArray() : jpeg.mid(sos);
 }
 
-QByteArray MakeSegment(int marker, const QByteArray& payload)
-{
-    const qsizetype length = payload.size() + 2;
-    QByteArray segment;
-    segment.append(char(0xFF)).append(char(marker));
-    segment.append(char(length >> 8)).append(char(length & 0xFF));
-    return segment + payload;
-}
-
-QByteArray IptcDataset(int record, int dataset, const QByteArray& value)
-{
-    QByteArray bytes;
-    bytes.append(char(0x1C)).append(char(record)).append(char(dataset));
-    bytes.append(char(value.size() >> 8)).append(char(value.size() & 0xFF));
-    return bytes + value;
-}
-
-// An APP13 segment holding one Photoshop resource block 0x0404 (IPTC).
-QByteArray IptcSegment(const QByteArray& iptc)
-{
-    QByteArray payload("Photoshop 3.0");
-    payload.append('\0');
-    payload.append("8BIM").append(char(0x04)).append(char(0x04));
-    payload.append(2, '\0'); // empty resource name, padded to even
-    const qsizetype n = iptc.size();
-    payload.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
-    payload.append(iptc);
-    if (n % 2 != 0)
-        payload.append('\0');
-    return MakeSegment(0xED, payload);
-}
-
-// Puts extra segments right after the JFIF header of a freshly encoded JPEG.
-QByteArray WithSegments(const QByteArray& jpeg, const QByteArray& segments)
-{
-    QList<Segment> existing;
-    ParseJpeg(jpeg, &existing);
-    qsizetype at = 2;
-    if (!existing.isEmpty() && existing.first().Marker == 0xE0)
-        at += 4 + existing.first().Payload.size();
-    return jpeg.left(at) + segments + jpeg.mid(at);
-}
-
 struct IfdEntry {
     quint16 Tag = 0;
     quint16 Type = 0;
@@ -166,7 +119,7 @@ QByteArray ExifSegment(const QList<IfdEntry>& entries)
         }
     }
     const QByteArray tiff = QByteArray("II*\0", 4) + le(8, 4) + ifd + le(0, 4) + data;
-    return MakeSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
+    return MarkerSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
 }
 
 QString ValueOf(const QList<TimgData::Tag>& tags, const QString& description)
@@ -548,7 +501,7 @@ TEST(ImgDataIptc, TextDecoding)
         iptc += IptcDataset(2, 0, QByteArray("\x00\x04", 2));
         iptc += IptcDataset(2, 120, row.Caption);
         const QString path = folder.Path(QStringLiteral("iptc.jpg"));
-        ASSERT_TRUE(WriteAll(path, WithSegments(jpeg, IptcSegment(iptc))));
+        ASSERT_TRUE(WriteAll(path, WithSegments(jpeg, PhotoshopIptcSegment(iptc))));
         TimgData data;
         ASSERT_TRUE(Succeeded(data.ReadFile(path)));
         EXPECT_EQ(ValueOf(IptcTags(data), QStringLiteral("Caption")), row.Expected) << row.Name;
@@ -571,7 +524,7 @@ TEST(ImgDataIptc, DatasetsComeOverByteForByte)
                                         "e");
     TempFolder folder;
     const QString jpegSource = folder.Path(QStringLiteral("source.jpg"));
-    ASSERT_TRUE(WriteAll(jpegSource, WithSegments(EncodeJpeg(32, 24), IptcSegment(iptc))));
+    ASSERT_TRUE(WriteAll(jpegSource, WithSegments(EncodeJpeg(32, 24), PhotoshopIptcSegment(iptc))));
     TimgData fromJpeg;
     ASSERT_TRUE(Succeeded(fromJpeg.ReadFile(jpegSource)));
 
@@ -810,8 +763,9 @@ TEST(ImgDataWrite, IptcAndCommentWithoutExif)
     const QByteArray comment("Scanned from a slide");
     TempFolder folder;
     const QString sourcePath = folder.Path(QStringLiteral("source.jpg"));
-    ASSERT_TRUE(WriteAll(sourcePath, WithSegments(EncodeJpeg(20, 20),
-                                                  IptcSegment(iptc) + MakeSegment(0xFE, comment))));
+    ASSERT_TRUE(WriteAll(sourcePath,
+                         WithSegments(EncodeJpeg(20, 20),
+                                      PhotoshopIptcSegment(iptc) + MarkerSegment(0xFE, comment))));
 
     TimgData source;
     ASSERT_TRUE(Succeeded(source.ReadFile(sourcePath)));
@@ -1046,8 +1000,8 @@ TEST(ImgDataXmp, XmpThatCannotComeOverIsReported)
     // An XMP packet that does not parse, beside a caption that must still come over.
     const QString broken = folder.Path(QStringLiteral("broken.jpg"));
     ASSERT_TRUE(WriteAll(
-        broken, WithXmpSegment(WithSegments(EncodeJpeg(20, 20),
-                                            IptcSegment(IptcDataset(2, 120, "Harbour at dawn"))),
+        broken, WithXmpSegment(WithSegments(EncodeJpeg(20, 20), PhotoshopIptcSegment(IptcDataset(
+                                                                    2, 120, "Harbour at dawn"))),
                                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><broken")));
     // A packet larger than a JPEG segment holds, from a PNG where it fitted.
     QByteArray big = EditorXmpPacket();

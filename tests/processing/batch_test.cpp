@@ -75,39 +75,9 @@ QStringList Listing(const QString& folder)
 // A JPEG with a Photoshop IPTC block (one caption) and neither EXIF nor a comment.
 QByteArray JpegWithIptcOnly(const QByteArray& caption)
 {
-    QImage img(32, 24, QImage::Format_RGB32);
-    img.fill(Qt::darkCyan);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "jpeg");
-    QByteArray jpeg = buffer.data();
-
-    QByteArray iptc("\x1C\x02\x78", 3); // 2:120, the caption
-    iptc += char(caption.size() >> 8);
-    iptc += char(caption.size() & 0xFF);
-    iptc += caption;
-    if (iptc.size() % 2)
-        iptc += '\0';
-    QByteArray resource("8BIM\x04\x04\0\0", 8);
-    resource += QByteArray("\0\0", 2) + char(iptc.size() >> 8) + char(iptc.size() & 0xFF);
-    resource += iptc;
-    const QByteArray payload = QByteArray("Photoshop 3.0\0", 14) + resource;
-    QByteArray segment("\xFF\xED", 2);
-    segment += char((payload.size() + 2) >> 8);
-    segment += char((payload.size() + 2) & 0xFF);
-    jpeg.insert(2, segment + payload);
+    QByteArray jpeg = SolidPicture(32, 24, Qt::darkCyan, "jpeg");
+    jpeg.insert(2, PhotoshopIptcSegment(IptcDataset(2, 120, caption)));
     return jpeg;
-}
-
-std::uint32_t Crc32(const QByteArray& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (const char c : bytes) {
-        crc ^= std::uint8_t(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
 }
 
 // The n bytes of v, low byte first (or high byte first).
@@ -123,12 +93,7 @@ QByteArray BytesOf(qint64 v, int n, bool bigEndian = false)
 // larger than a JPEG segment can ever hold.
 QByteArray PngWithHugeExif()
 {
-    QImage img(16, 12, QImage::Format_RGB32);
-    img.fill(Qt::darkYellow);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "png");
-    QByteArray png = buffer.data();
+    QByteArray png = SolidPicture(16, 12, Qt::darkYellow, "png");
 
     const QByteArray description = QByteArray(70000, 'x') + '\0';
     const QByteArray make("Canon\0", 6);
@@ -138,19 +103,14 @@ QByteArray PngWithHugeExif()
     tiff += BytesOf(0x10F, 2) + BytesOf(2, 2) + BytesOf(make.size(), 4) +
             BytesOf(dataAt + description.size(), 4);
     tiff += BytesOf(0, 4) + description + make;
-    const QByteArray typeAndData = "eXIf" + tiff;
-    const QByteArray chunk =
-        BytesOf(tiff.size(), 4, true) + typeAndData + BytesOf(Crc32(typeAndData), 4, true);
-    png.insert(8 + 25, chunk); // after the signature and IHDR
+    png.insert(8 + 25, PngChunk("eXIf", tiff)); // after the signature and IHDR
     return png;
 }
 
 // The jpeg with a comment segment right after its start.
 QByteArray WithComment(QByteArray jpeg, const QByteArray& comment)
 {
-    const QByteArray segment =
-        QByteArray("\xFF\xFE", 2) + BytesOf(comment.size() + 2, 2, true) + comment;
-    jpeg.insert(2, segment);
+    jpeg.insert(2, MarkerSegment(0xFE, comment));
     return jpeg;
 }
 

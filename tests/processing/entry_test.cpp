@@ -5,7 +5,6 @@
 #include "test_support.h"
 #include "watermark_item.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -19,24 +18,9 @@ namespace {
 // A small JPEG with the given segments inserted right after its start-of-image marker.
 QByteArray JpegWith(const QByteArray& segments)
 {
-    QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(Qt::gray);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "jpeg");
-    QByteArray jpeg = buffer.data();
+    QByteArray jpeg = SolidPicture(8, 8, Qt::gray, "jpeg");
     jpeg.insert(2, segments);
     return jpeg;
-}
-
-QByteArray Segment(char marker, const QByteArray& payload)
-{
-    QByteArray s("\xFF", 1);
-    s += marker;
-    const int length = int(payload.size()) + 2;
-    s += char(length >> 8);
-    s += char(length & 0xFF);
-    return s + payload;
 }
 
 // An EXIF block with one ASCII tag, Make, in IFD0 (little-endian TIFF).
@@ -47,23 +31,13 @@ QByteArray ExifWithMakeOnly()
     tiff += QByteArray("\x0F\x01\x02\0\x06\0\0\0\x1A\0\0\0", 12); // Make, ASCII, 6, at 26
     tiff += QByteArray("\0\0\0\0", 4);                            // no next IFD
     tiff += QByteArray("Canon\0", 6);
-    return Segment(char(0xE1), QByteArray("Exif\0\0", 6) + tiff);
+    return MarkerSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
 }
 
 // A Photoshop IPTC block with one caption (2:120), and no EXIF.
 QByteArray IptcOnly()
 {
-    const QByteArray caption("Harbour at dawn");
-    QByteArray iptc("\x1C\x02\x78", 3);
-    iptc += char(caption.size() >> 8);
-    iptc += char(caption.size() & 0xFF);
-    iptc += caption;
-    if (iptc.size() % 2)
-        iptc += '\0';
-    QByteArray resource("8BIM\x04\x04\0\0", 8);
-    resource += char(0) + QByteArray("\0\0", 2) + char(iptc.size());
-    resource += iptc;
-    return Segment(char(0xED), QByteArray("Photoshop 3.0\0", 14) + resource);
+    return PhotoshopIptcSegment(IptcDataset(2, 120, "Harbour at dawn"));
 }
 
 QString Write(const TempFolder& tmp, const QString& name, const QByteArray& bytes)

@@ -34,10 +34,15 @@ struct JpegLayout {
     int Width = 0; // from the frame header; 0 when none was reached
     int Height = 0;
     // Non-empty when the data holds no picture at all (it ends in the headers, or before the
-    // first scan has any data): why, in words. The decoder would make up a picture from nothing.
+    // first scan has any data), or more markers before it than any picture has: why, in words.
+    // The decoder would make up a picture from nothing.
     QString NoImage;
 };
 JpegLayout ReadLayout(const std::uint8_t* data, std::size_t size);
+
+// Why a file whose headers are over the walk's budget of markers is refused; the decode and the
+// size probe say it alike.
+QString TooManyMarkersReason();
 
 // Reads the header and the ICC and Adobe segments without decoding the scan.
 bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QString& error);
