@@ -1074,6 +1074,10 @@
         <source>this format holds no colour profile</source>
         <translation>dieses Format enthält kein Farbprofil</translation>
     </message>
+    <message>
+        <source>damaged JPEG data (more markers before the picture data than any picture has)</source>
+        <translation>beschädigte JPEG-Daten (mehr Marker vor den Bilddaten, als ein Bild je hat)</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
