@@ -53,6 +53,39 @@ template <typename Fn> bool GuardedCall(png_structp png, Fn& fn)
     return true;
 }
 
+// What libpng said when it gave up, kept for the reason a reader or writer gives. libpng's error
+// pointer points here; the handler stores and jumps back to the call in progress.
+struct LibpngFailure {
+    bool NoMemory = false;
+    QString Message;
+
+    [[noreturn]] static void OnError(png_structp png, png_const_charp message)
+    {
+        auto* self = static_cast<LibpngFailure*>(png_get_error_ptr(png));
+        if (std::strstr(message, "memory") || std::strstr(message, "Insufficient"))
+            self->NoMemory = true;
+        try {
+            self->Message = QString::fromLatin1(message).trimmed();
+        } catch (const std::bad_alloc&) {
+            self->NoMemory = true;
+        }
+        png_longjmp(png, 1);
+    }
+
+    // The first few warnings, which say more of a damaged file than the error that ends it.
+    QStringList Warnings;
+    static void KeepWarning(png_structp png, png_const_charp message)
+    {
+        auto* self = static_cast<LibpngFailure*>(png_get_error_ptr(png));
+        if (self->Warnings.size() < 4) {
+            try {
+                self->Warnings << QString::fromLatin1(message).trimmed();
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+};
+
 class Reader {
 public:
     explicit Reader(QIODevice& device)
@@ -70,8 +103,8 @@ public:
     // Makes the decoder, bounded by what the device can hold; false when there is no memory.
     bool Create(bool sizeOnly)
     {
-        Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, &Reader::OnError,
-                                     &Reader::OnWarning);
+        Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &FFailure, &LibpngFailure::OnError,
+                                     &LibpngFailure::KeepWarning);
         if (!Png)
             return false;
         Info = png_create_info_struct(Png);
@@ -112,10 +145,10 @@ public:
             return CodecText::tr("cannot read the file (%1)").arg(FReadError);
         if (FEnded)
             return CodecText::tr("the file is cut short");
-        if (FNoMemory)
+        if (FFailure.NoMemory)
             return CodecText::tr("not enough memory to read the file");
-        QStringList said = FWarnings;
-        said << FError;
+        QStringList said = FFailure.Warnings;
+        said << FFailure.Message;
         said.removeDuplicates();
         return CodecText::tr("damaged PNG data (%1)").arg(said.join(QLatin1String("; ")));
     }
@@ -135,7 +168,7 @@ private:
         auto* self = static_cast<Reader*>(png_get_io_ptr(png));
         // What libpng said about an earlier chunk does not explain a fault in this one.
         if (png_get_io_state(png) & PNG_IO_CHUNK_HDR)
-            self->FWarnings.clear();
+            self->FFailure.Warnings.clear();
         size_t done = 0;
         qint64 got = 0;
         while (done < length) {
@@ -149,7 +182,7 @@ private:
                 try {
                     self->FReadError = self->FDevice.errorString();
                 } catch (const std::bad_alloc&) {
-                    self->FNoMemory = true;
+                    self->FFailure.NoMemory = true;
                 }
             } else {
                 self->FEnded = true;
@@ -158,36 +191,10 @@ private:
         }
     }
 
-    [[noreturn]] static void OnError(png_structp png, png_const_charp message)
-    {
-        auto* self = static_cast<Reader*>(png_get_error_ptr(png));
-        if (std::strstr(message, "memory") || std::strstr(message, "Insufficient"))
-            self->FNoMemory = true;
-        try {
-            self->FError = QString::fromLatin1(message).trimmed();
-        } catch (const std::bad_alloc&) {
-            self->FNoMemory = true;
-        }
-        png_longjmp(png, 1);
-    }
-
-    static void OnWarning(png_structp png, png_const_charp message)
-    {
-        auto* self = static_cast<Reader*>(png_get_error_ptr(png));
-        if (self->FWarnings.size() < 4) {
-            try {
-                self->FWarnings << QString::fromLatin1(message).trimmed();
-            } catch (const std::bad_alloc&) {
-            }
-        }
-    }
-
     QIODevice& FDevice;
     bool FEnded = false;
-    bool FNoMemory = false;
+    LibpngFailure FFailure;
     QString FReadError;
-    QString FError;
-    QStringList FWarnings;
 };
 
 // The embedded profile as the file holds it; empty when there is none.
@@ -287,7 +294,7 @@ public:
 
     bool Create()
     {
-        Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &Writer::OnError,
+        Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &FFailure, &LibpngFailure::OnError,
                                       &Writer::OnWarning);
         if (!Png)
             return false;
@@ -304,9 +311,9 @@ public:
     {
         if (!FWriteError.isEmpty())
             return CodecText::tr("cannot write the picture (%1)").arg(FWriteError);
-        if (FNoMemory)
+        if (FFailure.NoMemory)
             return CodecText::tr("not enough memory to encode the picture");
-        return CodecText::tr("cannot write the picture (%1)").arg(FError);
+        return CodecText::tr("cannot write the picture (%1)").arg(FFailure.Message);
     }
 
     png_structp Png = nullptr;
@@ -322,34 +329,20 @@ private:
         try {
             self->FWriteError = self->FDevice.errorString();
         } catch (const std::bad_alloc&) {
-            self->FNoMemory = true;
+            self->FFailure.NoMemory = true;
         }
         png_error(png, "write failed");
     }
 
     static void OnFlush(png_structp) {}
 
-    [[noreturn]] static void OnError(png_structp png, png_const_charp message)
-    {
-        auto* self = static_cast<Writer*>(png_get_error_ptr(png));
-        if (std::strstr(message, "memory") || std::strstr(message, "Insufficient"))
-            self->FNoMemory = true;
-        try {
-            self->FError = QString::fromLatin1(message).trimmed();
-        } catch (const std::bad_alloc&) {
-            self->FNoMemory = true;
-        }
-        png_longjmp(png, 1);
-    }
-
     // A warning on writing says that libpng left a chunk out (a profile it finds wrong): the
     // picture is whole all the same, and nothing may reach the console.
     static void OnWarning(png_structp, png_const_charp) {}
 
     QIODevice& FDevice;
-    bool FNoMemory = false;
+    LibpngFailure FFailure;
     QString FWriteError;
-    QString FError;
 };
 
 // A text chunk's keyword and text as libpng takes them; the bytes stay alive in the caller's
