@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cassert>
+#include <optional>
 #include <utility>
 
 // [[nodiscard]]: a status dropped on the floor is a failure nobody hears of; a caller that
@@ -47,4 +49,61 @@ private:
 
     bool FOk;
     QString FText; // the reason of a failure or the warning of a success
+};
+
+// TkxResult<T>: a TkxStatus that also carries what was made when it was done: the bytes of an
+// encoded picture, the path a name was claimed at, an open file. The value exists exactly when
+// Ok(); a failure has only its reason. One shape for "a value or why not", so a boundary never
+// answers with a value and a QString* beside it.
+template <typename T> class [[nodiscard]] TkxResult {
+public:
+    // Done: the value, possibly with something to tell the user.
+    TkxResult(T value, QString warning = {})
+        : FStatus(TkxStatus::Done(std::move(warning)))
+        , FValue(std::move(value))
+    {
+    }
+    // Not done: only a failed status converts, so a success can never lack its value.
+    TkxResult(TkxStatus failure)
+        : FStatus(std::move(failure))
+    {
+        assert(!FStatus.Ok());
+        if (FStatus.Ok())
+            FStatus = TkxStatus::Failed({});
+    }
+    static TkxResult Failed(QString reason)
+    {
+        return TkxResult(TkxStatus::Failed(std::move(reason)));
+    }
+
+    bool Ok() const { return FStatus.Ok(); }
+    explicit operator bool() const { return FStatus.Ok(); }
+    const QString& Reason() const { return FStatus.Reason(); }
+    const QString& Warning() const { return FStatus.Warning(); }
+    const QString& Message() const { return FStatus.Message(); }
+    // The status alone, to hand on through a function that answers TkxStatus.
+    const TkxStatus& Status() const { return FStatus; }
+
+    // Only when Ok().
+    const T& Value() const&
+    {
+        assert(FValue);
+        return *FValue;
+    }
+    T& Value() &
+    {
+        assert(FValue);
+        return *FValue;
+    }
+    T&& Value() &&
+    {
+        assert(FValue);
+        return std::move(*FValue);
+    }
+    // The value, or the fallback when it failed.
+    T ValueOr(T fallback) const& { return FValue ? *FValue : std::move(fallback); }
+
+private:
+    TkxStatus FStatus;
+    std::optional<T> FValue;
 };

@@ -1,5 +1,7 @@
 #include "status.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 // Each accessor answers for its own kind only: a caller that shows Reason() after a success, or
@@ -28,4 +30,23 @@ TEST(Status, EachKindAnswersOnlyForItself)
         EXPECT_EQ(row.Status.Warning(), row.Warning) << row.Name;
         EXPECT_EQ(row.Status.Message(), row.Ok ? row.Warning : row.Reason) << row.Name;
     }
+}
+
+// A result carries its value exactly when it was done; a failure converts from a status and
+// hands on its reason unchanged.
+TEST(Status, ResultCarriesItsValueOnlyWhenDone)
+{
+    const TkxResult<QByteArray> done(QByteArray("bytes"), QStringLiteral("profile left out"));
+    ASSERT_TRUE(done.Ok());
+    EXPECT_EQ(done.Value(), QByteArray("bytes"));
+    EXPECT_EQ(done.Warning(), QStringLiteral("profile left out"));
+    EXPECT_TRUE(done.Reason().isEmpty());
+
+    const auto failed = []() -> TkxResult<QByteArray> {
+        return TkxStatus::Failed(QStringLiteral("a.png: the disk is full"));
+    }();
+    EXPECT_FALSE(failed.Ok());
+    EXPECT_FALSE(failed.Status().Ok());
+    EXPECT_EQ(failed.Reason(), QStringLiteral("a.png: the disk is full"));
+    EXPECT_EQ(failed.ValueOr(QByteArray("none")), QByteArray("none"));
 }
