@@ -1,12 +1,13 @@
 #include "batch_cli.h"
 
-#include "batch.h"
+#include "batch_run.h"
 #include "file_system.h"
 #include "folder_listing.h"
 #include "kx_color.h"
 #include "kx_filter.h"
 #include "look.h"
 #include "name_template.h"
+#include "publish.h"
 #include "style_items.h"
 #include "watermarks.h"
 

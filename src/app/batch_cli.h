@@ -4,7 +4,7 @@
 // Thread affinity: main thread; a QGuiApplication must exist (text needs fonts).
 #pragma once
 
-#include "batch.h"
+#include "batch_options.h"
 #include "style_items.h"
 
 #include <QString>

@@ -1,9 +1,11 @@
 #include "batch_command.h"
 
+#include "batch_naming.h"
 #include "file_system.h"
 #include "folder_listing.h"
 #include "img_data.h"
 #include "look.h"
+#include "publish.h"
 #include "watermark_item.h"
 
 #include <QCoreApplication>

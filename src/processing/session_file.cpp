@@ -1,8 +1,8 @@
 #include "session_file.h"
 
-#include "batch.h"
 #include "file_system.h"
 #include "look.h"
+#include "publish.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

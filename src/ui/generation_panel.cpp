@@ -1,6 +1,7 @@
 #include "generation_panel.h"
 
 #include "batch_command.h"
+#include "batch_naming.h"
 #include "name_template.h"
 #include "session_file.h"
 

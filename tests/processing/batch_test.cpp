@@ -3,10 +3,11 @@
 // another program reads of it), and whole runs: with one worker or several (the same files
 // under the same names, byte for byte), and as the window runs them (a task on its own thread),
 // with a failure and a cancel in the middle.
-#include "batch.h"
+#include "batch_run.h"
 #include "file_system.h"
 #include "generation_task.h"
 #include "look.h"
+#include "publish.h"
 #include "style_items.h"
 #include "test_support.h"
 #include "watermarks.h"
