@@ -134,12 +134,10 @@ TkxBatchInputs ExpandBatchInputs(const QStringList& inputs, bool recursive)
     return expanded;
 }
 
-bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* error)
+TkxResult<QStringList> ReadFileList(const QString& file, bool nul)
 {
     const auto refuse = [&](const QString& reason) {
-        if (error)
-            *error = BatchText::tr("%1: cannot read the list (%2)").arg(file, reason);
-        return false;
+        return TkxStatus::Failed(BatchText::tr("%1: cannot read the list (%2)").arg(file, reason));
     };
     // A list comes from a file, a pipe or standard input: a device such as /dev/zero would be
     // read for ever.
@@ -191,6 +189,7 @@ bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* er
     if (tooLong)
         return refuse(BatchText::tr("longer than %1 MB").arg(kMaxListBytes >> 20));
     const char separator = nul ? '\0' : '\n';
+    QStringList paths;
     qsizetype names = 0;
     for (qsizetype at = 0; at < bytes.size();) {
         qsizetype end = bytes.indexOf(separator, at);
@@ -206,7 +205,7 @@ bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* er
         }
         at = end + 1;
     }
-    return true;
+    return paths;
 }
 
 int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
@@ -268,11 +267,12 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
 
     QStringList given = request.Inputs;
     if (!request.FilesFrom.isEmpty()) {
-        QString error;
-        if (!ReadFileList(request.FilesFrom, request.NulSeparated, given, &error)) {
-            Say(err, error);
+        const TkxResult<QStringList> listed = ReadFileList(request.FilesFrom, request.NulSeparated);
+        if (!listed) {
+            Say(err, listed.Reason());
             return kBatchExitUsage;
         }
+        given << listed.Value();
     }
     const TkxBatchInputs inputs = ExpandBatchInputs(given, request.Recursive);
     // Nothing inside a folder is skipped without a word: each entry that could not be taken is

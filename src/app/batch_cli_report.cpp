@@ -180,14 +180,14 @@ QString RunReport::Add(const TkxBatchResult& result, const QString& status)
 bool RunReport::Finish(QTextStream& err)
 {
     if (FKind == Kind::File && FFailure.isEmpty()) {
-        QString error;
-        const TkxPublishResult published =
-            FReplace ? ReplaceFile(FName, FLines, &error) : PublishFile(FName, FLines, &error);
-        if (published == TkxPublishResult::NameTaken)
+        const TkxResult<TkxPublishResult> published =
+            FReplace ? ReplaceFile(FName, FLines) : PublishFile(FName, FLines);
+        QString error = published.Reason();
+        if (published && published.Value() == TkxPublishResult::NameTaken)
             error = BatchText::tr("%1: another program created a file of that name while "
                                   "the run went on; it is left as it is")
                         .arg(FName);
-        if (published != TkxPublishResult::Written)
+        if (!published || published.Value() != TkxPublishResult::Written)
             Say(err, BatchText::tr("warning: the report was not written: %1").arg(error));
         FFailure = error;
     }

@@ -263,13 +263,12 @@ void RemoveStaleTemporaries(const QString& folder)
     ::closedir(dir);
 }
 
-TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error)
+TkxResult<TkxPublishResult> ReplaceFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray target = stampora::EncodeFileName(path);
     const auto failed = [&](int code, const QString& what) {
-        if (error)
-            *error = Named(path, QStringLiteral("%1 (%2)").arg(what, stampora::SystemReason(code)));
-        return TkxPublishResult::Failed;
+        return TkxStatus::Failed(
+            Named(path, QStringLiteral("%1 (%2)").arg(what, stampora::SystemReason(code))));
     };
     Temporary temporary;
     if (const TemporaryFault fault = WriteTemporary(target, bytes, true, temporary);
@@ -284,14 +283,13 @@ TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QStri
     return TkxPublishResult::Written;
 }
 
-TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QString* error)
+TkxResult<TkxPublishResult> PublishFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray target = stampora::EncodeFileName(path);
     const QByteArray folder = stampora::EncodeFileName(QFileInfo(path).path());
     const auto failed = [&](int code, const QString& what) {
-        if (error)
-            *error = Named(path, QStringLiteral("%1 (%2)").arg(what, stampora::SystemReason(code)));
-        return TkxPublishResult::Failed;
+        return TkxStatus::Failed(
+            Named(path, QStringLiteral("%1 (%2)").arg(what, stampora::SystemReason(code))));
     };
 
     // An unnamed file in the folder, given its name once it is complete: killed at any moment,
@@ -342,9 +340,11 @@ TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QStri
     // Neither links nor renames that refuse to replace (some removable media): the name itself,
     // created exclusively, written in place; a failure removes what was begun.
     const int nfd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (const int code = errno; nfd < 0)
-        return code == EEXIST ? TkxPublishResult::NameTaken
-                              : failed(code, BatchText::tr("cannot create the file"));
+    if (const int code = errno; nfd < 0) {
+        if (code == EEXIST)
+            return TkxPublishResult::NameTaken;
+        return failed(code, BatchText::tr("cannot create the file"));
+    }
     const bool complete = WriteAll(nfd, bytes);
     const int lastCode = errno;
     if (::close(nfd) != 0 || !complete) {

@@ -6,14 +6,16 @@
 // Thread affinity: any thread; the functions keep no state.
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QString>
 
-// How publishing a file went.
+// What publishing a file did, when it could be done; a failure is its result's reason, and then
+// nothing was written.
 enum class TkxPublishResult {
     Written,   // the file holds the bytes under its name
     NameTaken, // something has the name (another program took it): nothing was written
-    Failed,    // nothing was written; *error says why
 };
 
 // Writes bytes as the file path, replacing what has the name: the bytes go into a temporary file
@@ -22,14 +24,14 @@ enum class TkxPublishResult {
 // the file system can, and carries a name of ours only for the moment of the rename (or the
 // whole time, where the file system has no unnamed files): a run killed in that moment leaves
 // it, and the next run into the folder removes it (RemoveStaleTemporaries). Never used for a
-// name that a source of the run has.
-TkxPublishResult ReplaceFile(const QString& path, const QByteArray& bytes, QString* error);
+// name that a source of the run has. Written, or why not.
+TkxResult<TkxPublishResult> ReplaceFile(const QString& path, const QByteArray& bytes);
 
 // Writes bytes as the file path without ever replacing anything. The bytes go into an unnamed
 // file in the folder, linked to its name only once complete (a temporary file of ours, where the
 // file system has no unnamed files), so that the name never appears with partial content, even
-// when the process is killed.
-TkxPublishResult PublishFile(const QString& path, const QByteArray& bytes, QString* error);
+// when the process is killed. Written or NameTaken, or why not.
+TkxResult<TkxPublishResult> PublishFile(const QString& path, const QByteArray& bytes);
 
 // Removes from a folder the temporary files that ReplaceFile and PublishFile left behind when
 // their process was killed: hidden files of a name only they make (".stampora-" and 12 letters

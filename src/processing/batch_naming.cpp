@@ -197,7 +197,7 @@ QString TkxOutputNames::ClaimUnseen(const TkxOutputName& firstName)
     return name;
 }
 
-QString TkxOutputNames::Claim(const TkxOutputName& firstName, QString* error)
+TkxResult<QString> TkxOutputNames::Claim(const TkxOutputName& firstName)
 {
     const std::lock_guard lock(FLock);
     QString name = firstName.Path();
@@ -212,20 +212,17 @@ QString TkxOutputNames::Claim(const TkxOutputName& firstName, QString* error)
                 return name;
             } else if (errno != ENAMETOOLONG) {
                 // A folder that cannot be read or is not a folder: no name will do.
-                if (error)
-                    *error = Named(name, BatchText::tr("cannot use this name (%1)")
-                                             .arg(stampora::SystemReason(errno)));
-                return {};
+                return TkxStatus::Failed(Named(
+                    name,
+                    BatchText::tr("cannot use this name (%1)").arg(stampora::SystemReason(errno))));
             } else if (n == 1) {
-                if (error)
-                    *error = Named(name, BatchText::tr("cannot use this name (%1)")
-                                             .arg(stampora::SystemReason(ENAMETOOLONG)));
-                return {};
+                return TkxStatus::Failed(
+                    Named(name, BatchText::tr("cannot use this name (%1)")
+                                    .arg(stampora::SystemReason(ENAMETOOLONG))));
             }
         }
         name = firstName.Path(n);
     }
-    if (error)
-        *error = Named(firstName.Path(), BatchText::tr("no free name is left for the output"));
-    return {};
+    return TkxStatus::Failed(
+        Named(firstName.Path(), BatchText::tr("no free name is left for the output")));
 }

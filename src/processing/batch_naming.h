@@ -7,6 +7,7 @@
 #pragma once
 
 #include "batch_options.h"
+#include "status.h"
 
 #include <QDateTime>
 #include <QString>
@@ -68,12 +69,12 @@ QString NumberedOutputName(const QString& firstName, int n);
 // Thread-safe.
 class TkxOutputNames {
 public:
-    // The first free one of the name and its "-1", "-2"... alternatives, now given out; an
-    // empty text with the reason in *error when there is none.
-    QString Claim(const TkxOutputName& name, QString* error);
-    QString Claim(const QString& firstName, QString* error)
+    // The first free one of the name and its "-1", "-2"... alternatives, now given out; or why
+    // there is none.
+    TkxResult<QString> Claim(const TkxOutputName& name);
+    TkxResult<QString> Claim(const QString& firstName)
     {
-        return Claim(TkxOutputName::FromPath(firstName), error);
+        return Claim(TkxOutputName::FromPath(firstName));
     }
     // The first of the name and its alternatives that the run has not given out, now given
     // out, without looking at the disk: the names another share of the same list (--shard)

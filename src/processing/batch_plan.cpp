@@ -13,13 +13,13 @@ bool TkxBatchGenerator::Reserve(TkxBatchResult& result, const TkxBatchPicture& p
     const TkxOutputName first =
         OutputName(FOptions, result.Source, PositionOf(picture, result), picture.SubFolder);
     if (FOptions.IfExists == TkxIfExists::Rename) {
-        QString error;
-        result.Output = FNames.Claim(first, &error);
-        if (result.Output.isEmpty()) {
+        TkxResult<QString> claimed = FNames.Claim(first);
+        if (!claimed) {
             result.Result = TkxBatchResult::Status::Failed;
-            result.Message = error;
+            result.Message = claimed.Reason();
             return false;
         }
+        result.Output = std::move(claimed).Value();
         result.Renamed = result.Output != first.Path();
         return true;
     }

@@ -215,13 +215,13 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
     // What a run killed in this folder left behind goes before this run adds its own.
     SweepFolderOf(result.Output);
     for (;;) {
-        QString error;
-        const TkxPublishResult published = result.Replaces
-                                               ? ReplaceFile(result.Output, encoded.Bytes, &error)
-                                               : PublishFile(result.Output, encoded.Bytes, &error);
-        if (published == TkxPublishResult::Written)
+        const TkxResult<TkxPublishResult> published =
+            result.Replaces ? ReplaceFile(result.Output, encoded.Bytes)
+                            : PublishFile(result.Output, encoded.Bytes);
+        QString error = published.Reason();
+        if (published && published.Value() == TkxPublishResult::Written)
             break;
-        if (published == TkxPublishResult::NameTaken) {
+        if (published) { // the name is taken
             // Another run or program took the name since it was claimed. Skip and overwrite
             // meet it as they would have met it at the start: a second file under the next
             // name would make two runs of one list write every picture twice.
@@ -243,15 +243,14 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
                 error = Named(result.Output, refusal);
             } else {
                 // Rename: the next free name.
-                const QString next =
-                    FNames.Claim(OutputName(FOptions, result.Source, PositionOf(source, result),
-                                            source.SubFolder),
-                                 &error);
-                if (!next.isEmpty()) {
-                    result.Output = next;
+                TkxResult<QString> next = FNames.Claim(OutputName(
+                    FOptions, result.Source, PositionOf(source, result), source.SubFolder));
+                if (next) {
+                    result.Output = std::move(next).Value();
                     result.Renamed = true;
                     continue;
                 }
+                error = next.Reason();
             }
         }
         result.Result = TkxBatchResult::Status::Failed;
