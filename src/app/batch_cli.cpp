@@ -20,7 +20,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 #ifndef STAMPORA_VERSION
 #define STAMPORA_VERSION "0"
@@ -208,6 +210,195 @@ TkxResult<QStringList> ReadFileList(const QString& file, bool nul)
     return paths;
 }
 
+namespace {
+
+// --describe and --save-settings: the look, and no run.
+int ShowLook(TkxLook& look, const TkxBatchRequest& request, TkxBatchConsole& console)
+{
+    QTextStream& err = console.Err;
+    if (request.Describe) {
+        // Texts of the look (a watermark's text, a class name) come from the file.
+        for (const QString& line : DescribeLook(look).split(u'\n', Qt::SkipEmptyParts))
+            console.Out << stampora::PrintableText(line) << '\n';
+    }
+    if (!request.SaveSettings.isEmpty()) {
+        if (!request.DryRun) {
+            try {
+                look.Save(request.SaveSettings);
+            } catch (const std::exception& e) {
+                Say(err, QString::fromUtf8(e.what()));
+                return kBatchExitFailures;
+            }
+        }
+        const auto on = std::count_if(look.Styles().begin(), look.Styles().end(),
+                                      [](const auto& style) { return style->Active(); });
+        const auto watermarks = look.Watermarks().size();
+        const QString styles =
+            on == 1 ? BatchText::tr("%1 style on").arg(on) : BatchText::tr("%1 styles on").arg(on);
+        const QString marks = watermarks == 1 ? BatchText::tr("%1 watermark").arg(watermarks)
+                                              : BatchText::tr("%1 watermarks").arg(watermarks);
+        Say(err, request.DryRun ? BatchText::tr("would write the look to %1 (%2, %3)")
+                                      .arg(request.SaveSettings, styles, marks)
+                                : BatchText::tr("wrote the look to %1 (%2, %3)")
+                                      .arg(request.SaveSettings, styles, marks));
+    }
+    return kBatchExitOk;
+}
+
+// The pictures of the inputs: the files and folders given and the list of --files-from, with
+// every entry that could not be taken named. Nothing, or the exit status when there is nothing
+// to run.
+std::optional<int> GatherInputs(const TkxBatchRequest& request, QTextStream& err,
+                                TkxBatchInputs& inputs)
+{
+    QStringList given = request.Inputs;
+    if (!request.FilesFrom.isEmpty()) {
+        const TkxResult<QStringList> listed = ReadFileList(request.FilesFrom, request.NulSeparated);
+        if (!listed) {
+            Say(err, listed.Reason());
+            return kBatchExitUsage;
+        }
+        given << listed.Value();
+    }
+    inputs = ExpandBatchInputs(given, request.Recursive);
+    // Nothing inside a folder is skipped without a word: each entry that could not be taken is
+    // named, and the run cannot end as if everything had been written.
+    for (const QString& problem : inputs.Problems)
+        Say(err, problem);
+    if (inputs.Files.isEmpty()) {
+        Say(err, BatchText::tr("the input folders hold no pictures"));
+        return kBatchExitFailures;
+    }
+    return std::nullopt;
+}
+
+// The pictures of a run, in list order. Positions are those of the whole list, whichever share
+// this run takes.
+std::vector<TkxBatchPicture> PicturesOf(const TkxBatchInputs& inputs)
+{
+    const QStringList& files = inputs.Files;
+    std::vector<TkxBatchPicture> pictures(std::size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        TkxBatchPicture& picture = pictures[std::size_t(i)];
+        picture.FileName = files[i];
+        picture.Position = int(i);
+        picture.SubFolder = inputs.SubFolders.value(i);
+    }
+    return pictures;
+}
+
+// The report is made sure of before any picture is touched; every file the run reads is safe
+// from it. Empty, or why it cannot be made.
+QString OpenReport(RunReport& report, const TkxBatchRequest& request, const QStringList& files,
+                   QTextStream& out)
+{
+    QStringList read = files;
+    read << request.LookFile << request.FilesFrom << request.Logos;
+    return report.Open(
+        request.Report, out, request.Options.IfExists == TkxIfExists::Overwrite, read,
+        request.DryRun || request.Options.SameFolder ? QString() : request.Options.DestFolder);
+}
+
+// --dry-run: each picture and the name it would get, and nothing written.
+int ShowPlan(TkxBatchGenerator& generator, const std::vector<TkxBatchPicture>& pictures,
+             RunReport& report, const TkxBatchInputs& inputs, TkxBatchConsole& console)
+{
+    QTextStream& err = console.Err;
+    int failed = 0;
+    for (const TkxBatchResult& planned : generator.Plan(pictures)) {
+        const PlanLine line = PlanLineOf(planned);
+        failed += planned.Result == TkxBatchResult::Status::Failed ? 1 : 0;
+        console.Out << stampora::PrintableText(line.Text) << '\n';
+        if (const QString warning = report.Add(planned, line.Status); !warning.isEmpty())
+            Say(err, warning);
+    }
+    console.Out.flush();
+    bool complete = failed == 0 && inputs.Problems.isEmpty();
+    if (console.Out.status() != QTextStream::Ok) {
+        const QIODevice* device = console.Out.device();
+        Say(err, BatchText::tr("the plan could not be written to standard output (%1)")
+                     .arg(device ? device->errorString() : QString()));
+        complete = false;
+    }
+    if (!report.Finish(err))
+        complete = false;
+    return complete ? kBatchExitOk : kBatchExitFailures;
+}
+
+// What the command says of a picture as it ends (a failure, a warning), above the progress line.
+void SayResult(ProgressLine& progress, const TkxBatchResult& result)
+{
+    switch (result.Result) {
+    case TkxBatchResult::Status::Written:
+        if (!result.Message.isEmpty())
+            progress.Print(BatchText::tr("%1: warning: %2").arg(kProgram, result.Message));
+        break;
+    case TkxBatchResult::Status::MetadataLost:
+    case TkxBatchResult::Status::Failed:
+        progress.Print(QStringLiteral("%1: %2").arg(kProgram, result.Message));
+        break;
+    case TkxBatchResult::Status::Cancelled:
+    case TkxBatchResult::Status::Skipped:
+        break;
+    }
+}
+
+// The end of a run: its notes, the report, the summary and the exit status.
+int EndRun(const TkxBatchRun& run, RunReport& report, const TkxBatchInputs& inputs,
+           const TkxBatchRequest& request, QTextStream& err)
+{
+    // After the pictures, once: what the format could not take of any of them.
+    for (const QString& note : run.Notes)
+        err << stampora::PrintableText(BatchText::tr("%1: note: %2").arg(kProgram, note)) << '\n';
+    const bool reported = report.Finish(err);
+    const bool complete = run.Complete() && inputs.Problems.isEmpty() && reported;
+    if (!request.Quiet || !complete) {
+        QString summary = run.Summary();
+        if (!inputs.Problems.isEmpty())
+            summary = BatchText::tr("%1, %2 not read")
+                          .arg(summary, QString::number(inputs.Problems.size()));
+        Say(err, summary);
+    }
+    if (run.Cancelled > 0)
+        return kBatchExitCancelled;
+    return complete ? kBatchExitOk : kBatchExitFailures;
+}
+
+// The pictures rendered and written, with the progress shown and Ctrl-C heard.
+int RunPictures(TkxBatchGenerator& generator, const std::vector<TkxBatchPicture>& pictures,
+                const TkxLook& look, RunReport& report, const TkxBatchInputs& inputs,
+                const TkxBatchRequest& request, TkxBatchConsole& console)
+{
+    QTextStream& err = console.Err;
+    ProgressLine progress(err, console.Terminal && !request.Quiet);
+    generator.OnProgress = [&](const TkxBatchResult& result, int done, int total) {
+        if (const QString warning = report.Add(result, StatusName(result.Result));
+            !warning.isEmpty())
+            progress.Print(QStringLiteral("%1: %2").arg(kProgram, warning));
+        SayResult(progress, result);
+        progress.Draw(done, total);
+    };
+    progress.Draw(0, int(inputs.Files.size()) / std::max(1, request.Shares));
+
+    gRunning.store(&generator);
+    const auto oldInt = std::signal(SIGINT, OnInterrupt);
+    const auto oldTerm = std::signal(SIGTERM, OnInterrupt);
+    const TkxBatchRun run =
+        generator.Run(pictures, look.Styles(), look.Watermarks(), request.Jobs);
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    gRunning.store(nullptr);
+    progress.Clear();
+
+    if (!run.Error.isEmpty()) {
+        Say(err, run.Error);
+        return kBatchExitFailures;
+    }
+    return EndRun(run, report, inputs, request, err);
+}
+
+} // namespace
+
 int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
 {
     QTextStream& err = console.Err;
@@ -235,168 +426,24 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         }
     }
     EditLook(look, request);
-    if (request.What == TkxBatchRequest::Action::Look) {
-        if (request.Describe) {
-            // Texts of the look (a watermark's text, a class name) come from the file.
-            for (const QString& line : DescribeLook(look).split(u'\n', Qt::SkipEmptyParts))
-                console.Out << stampora::PrintableText(line) << '\n';
-        }
-        if (!request.SaveSettings.isEmpty()) {
-            if (!request.DryRun) {
-                try {
-                    look.Save(request.SaveSettings);
-                } catch (const std::exception& e) {
-                    Say(err, QString::fromUtf8(e.what()));
-                    return kBatchExitFailures;
-                }
-            }
-            const auto on = std::count_if(look.Styles().begin(), look.Styles().end(),
-                                          [](const auto& style) { return style->Active(); });
-            const auto watermarks = look.Watermarks().size();
-            const QString styles = on == 1 ? BatchText::tr("%1 style on").arg(on)
-                                           : BatchText::tr("%1 styles on").arg(on);
-            const QString marks = watermarks == 1 ? BatchText::tr("%1 watermark").arg(watermarks)
-                                                  : BatchText::tr("%1 watermarks").arg(watermarks);
-            Say(err, request.DryRun ? BatchText::tr("would write the look to %1 (%2, %3)")
-                                          .arg(request.SaveSettings, styles, marks)
-                                    : BatchText::tr("wrote the look to %1 (%2, %3)")
-                                          .arg(request.SaveSettings, styles, marks));
-        }
-        return kBatchExitOk;
-    }
+    if (request.What == TkxBatchRequest::Action::Look)
+        return ShowLook(look, request, console);
 
-    QStringList given = request.Inputs;
-    if (!request.FilesFrom.isEmpty()) {
-        const TkxResult<QStringList> listed = ReadFileList(request.FilesFrom, request.NulSeparated);
-        if (!listed) {
-            Say(err, listed.Reason());
-            return kBatchExitUsage;
-        }
-        given << listed.Value();
-    }
-    const TkxBatchInputs inputs = ExpandBatchInputs(given, request.Recursive);
-    // Nothing inside a folder is skipped without a word: each entry that could not be taken is
-    // named, and the run cannot end as if everything had been written.
-    for (const QString& problem : inputs.Problems)
-        Say(err, problem);
-    const QStringList& files = inputs.Files;
-    if (files.isEmpty()) {
-        Say(err, BatchText::tr("the input folders hold no pictures"));
-        return kBatchExitFailures;
-    }
-    // Positions are those of the whole list, whichever share this run takes.
-    std::vector<TkxBatchPicture> pictures(std::size_t(files.size()));
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        TkxBatchPicture& picture = pictures[std::size_t(i)];
-        picture.FileName = files[i];
-        picture.Position = int(i);
-        picture.SubFolder = inputs.SubFolders.value(i);
-    }
-
-    // The report is made sure of before any picture is touched; every file the run reads is
-    // safe from it.
+    TkxBatchInputs inputs;
+    if (const std::optional<int> status = GatherInputs(request, err, inputs))
+        return *status;
+    const std::vector<TkxBatchPicture> pictures = PicturesOf(inputs);
     RunReport report;
-    {
-        QStringList read = files;
-        read << request.LookFile << request.FilesFrom << request.Logos;
-        const QString refused = report.Open(
-            request.Report, console.Out, request.Options.IfExists == TkxIfExists::Overwrite, read,
-            request.DryRun || request.Options.SameFolder ? QString() : request.Options.DestFolder);
-        if (!refused.isEmpty()) {
-            Say(err, refused);
-            return kBatchExitUsage;
-        }
+    if (const QString refused = OpenReport(report, request, inputs.Files, console.Out);
+        !refused.isEmpty()) {
+        Say(err, refused);
+        return kBatchExitUsage;
     }
-
     TkxBatchGenerator generator(request.Options);
     generator.SetShare(request.Share, request.Shares);
-
-    if (request.DryRun) {
-        int failed = 0;
-        for (const TkxBatchResult& planned : generator.Plan(pictures)) {
-            // The status words are those of the report, which scripts read: not translated.
-            QString line = QStringLiteral("%1 -> %2").arg(planned.Source, planned.Output);
-            QString status = QStringLiteral("planned");
-            if (planned.Result == TkxBatchResult::Status::Skipped) {
-                line = BatchText::tr("%1 -> %2 (already there: skipped)")
-                           .arg(planned.Source, planned.Output);
-                status = QStringLiteral("skipped");
-            } else if (planned.Result == TkxBatchResult::Status::Failed) {
-                line = planned.Message;
-                status = QStringLiteral("failed");
-                ++failed;
-            } else if (planned.Replaces) {
-                line = BatchText::tr("%1 -> %2 (replaces the file there)")
-                           .arg(planned.Source, planned.Output);
-            }
-            console.Out << stampora::PrintableText(line) << '\n';
-            if (const QString warning = report.Add(planned, status); !warning.isEmpty())
-                Say(err, warning);
-        }
-        console.Out.flush();
-        bool complete = failed == 0 && inputs.Problems.isEmpty();
-        if (console.Out.status() != QTextStream::Ok) {
-            const QIODevice* device = console.Out.device();
-            Say(err, BatchText::tr("the plan could not be written to standard output (%1)")
-                         .arg(device ? device->errorString() : QString()));
-            complete = false;
-        }
-        if (!report.Finish(err))
-            complete = false;
-        return complete ? kBatchExitOk : kBatchExitFailures;
-    }
-
-    ProgressLine progress(err, console.Terminal && !request.Quiet);
-    generator.OnProgress = [&](const TkxBatchResult& result, int done, int total) {
-        if (const QString warning = report.Add(result, StatusName(result.Result));
-            !warning.isEmpty())
-            progress.Print(QStringLiteral("%1: %2").arg(kProgram, warning));
-        switch (result.Result) {
-        case TkxBatchResult::Status::Written:
-            if (!result.Message.isEmpty())
-                progress.Print(BatchText::tr("%1: warning: %2").arg(kProgram, result.Message));
-            break;
-        case TkxBatchResult::Status::MetadataLost:
-        case TkxBatchResult::Status::Failed:
-            progress.Print(QStringLiteral("%1: %2").arg(kProgram, result.Message));
-            break;
-        case TkxBatchResult::Status::Cancelled:
-        case TkxBatchResult::Status::Skipped:
-            break;
-        }
-        progress.Draw(done, total);
-    };
-    progress.Draw(0, int(files.size()) / std::max(1, request.Shares));
-
-    gRunning.store(&generator);
-    const auto oldInt = std::signal(SIGINT, OnInterrupt);
-    const auto oldTerm = std::signal(SIGTERM, OnInterrupt);
-    const TkxBatchRun run =
-        generator.Run(pictures, look.Styles(), look.Watermarks(), request.Jobs);
-    std::signal(SIGINT, oldInt);
-    std::signal(SIGTERM, oldTerm);
-    gRunning.store(nullptr);
-    progress.Clear();
-
-    if (!run.Error.isEmpty()) {
-        Say(err, run.Error);
-        return kBatchExitFailures;
-    }
-    // After the pictures, once: what the format could not take of any of them.
-    for (const QString& note : run.Notes)
-        err << stampora::PrintableText(BatchText::tr("%1: note: %2").arg(kProgram, note)) << '\n';
-    const bool reported = report.Finish(err);
-    const bool complete = run.Complete() && inputs.Problems.isEmpty() && reported;
-    if (!request.Quiet || !complete) {
-        QString summary = run.Summary();
-        if (!inputs.Problems.isEmpty())
-            summary = BatchText::tr("%1, %2 not read")
-                          .arg(summary, QString::number(inputs.Problems.size()));
-        Say(err, summary);
-    }
-    if (run.Cancelled > 0)
-        return kBatchExitCancelled;
-    return complete ? kBatchExitOk : kBatchExitFailures;
+    if (request.DryRun)
+        return ShowPlan(generator, pictures, report, inputs, console);
+    return RunPictures(generator, pictures, look, report, inputs, request, console);
 }
 
 int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console)

@@ -1,5 +1,4 @@
 #include "batch_cli.h"
-
 #include "batch_cli_parts.h"
 #include "kx_formats.h"
 #include "name_template.h"
@@ -10,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
+#include <optional>
 
 using namespace batch_cli;
 
@@ -34,15 +35,41 @@ int IntegerOption(const QCommandLineParser& parser, const QString& name, int min
     return value;
 }
 
+// A word an option takes, and what it stands for.
+template <typename T> struct Choice {
+    const char* Word;
+    T Value;
+};
+
+constexpr Choice<TkxNaming> kNamings[] = {{"original", TkxNaming::OriginalName},
+                                          {"index", TkxNaming::ImageIndex},
+                                          {"date", TkxNaming::Date}};
+constexpr Choice<TkxIfExists> kIfExists[] = {{"rename", TkxIfExists::Rename},
+                                             {"skip", TkxIfExists::Skip},
+                                             {"overwrite", TkxIfExists::Overwrite}};
+constexpr Choice<TkxColourProfile> kColourProfiles[] = {{"srgb", TkxColourProfile::Srgb},
+                                                        {"display-p3", TkxColourProfile::DisplayP3},
+                                                        {"keep", TkxColourProfile::Keep}};
+constexpr Choice<TkxMetadataScope> kMetadataScopes[] = {{"all", TkxMetadataScope::All},
+                                                        {"rights", TkxMetadataScope::Rights},
+                                                        {"none", TkxMetadataScope::None}};
+
+// What a word stands for among the choices; nothing for a word that is none of them.
+template <typename T, std::size_t N>
+std::optional<T> Chosen(const QString& word, const Choice<T> (&choices)[N],
+                        Qt::CaseSensitivity sensitivity = Qt::CaseSensitive)
+{
+    for (const Choice<T>& choice : choices) {
+        if (word.compare(QLatin1String(choice.Word), sensitivity) == 0)
+            return choice.Value;
+    }
+    return std::nullopt;
+}
+
 TkxNaming NamingOption(const QString& text)
 {
-    const QString t = text.toLower();
-    if (t == QStringLiteral("original"))
-        return TkxNaming::OriginalName;
-    if (t == QStringLiteral("index"))
-        return TkxNaming::ImageIndex;
-    if (t == QStringLiteral("date"))
-        return TkxNaming::Date;
+    if (const std::optional<TkxNaming> naming = Chosen(text.toLower(), kNamings))
+        return *naming;
     Usage(BatchText::tr("--naming takes original, index or date, not \"%1\"").arg(text));
 }
 
@@ -193,204 +220,11 @@ std::optional<std::pair<int, int>> ParseShare(const QString& text)
     return std::make_pair(k, n);
 }
 
-TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
+namespace {
+
+// The limits of what the pictures may take.
+void ParseLimits(const QCommandLineParser& parser, TkxBatchRequest& request)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        BatchText::tr("Writes a processed copy of every picture: the styles and watermarks of a "
-                      "look file, saved under new names (a taken name is left alone unless --if-exists "
-                      "says otherwise) with the pictures' EXIF, IPTC and XMP metadata."));
-    parser.addPositionalArgument(
-        BatchText::tr("INPUT"),
-        BatchText::tr("Picture files, or folders (their pictures, by name; their subfolders' "
-                      "too with --recursive)."),
-        BatchText::tr("INPUT..."));
-    // The descriptions and value names are shown by --help only; the option names stay.
-    const auto option = [&](QStringList names, const QString& help,
-                            const QString& value = QString()) {
-        parser.addOption(value.isEmpty() ? QCommandLineOption(names, help)
-                                         : QCommandLineOption(names, help, value));
-    };
-    option({"s", "settings"},
-           BatchText::tr("Look file to apply (default: all styles off, no watermarks)."),
-           BatchText::tr("FILE"));
-    option({"o", "output"}, BatchText::tr("Destination folder, created with its parents."),
-           BatchText::tr("DIR"));
-    option({"same-folder"}, BatchText::tr("Write each output into its own source's folder."));
-    option({"prefix"}, BatchText::tr("Text put before each output name."),
-           BatchText::tr("TEXT"));
-    option({"suffix"}, BatchText::tr("Text put after each output name."),
-           BatchText::tr("TEXT"));
-    option({"n", "naming"},
-           BatchText::tr(
-               "original (the source's name), index (the position in the list, from 0) or date "
-               "(the file's modification time). Default: original."),
-           BatchText::tr("NAMING"));
-    option({"date-format"},
-           BatchText::tr("Qt date-time pattern for date names (default: yyyy-MM-dd hh-mm-ss)."),
-           BatchText::tr("PATTERN"));
-    option({"name"},
-           BatchText::tr(
-               "Name outputs from a template: {name}, {folder}, {n} or {n:3} (position, from 0), "
-               "{date:PATTERN} (file date), {exif:Tag} or {exif:Tag:PATTERN}, {width}, {height}."),
-           BatchText::tr("TEMPLATE"));
-    option({"if-exists"},
-           BatchText::tr(
-               "When an output's name is taken: rename (the next free name, the default), skip, "
-               "or overwrite (replaced atomically; a source picture never is)."),
-           BatchText::tr("POLICY"));
-    option({"r", "recursive"},
-           BatchText::tr(
-               "Walk the subfolders of input folders; outputs keep the folder structure under "
-               "the destination."));
-    option({"files-from"},
-           BatchText::tr("Read input paths from FILE, one per line (\"-\": standard input)."),
-           BatchText::tr("FILE"));
-    option({"0", "null"}, BatchText::tr("The --files-from list is separated by NUL characters."));
-    option({"shard"},
-           BatchText::tr(
-               "Process only the K-th of N shares of the inputs (1 <= K <= N); index names keep "
-               "their positions in the whole list."),
-           QStringLiteral("K/N"));
-    option({"dry-run"},
-           BatchText::tr("Print each input and the output name it would get; write nothing."));
-    option({"report"},
-           BatchText::tr(
-               "Write one JSON object per picture per line to FILE (\"-\": standard output), "
-               "made when the run ends; a file that is there is replaced only with --if-exists "
-               "overwrite."),
-           BatchText::tr("FILE"));
-    option({"f", "format"}, BatchText::tr("%1 (default: jpeg).").arg(OutputFormatNames()),
-           BatchText::tr("FORMAT"));
-    option({"q", "quality"},
-           BatchText::tr("%1 quality, 0 to 100 (default: 80).")
-               .arg(OutputFormatCaptions(TkxFormatOption::Quality)),
-           QStringLiteral("N"));
-    option(
-        {"progressive"},
-        BatchText::tr("Progressive %1.").arg(OutputFormatCaptions(TkxFormatOption::Progressive)));
-    option({"chroma"},
-           BatchText::tr(
-               "%1 colour resolution: 420 (halved, the default) or 444 (full: graphics, text).")
-               .arg(OutputFormatCaptions(TkxFormatOption::Chroma)),
-           QStringLiteral("420|444"));
-    option({"lossless"},
-           BatchText::tr("Lossless %1.").arg(OutputFormatCaptions(TkxFormatOption::Lossless)));
-    option({"colour-profile"},
-           BatchText::tr(
-               "The outputs' colours: srgb (the default, for the web), display-p3 (converted "
-               "into Display P3), or keep (each source's own space, a CMYK one excepted); the "
-               "last two embed their profile."),
-           QStringLiteral("srgb|display-p3|keep"));
-    option(
-        {"embed-profile"},
-        BatchText::tr("Embed the compact sRGB profile in sRGB outputs too (not in BMP or GIF)."));
-    option({"metadata"},
-           BatchText::tr(
-               "What the outputs keep of their sources' EXIF, IPTC, XMP and comment: all (the "
-               "default), rights (creator, copyright, credit, source, usage terms and contact; no "
-               "camera, no place, no comment) or none."),
-           QStringLiteral("all|rights|none"));
-    option({"no-metadata"}, BatchText::tr("The same as --metadata none."));
-    option({"strip-gps"},
-           BatchText::tr(
-               "Leave the coordinates out of the metadata copied into the outputs: the EXIF GPS "
-               "tags, every XMP property that holds GPS coordinates (the IPTC Extension "
-               "locations' included) and a maker note's position."));
-    option({"strip-location"},
-           BatchText::tr(
-               "Leave the coordinates and the place names out of the metadata copied into the "
-               "outputs: --strip-gps, and the IPTC city, sub-location, province or state and "
-               "country with their XMP twins and the IPTC Extension locations."));
-    option({"j", "jobs"},
-           BatchText::tr("Pictures rendered in parallel (default: the number of processors)."),
-           QStringLiteral("N"));
-    option({"save-settings"},
-           BatchText::tr("Write the look (as loaded, or the untouched one) to FILE and exit."),
-           BatchText::tr("FILE"));
-    option({"describe"}, BatchText::tr("Print the look in readable form and exit."));
-    option({"quiet"}, BatchText::tr("No progress display."));
-    option({"max-megapixels"},
-           BatchText::tr("Refuse pictures larger than N megapixels (default: 1000)."),
-           QStringLiteral("N"));
-    option(
-        {"memory-limit"},
-        BatchText::tr("Memory the pictures being rendered may take together, such as 800M or 4G: a "
-                      "picture that does not fit beside the others waits for them (default: three "
-                      "quarters of the memory available)."),
-        BatchText::tr("SIZE"));
-    // Building a look without the window: on top of the loaded one, for a run or for
-    // --save-settings.
-    option({"style"},
-           BatchText::tr(
-               "Switch a style on with its settings (background, resize, mask, shape, bevel, "
-               "shadow, glow, reflection; repeat or separate by commas)."),
-           BatchText::tr("NAME"));
-    option({"style-percent"},
-           BatchText::tr("Size the bevel, shadow, glow and reflection that are on by the "
-                         "picture's short edge (bevel 1 %, shadow 1 % away and 2 % soft, glow 2 %, "
-                         "reflection offset 0 %; a look's own percentages stay), so that one look "
-                         "suits small and large pictures alike."));
-    option(
-        {"text"},
-        BatchText::tr("Add a text watermark (macros such as %filename% or %EXIF_Model% expand per "
-                      "picture; repeatable)."),
-        BatchText::tr("TEXT"));
-    option({"resize"},
-           BatchText::tr(
-               "Switch Resize on, keeping proportions: W or Wx (width), xH (height), WxH (fit "
-               "within), WxH^ (cover), N% (scale); a final > only shrinks, < only enlarges."),
-           BatchText::tr("GEOMETRY"));
-    option({"text-size"},
-           BatchText::tr(
-               "Size of the added text watermarks: pixels, 6 to 256, or N% of the picture's short "
-               "edge, 0.1% to 100%."),
-           QStringLiteral("N|N%"));
-    option({"logo"}, BatchText::tr("Add a picture watermark (repeatable)."),
-           BatchText::tr("FILE"));
-    option(
-        {"logo-size"},
-        BatchText::tr("Long side of the added picture watermarks: pixels, 1 to 10000, or N% of the "
-                      "picture's short edge, 1% to 100% (default: the logo's own size, scaled)."),
-        QStringLiteral("N|N%"));
-    option({"anchor"},
-           BatchText::tr(
-               "Where the added watermarks go: top-left, top, top-right, left, center, right, "
-               "bottom-left, bottom or bottom-right."),
-           BatchText::tr("POSITION"));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-
-    if (!parser.parse(arguments))
-        Usage(parser.errorText());
-    TkxBatchRequest request;
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        request.What = TkxBatchRequest::Action::Help;
-        // The program's name, not the path it was started by. The usage line names the path as
-        // the parser does, in words that may be translated: the path is looked for, not the words.
-        request.HelpText = parser.helpText();
-        const QString path = QCoreApplication::instance() ? QCoreApplication::arguments().value(0)
-                                                          : QStringLiteral("<executable_name>");
-        // The path stands as a word of the first line.
-        QString& text = request.HelpText;
-        qsizetype usageEnd = text.indexOf(u'\n');
-        if (usageEnd < 0)
-            usageEnd = text.size();
-        for (qsizetype at = path.isEmpty() ? -1 : text.indexOf(path);
-             at >= 0 && at + path.size() <= usageEnd; at = text.indexOf(path, at + 1)) {
-            const qsizetype end = at + path.size();
-            if ((at == 0 || text[at - 1] == u' ') && (end == usageEnd || text[end] == u' ')) {
-                text.replace(at, path.size(), QString::fromLatin1(kProgram));
-                break;
-            }
-        }
-        return request;
-    }
-    if (parser.isSet(version)) {
-        request.What = TkxBatchRequest::Action::Version;
-        return request;
-    }
-
     if (parser.isSet(QStringLiteral("memory-limit"))) {
         const auto bytes = ParseMemorySize(parser.value(QStringLiteral("memory-limit")));
         if (!bytes)
@@ -402,7 +236,11 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("max-megapixels")))
         request.MaxPixels =
             1'000'000LL * IntegerOption(parser, QStringLiteral("max-megapixels"), 1, 1'000'000);
-    request.LookFile = parser.value(QStringLiteral("settings"));
+}
+
+// The styles --style names, by their positions in the chain.
+void ParseStyles(const QCommandLineParser& parser, TkxBatchRequest& request)
+{
     for (const QString& names : parser.values(QStringLiteral("style"))) {
         for (const QString& name : names.split(u',', Qt::SkipEmptyParts)) {
             const auto* at = std::find_if(
@@ -416,6 +254,13 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
             request.Styles.push_back(int(at - std::begin(kStyleNames)));
         }
     }
+}
+
+// The look file, and what the command line adds to the look.
+void ParseLook(const QCommandLineParser& parser, TkxBatchRequest& request)
+{
+    request.LookFile = parser.value(QStringLiteral("settings"));
+    ParseStyles(parser, request);
     request.StylePercent = parser.isSet(QStringLiteral("style-percent"));
     if (parser.isSet(QStringLiteral("anchor")))
         request.Anchor = AnchorOption(parser.value(QStringLiteral("anchor")));
@@ -435,12 +280,11 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     request.Describe = parser.isSet(QStringLiteral("describe"));
     request.SaveSettings = parser.value(QStringLiteral("save-settings"));
     request.DryRun = parser.isSet(QStringLiteral("dry-run"));
-    if (request.Describe || parser.isSet(QStringLiteral("save-settings"))) {
-        request.What = TkxBatchRequest::Action::Look;
-        return request;
-    }
+}
 
-    TkxBatchOptions& options = request.Options;
+// Where the outputs go and how they are named.
+void ParseNaming(const QCommandLineParser& parser, TkxBatchOptions& options)
+{
     const bool output = parser.isSet(QStringLiteral("output"));
     options.SameFolder = parser.isSet(QStringLiteral("same-folder"));
     if (output && options.SameFolder)
@@ -460,17 +304,20 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
             Usage(QStringLiteral("--name: %1").arg(problem));
     }
     if (parser.isSet(QStringLiteral("if-exists"))) {
-        const QString policy = parser.value(QStringLiteral("if-exists")).toLower();
-        if (policy == QLatin1String("rename"))
-            options.IfExists = TkxIfExists::Rename;
-        else if (policy == QLatin1String("skip"))
-            options.IfExists = TkxIfExists::Skip;
-        else if (policy == QLatin1String("overwrite"))
-            options.IfExists = TkxIfExists::Overwrite;
-        else
+        const std::optional<TkxIfExists> policy =
+            Chosen(parser.value(QStringLiteral("if-exists")).toLower(), kIfExists);
+        if (!policy)
             Usage(BatchText::tr("--if-exists takes rename, skip or overwrite, not \"%1\"")
                       .arg(parser.value(QStringLiteral("if-exists"))));
+        options.IfExists = *policy;
     }
+    if (parser.isSet(QStringLiteral("date-format")))
+        options.DateFormat = parser.value(QStringLiteral("date-format"));
+}
+
+// Where the inputs come from, the share of them this run takes, and where its report goes.
+void ParseInputs(const QCommandLineParser& parser, TkxBatchRequest& request)
+{
     request.Recursive = parser.isSet(QStringLiteral("recursive"));
     request.FilesFrom = parser.value(QStringLiteral("files-from"));
     request.NulSeparated = parser.isSet(QStringLiteral("null"));
@@ -485,8 +332,11 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
         request.Shares = share->second;
     }
     request.Report = parser.value(QStringLiteral("report"));
-    if (parser.isSet(QStringLiteral("date-format")))
-        options.DateFormat = parser.value(QStringLiteral("date-format"));
+}
+
+// The format and its settings, and the outputs' colours.
+void ParseFormat(const QCommandLineParser& parser, TkxBatchOptions& options)
+{
     if (parser.isSet(QStringLiteral("format")))
         options.Format = FormatOption(parser.value(QStringLiteral("format")));
     if (parser.isSet(QStringLiteral("quality")))
@@ -501,27 +351,25 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     }
     if (parser.isSet(QStringLiteral("colour-profile"))) {
         const QString colour = parser.value(QStringLiteral("colour-profile"));
-        if (colour == QLatin1String("srgb"))
-            options.ColourProfile = TkxColourProfile::Srgb;
-        else if (colour == QLatin1String("display-p3"))
-            options.ColourProfile = TkxColourProfile::DisplayP3;
-        else if (colour == QLatin1String("keep"))
-            options.ColourProfile = TkxColourProfile::Keep;
-        else
+        const std::optional<TkxColourProfile> profile = Chosen(colour, kColourProfiles);
+        if (!profile)
             Usage(BatchText::tr("--colour-profile takes srgb, display-p3 or keep, not \"%1\"")
                       .arg(colour));
+        options.ColourProfile = *profile;
     }
     options.EmbedProfile = parser.isSet(QStringLiteral("embed-profile"));
+}
+
+// What the outputs keep of their sources' metadata.
+void ParseMetadata(const QCommandLineParser& parser, TkxBatchOptions& options)
+{
     if (parser.isSet(QStringLiteral("metadata"))) {
         const QString scope = parser.value(QStringLiteral("metadata"));
-        if (scope.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
-            options.Metadata = TkxMetadataScope::All;
-        else if (scope.compare(QLatin1String("rights"), Qt::CaseInsensitive) == 0)
-            options.Metadata = TkxMetadataScope::Rights;
-        else if (scope.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
-            options.Metadata = TkxMetadataScope::None;
-        else
+        const std::optional<TkxMetadataScope> kept =
+            Chosen(scope, kMetadataScopes, Qt::CaseInsensitive);
+        if (!kept)
             Usage(BatchText::tr("--metadata takes all, rights or none, not \"%1\"").arg(scope));
+        options.Metadata = *kept;
         if (parser.isSet(QStringLiteral("no-metadata")) &&
             options.Metadata != TkxMetadataScope::None)
             Usage(BatchText::tr("--no-metadata and --metadata %1 exclude each other").arg(scope));
@@ -533,6 +381,11 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
                            ? TkxLocationPolicy::StripLocation
                        : parser.isSet(QStringLiteral("strip-gps")) ? TkxLocationPolicy::StripGps
                                                                    : TkxLocationPolicy::Keep;
+}
+
+// The run: its workers, its inputs, and whether the options can be used at all.
+void ParseRun(const QCommandLineParser& parser, TkxBatchRequest& request)
+{
     request.Jobs = std::max(1, QThread::idealThreadCount());
     if (parser.isSet(QStringLiteral("jobs")))
         request.Jobs = IntegerOption(parser, QStringLiteral("jobs"), 1, 256);
@@ -540,9 +393,43 @@ TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
     request.Inputs = parser.positionalArguments();
     if (request.Inputs.isEmpty() && request.FilesFrom.isEmpty())
         Usage(BatchText::tr("no input pictures"));
-    const QString invalid = ValidateBatchOptions(options);
+    const QString invalid = ValidateBatchOptions(request.Options);
     if (!invalid.isEmpty())
         Usage(invalid);
     request.Quiet = parser.isSet(QStringLiteral("quiet"));
+}
+
+} // namespace
+
+TkxBatchRequest ParseBatchArguments(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    AddBatchOptions(parser);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+
+    if (!parser.parse(arguments))
+        Usage(parser.errorText());
+    TkxBatchRequest request;
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        request.What = TkxBatchRequest::Action::Help;
+        request.HelpText = HelpText(parser);
+        return request;
+    }
+    if (parser.isSet(version)) {
+        request.What = TkxBatchRequest::Action::Version;
+        return request;
+    }
+    ParseLimits(parser, request);
+    ParseLook(parser, request);
+    if (request.Describe || parser.isSet(QStringLiteral("save-settings"))) {
+        request.What = TkxBatchRequest::Action::Look;
+        return request;
+    }
+    ParseNaming(parser, request.Options);
+    ParseInputs(parser, request);
+    ParseFormat(parser, request.Options);
+    ParseMetadata(parser, request.Options);
+    ParseRun(parser, request);
     return request;
 }

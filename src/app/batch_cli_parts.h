@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+class QCommandLineParser;
+
 namespace batch_cli {
 
 // Context of the command's texts in the translations.
@@ -31,5 +33,11 @@ struct UsageError : std::runtime_error {
 };
 
 [[noreturn]] void Usage(const QString& message);
+
+// The command's options with what --help says of them (batch_cli_describe.cpp).
+void AddBatchOptions(QCommandLineParser& parser);
+// What --help prints: the parser's text, with the program's name where the parser names the path
+// the program was started by.
+QString HelpText(const QCommandLineParser& parser);
 
 } // namespace batch_cli

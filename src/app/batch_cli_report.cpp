@@ -53,6 +53,25 @@ QString StatusName(TkxBatchResult::Status status)
     return {};
 }
 
+PlanLine PlanLineOf(const TkxBatchResult& planned)
+{
+    // The status words are those of the report, which scripts read: not translated.
+    QString line = QStringLiteral("%1 -> %2").arg(planned.Source, planned.Output);
+    QString status = QStringLiteral("planned");
+    if (planned.Result == TkxBatchResult::Status::Skipped) {
+        line =
+            BatchText::tr("%1 -> %2 (already there: skipped)").arg(planned.Source, planned.Output);
+        status = QStringLiteral("skipped");
+    } else if (planned.Result == TkxBatchResult::Status::Failed) {
+        line = planned.Message;
+        status = QStringLiteral("failed");
+    } else if (planned.Replaces) {
+        line =
+            BatchText::tr("%1 -> %2 (replaces the file there)").arg(planned.Source, planned.Output);
+    }
+    return {line, status};
+}
+
 void ProgressLine::Draw(int done, int total)
 {
     if (!FEnabled || total <= 0)

@@ -35,6 +35,14 @@ private:
 // The status of a result as reports name it.
 QString StatusName(TkxBatchResult::Status status);
 
+// A planned picture as --dry-run lists it: "photo.jpg -> out/photo.jpg" and what happens there,
+// or why nothing can be written; and the status the report gives it.
+struct PlanLine {
+    QString Text;
+    QString Status;
+};
+PlanLine PlanLineOf(const TkxBatchResult& planned);
+
 // Where --report goes. A file is an output like the pictures: it never replaces what has its
 // name (unless the run overwrites, and never a source of the run) and appears under its name
 // only whole, when the run ends. Standard output, a pipe or a device is written line by line as

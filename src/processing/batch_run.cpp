@@ -296,6 +296,60 @@ QString KindNames(const TkxMetadataKinds& kinds)
                            : BatchText::tr("%1 or %2").arg(names.join(QStringLiteral(", ")), last);
 }
 
+// Each worker renders from item lists of its own, cloned on the thread that calls Run, where the
+// items live: no worker ever reads an item another thread may touch.
+struct ItemLists {
+    TkxItemList Styles;
+    TkxItemList Watermarks;
+};
+
+std::vector<ItemLists> CloneForWorkers(int workers, const TkxItemList& styles,
+                                       const TkxItemList& watermarks)
+{
+    std::vector<ItemLists> lists(static_cast<std::size_t>(workers));
+    for (ItemLists& own : lists) {
+        own.Styles = CloneItems(styles);
+        own.Watermarks = CloneItems(watermarks);
+    }
+    return lists;
+}
+
+// Hands each input that ended (its index, from endedAt) to report on the calling thread, until
+// no worker is running. Reported outside the lock: a slow progress display never holds up a
+// worker.
+template <typename Report>
+void ReportUntilDone(std::mutex& mutex, std::condition_variable& ended, std::deque<int>& endedAt,
+                     const int& running, Report report)
+{
+    for (;;) {
+        std::deque<int> batch;
+        bool finished;
+        {
+            std::unique_lock lock(mutex);
+            ended.wait(lock, [&] { return !endedAt.empty() || running == 0; });
+            batch.swap(endedAt);
+            finished = running == 0;
+        }
+        for (const int index : batch)
+            report(index);
+        if (finished)
+            break;
+    }
+}
+
+// Only this share's pictures are reported: their results, in input order.
+std::vector<TkxBatchResult> ResultsOfShare(std::vector<TkxBatchResult>& results,
+                                           const std::vector<bool>& mine, int total)
+{
+    std::vector<TkxBatchResult> own;
+    own.reserve(std::size_t(total));
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (mine[i])
+            own.push_back(std::move(results[i]));
+    }
+    return own;
+}
+
 } // namespace
 
 TkxBatchRun TkxBatchGenerator::Conclude(std::vector<TkxBatchResult> results)
@@ -355,6 +409,50 @@ TkxBatchRun TkxBatchGenerator::Run(const QStringList& files, const TkxItemList& 
     return Run(pictures, styles, watermarks, jobs);
 }
 
+// Renders a picture whose name is claimed, once the memory it needs is free, and saves it.
+void TkxBatchGenerator::RenderReserved(TkxBatchResult& result, const TkxBatchPicture& picture,
+                                       const TkxItemList& styles, const TkxItemList& watermarks)
+{
+    // What the picture will take, from its header: a picture that does not fit beside the
+    // others waits for them rather than pushing the machine into swap.
+    const qint64 need =
+        EstimateRenderBytes(CreateDefaultFilter()->GetImageSize(picture.FileName), styles);
+    if (need > FMemoryLimit) {
+        result.Result = TkxBatchResult::Status::Failed;
+        result.Message =
+            Named(result.Source, BatchText::tr("needs about %1 MB of memory to render, more than "
+                                               "the run may take (%2 MB)")
+                                     .arg(need >> 20)
+                                     .arg(FMemoryLimit >> 20));
+        return;
+    }
+    if (!AcquireMemory(need)) {
+        result.Result = TkxBatchResult::Status::Cancelled;
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        TkxWatermarkItem entry(picture.FileName);
+        if (picture.Adjusted) {
+            entry.Angle = picture.Angle;
+            entry.Flip = picture.Flip;
+            entry.CropEnabled = picture.CropEnabled;
+            entry.CropRect = picture.CropRect;
+        }
+        Finish(result, picture, entry,
+               RenderWithClones(entry, styles, watermarks, FCancel, FOptions.ColourProfile));
+        result.Milliseconds = clock.elapsed();
+    } catch (const std::bad_alloc&) {
+        result.Result = TkxBatchResult::Status::Failed;
+        result.Message = Named(result.Source, BatchText::tr("not enough memory"));
+    } catch (const std::exception& e) {
+        result.Result = TkxBatchResult::Status::Failed;
+        result.Message = Named(result.Source, QString::fromUtf8(e.what()));
+    }
+    ReleaseMemory(need);
+}
+
 TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                                    const TkxItemList& styles, const TkxItemList& watermarks,
                                    int jobs)
@@ -379,18 +477,7 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
     FMemoryInUse = 0;
 
     const int workers = std::clamp(jobs, 1, std::max(1, total));
-
-    // Each worker renders from item lists of its own, cloned here where the items live: no
-    // worker ever reads an item another thread may touch.
-    struct ItemLists {
-        TkxItemList Styles;
-        TkxItemList Watermarks;
-    };
-    std::vector<ItemLists> lists(static_cast<std::size_t>(workers));
-    for (ItemLists& own : lists) {
-        own.Styles = CloneItems(styles);
-        own.Watermarks = CloneItems(watermarks);
-    }
+    std::vector<ItemLists> lists = CloneForWorkers(workers, styles, watermarks);
 
     std::mutex mutex;
     std::condition_variable ended;
@@ -423,49 +510,8 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
             }
             TkxBatchResult& result = results[std::size_t(index)];
             const TkxBatchPicture& picture = pictures[std::size_t(index)];
-            // What the picture will take, from its header: a picture that does not fit beside
-            // the others waits for them rather than pushing the machine into swap.
-            const qint64 need =
-                reserved ? EstimateRenderBytes(
-                               CreateDefaultFilter()->GetImageSize(picture.FileName), own.Styles)
-                         : 0;
-            if (reserved && need > FMemoryLimit) {
-                reserved = false;
-                result.Result = TkxBatchResult::Status::Failed;
-                result.Message = Named(
-                    result.Source,
-                    BatchText::tr("needs about %1 MB of memory to render, more than the run may "
-                                  "take (%2 MB)")
-                        .arg(need >> 20)
-                        .arg(FMemoryLimit >> 20));
-            } else if (reserved && !AcquireMemory(need)) {
-                reserved = false;
-                result.Result = TkxBatchResult::Status::Cancelled;
-            }
-            if (reserved) {
-                QElapsedTimer clock;
-                clock.start();
-                try {
-                    TkxWatermarkItem entry(picture.FileName);
-                    if (picture.Adjusted) {
-                        entry.Angle = picture.Angle;
-                        entry.Flip = picture.Flip;
-                        entry.CropEnabled = picture.CropEnabled;
-                        entry.CropRect = picture.CropRect;
-                    }
-                    Finish(result, picture, entry,
-                           RenderWithClones(entry, own.Styles, own.Watermarks, FCancel,
-                                            FOptions.ColourProfile));
-                    result.Milliseconds = clock.elapsed();
-                } catch (const std::bad_alloc&) {
-                    result.Result = TkxBatchResult::Status::Failed;
-                    result.Message = Named(result.Source, BatchText::tr("not enough memory"));
-                } catch (const std::exception& e) {
-                    result.Result = TkxBatchResult::Status::Failed;
-                    result.Message = Named(result.Source, QString::fromUtf8(e.what()));
-                }
-                ReleaseMemory(need);
-            }
+            if (reserved)
+                RenderReserved(result, picture, own.Styles, own.Watermarks);
             {
                 const std::lock_guard lock(mutex);
                 endedAt.push_back(index);
@@ -496,34 +542,14 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
     }
 
     int done = 0;
-    for (;;) {
-        std::deque<int> batch;
-        bool finished;
-        {
-            std::unique_lock lock(mutex);
-            ended.wait(lock, [&] { return !endedAt.empty() || running == 0; });
-            batch.swap(endedAt);
-            finished = running == 0;
-        }
-        // Reported outside the lock: a slow progress display never holds up a worker.
-        for (const int index : batch) {
-            ++done;
-            if (OnProgress)
-                OnProgress(results[std::size_t(index)], done, total);
-        }
-        if (finished)
-            break;
-    }
+    ReportUntilDone(mutex, ended, endedAt, running, [&](int index) {
+        ++done;
+        if (OnProgress)
+            OnProgress(results[std::size_t(index)], done, total);
+    });
     for (std::thread& thread : threads)
         thread.join();
-    // Only this share's pictures are reported.
-    std::vector<TkxBatchResult> own;
-    own.reserve(std::size_t(total));
-    for (int i = 0; i < count; ++i) {
-        if (mine[std::size_t(i)])
-            own.push_back(std::move(results[std::size_t(i)]));
-    }
-    TkxBatchRun run = Conclude(std::move(own));
+    TkxBatchRun run = Conclude(ResultsOfShare(results, mine, total));
     if (run.Written + run.MetadataLost == 0 && !FCreatedFrom.isEmpty())
         RemoveEmptyFolders(QDir::cleanPath(FOptions.DestFolder), FCreatedFrom);
     return run;

@@ -185,6 +185,9 @@ private:
     QString ReplaceRefusal(const struct stat& info) const;
     // Removes the temporaries a killed run left in an output's folder, once per folder and run.
     void SweepFolderOf(const QString& output);
+    // Renders a picture whose name is claimed, once the memory it needs is free, and saves it.
+    void RenderReserved(TkxBatchResult& result, const TkxBatchPicture& picture,
+                        const TkxItemList& styles, const TkxItemList& watermarks);
     // Saves a render and fills in the result.
     void Finish(TkxBatchResult& result, const TkxBatchPicture& source, TkxWatermarkItem& entry,
                 TkxBatchRender render);
