@@ -1,7 +1,7 @@
 // The render job on a 12-megapixel picture: the whole chain (all eight styles on) from the
 // file, and a settings change (the kept source re-rendered without decoding), which is what a
 // preview costs after each slider release.
-#include "batch.h"
+#include "batch_encode.h"
 #include "look.h"
 #include "processor.h"
 #include "render_job.h"

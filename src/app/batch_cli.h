@@ -4,7 +4,8 @@
 // Thread affinity: main thread; a QGuiApplication must exist (text needs fonts).
 #pragma once
 
-#include "batch.h"
+#include "batch_options.h"
+#include "status.h"
 #include "style_items.h"
 
 #include <QString>
@@ -118,10 +119,11 @@ TkxBatchInputs ExpandBatchInputs(const QStringList& inputs, bool recursive = fal
 // lines and a carriage return before a newline are left out), or with nul separated by NUL
 // characters, taken exactly. "-" reads standard input. Only a regular file, a pipe, a socket
 // or standard input is read (a terminal too, for standard input), never more than
-// kMaxListBytes nor more than kMaxListNames names. False with the reason on failure.
+// kMaxListBytes nor more than kMaxListNames names. The names in their order, or why the list
+// cannot be read.
 inline constexpr qint64 kMaxListBytes = 64LL << 20;
 inline constexpr qsizetype kMaxListNames = 1'000'000;
-bool ReadFileList(const QString& file, bool nul, QStringList& paths, QString* error);
+TkxResult<QStringList> ReadFileList(const QString& file, bool nul);
 
 // A memory size for --memory-limit: a number with K, M, G or T (powers of 1024, "B" and
 // "iB" allowed after them), or bytes without; from 16 MB to 1 PB. Nothing for anything else.

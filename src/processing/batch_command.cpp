@@ -1,9 +1,11 @@
 #include "batch_command.h"
 
+#include "batch_naming.h"
 #include "file_system.h"
 #include "folder_listing.h"
 #include "img_data.h"
 #include "look.h"
+#include "publish.h"
 #include "watermark_item.h"
 
 #include <QCoreApplication>
@@ -253,9 +255,9 @@ TkxCommandLook CommandLookFile(const TkxLook& look, const QString& knownFile,
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
             .left(12);
     const QString path = WithTrailingSlash(stateFolder) + QStringLiteral("look-%1.wmks").arg(hash);
-    QString error;
-    const TkxPublishResult published = PublishFile(path, bytes, &error);
-    if (published == TkxPublishResult::NameTaken) {
+    const TkxResult<TkxPublishResult> published = PublishFile(path, bytes);
+    QString error = published.Reason();
+    if (published && published.Value() == TkxPublishResult::NameTaken) {
         // The same look saved before, by this command or an earlier one: used as it is, when it
         // is still that look.
         QFile there(path);
@@ -267,7 +269,7 @@ TkxCommandLook CommandLookFile(const TkxLook& look, const QString& knownFile,
         }
         error = CommandText::tr("%1: a different file has the name").arg(path);
     }
-    if (published != TkxPublishResult::Written && result.File.isEmpty()) {
+    if ((!published || published.Value() != TkxPublishResult::Written) && result.File.isEmpty()) {
         result.Error = error;
         return result;
     }

@@ -6,7 +6,8 @@
 // that owns the entry.
 #pragma once
 
-#include "batch.h"
+#include "batch_options.h"
+#include "batch_run.h"
 
 #include <QString>
 #include <QStringList>

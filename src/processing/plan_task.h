@@ -10,7 +10,7 @@
 // Thread affinity: main thread (make, Start, destroy there; signals arrive there).
 #pragma once
 
-#include "batch.h"
+#include "batch_run.h"
 
 #include <QObject>
 

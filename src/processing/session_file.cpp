@@ -1,8 +1,8 @@
 #include "session_file.h"
 
-#include "batch.h"
 #include "file_system.h"
 #include "look.h"
+#include "publish.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -226,10 +227,17 @@ bool WriteSession(const QString& folder, const TkxSession& session, QString* err
         return false;
     }
     // The look first: a list never names a look file that the kept look is not linked to.
-    if (ReplaceFile(SessionLookPath(folder), session.Look, error) != TkxPublishResult::Written)
-        return false;
-    return ReplaceFile(SessionListPath(folder), SessionListBytes(session), error) ==
-           TkxPublishResult::Written;
+    for (const auto& [path, bytes] :
+         {std::pair(SessionLookPath(folder), session.Look),
+          std::pair(SessionListPath(folder), SessionListBytes(session))}) {
+        const TkxResult<TkxPublishResult> replaced = ReplaceFile(path, bytes);
+        if (!replaced) {
+            if (error)
+                *error = replaced.Reason();
+            return false;
+        }
+    }
+    return true;
 }
 
 TkxSessionReadResult ReadSession(const QString& folder, TkxSession& session)

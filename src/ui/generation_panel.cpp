@@ -1,6 +1,7 @@
 #include "generation_panel.h"
 
 #include "batch_command.h"
+#include "batch_naming.h"
 #include "name_template.h"
 #include "session_file.h"
 
@@ -58,8 +59,26 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     auto* title = new QLabel(tr("Generation Options"), FBox);
     title->setObjectName(QStringLiteral("titleOptions"));
     layout->addWidget(title);
+    layout->addWidget(BuildDestination());
+    layout->addWidget(BuildNaming());
+    layout->addWidget(BuildFormat());
+    BuildMessages(layout);
+    layout->addLayout(BuildButtons());
 
-    // Where the outputs go.
+    FSlide->setDuration(200);
+    FSlide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(FSlide, &QPropertyAnimation::finished, this, [this] {
+        if (!FOpen)
+            hide();
+    });
+    FBox->adjustSize();
+    FBox->resize(std::max(FBox->sizeHint().width(), 460), FBox->sizeHint().height());
+    hide();
+}
+
+// Where the outputs go.
+QWidget* TGenerationPanel::BuildDestination()
+{
     auto* where = new QGroupBox(tr("Destination"), FBox);
     auto* whereLayout = new QGridLayout(where);
     //: Choice of destination: every output goes into the folder of its own original.
@@ -85,13 +104,16 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     auto* whereGroup = new QButtonGroup(this);
     whereGroup->addButton(FSameFolder);
     whereGroup->addButton(FDestFolder);
-    layout->addWidget(where);
     connect(select, &QPushButton::clicked, this, &TGenerationPanel::SelectDestination);
     // A folder typed, or a choice made, answers the hint that asked for it there and then.
     connect(FDestText, &QLineEdit::textChanged, this, &TGenerationPanel::DestinationChanged);
     connect(whereGroup, &QButtonGroup::buttonToggled, this, &TGenerationPanel::DestinationChanged);
+    return where;
+}
 
-    // How they are named.
+// How they are named.
+QWidget* TGenerationPanel::BuildNaming()
+{
     auto* naming = new QGroupBox(tr("File Name"), FBox);
     auto* namingLayout = new QGridLayout(naming);
     FPrefix = new QLineEdit(naming);
@@ -102,6 +124,32 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     namingLayout->addWidget(FPrefix, 0, 1);
     namingLayout->addWidget(new QLabel(tr("Suffix:"), naming), 0, 2);
     namingLayout->addWidget(FSuffix, 0, 3);
+    namingLayout->addLayout(BuildNameSchemes(naming), 1, 0, 1, 4);
+    BuildTemplate(naming, namingLayout);
+    for (QLineEdit* edit : {FPrefix, FSuffix})
+        connect(edit, &QLineEdit::textEdited, this, [this] { ShowTemplatePreview(); });
+    FIfExists = new QComboBox(naming);
+    FIfExists->setObjectName(QStringLiteral("listIfExists"));
+    FIfExists->addItems(
+        {tr("Add a number (never replace)"), tr("Skip the picture"), tr("Replace the file")});
+    auto* existsRow = new QHBoxLayout;
+    existsRow->addWidget(new QLabel(tr("If the name is taken:"), naming));
+    existsRow->addWidget(FIfExists, 1);
+    namingLayout->addLayout(existsRow, 4, 0, 1, 4);
+    namingLayout->setColumnStretch(1, 1);
+    namingLayout->setColumnStretch(3, 1);
+    auto* namingGroup = new QButtonGroup(this);
+    namingGroup->addButton(FByName);
+    namingGroup->addButton(FByIndex);
+    namingGroup->addButton(FByDate);
+    namingGroup->addButton(FByTemplate);
+    connect(namingGroup, &QButtonGroup::buttonToggled, this, [this] { ShowTemplatePreview(); });
+    return naming;
+}
+
+// Original name, index and date, with the date's pattern.
+QLayout* TGenerationPanel::BuildNameSchemes(QWidget* naming)
+{
     FByName = new QRadioButton(tr("Original Name"), naming);
     FByName->setObjectName(QStringLiteral("autoRenameOriginal"));
     FByName->setChecked(true);
@@ -124,8 +172,12 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     schemes->addWidget(FByIndex);
     schemes->addWidget(FByDate);
     schemes->addWidget(FDateFormat, 1);
-    namingLayout->addLayout(schemes, 1, 0, 1, 4);
-    // A template of fields, and the name it gives the first picture as the user types.
+    return schemes;
+}
+
+// A template of fields, and the name it gives the first picture as the user types.
+void TGenerationPanel::BuildTemplate(QWidget* naming, QGridLayout* namingLayout)
+{
     //: Naming scheme: the output is named by a template of fields.
     FByTemplate = new QRadioButton(tr("Template"), naming);
     FByTemplate->setObjectName(QStringLiteral("autoRenameTemplate"));
@@ -148,27 +200,11 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
         FByTemplate->setChecked(true);
         ShowTemplatePreview();
     });
-    for (QLineEdit* edit : {FPrefix, FSuffix})
-        connect(edit, &QLineEdit::textEdited, this, [this] { ShowTemplatePreview(); });
-    FIfExists = new QComboBox(naming);
-    FIfExists->setObjectName(QStringLiteral("listIfExists"));
-    FIfExists->addItems({tr("Add a number (never replace)"), tr("Skip the picture"),
-                         tr("Replace the file")});
-    auto* existsRow = new QHBoxLayout;
-    existsRow->addWidget(new QLabel(tr("If the name is taken:"), naming));
-    existsRow->addWidget(FIfExists, 1);
-    namingLayout->addLayout(existsRow, 4, 0, 1, 4);
-    namingLayout->setColumnStretch(1, 1);
-    namingLayout->setColumnStretch(3, 1);
-    auto* namingGroup = new QButtonGroup(this);
-    namingGroup->addButton(FByName);
-    namingGroup->addButton(FByIndex);
-    namingGroup->addButton(FByDate);
-    namingGroup->addButton(FByTemplate);
-    connect(namingGroup, &QButtonGroup::buttonToggled, this, [this] { ShowTemplatePreview(); });
-    layout->addWidget(naming);
+}
 
-    // Format and its own options.
+// Format and its own options.
+QWidget* TGenerationPanel::BuildFormat()
+{
     auto* format = new QGroupBox(tr("Format"), FBox);
     auto* formatLayout = new QVBoxLayout(format);
     FFormat = new QComboBox(format);
@@ -178,7 +214,18 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
         FFormat->addItem(row.Caption(), int(row.Id));
     FFormat->setCurrentIndex(0);
     formatLayout->addWidget(FFormat);
+    formatLayout->addWidget(BuildQualityOptions(format));
+    formatLayout->addWidget(BuildPngOptions(format));
+    FPngOptions->hide();
+    formatLayout->addWidget(BuildMetadataOptions(format));
+    formatLayout->addLayout(BuildColourOptions(format));
+    connect(FFormat, &QComboBox::currentIndexChanged, this, &TGenerationPanel::FormatChanged);
+    return format;
+}
 
+// The quality and the encoder's switches of the lossy formats.
+QWidget* TGenerationPanel::BuildQualityOptions(QWidget* format)
+{
     FJpegOptions = new QWidget(format);
     FJpegOptions->setObjectName(QStringLiteral("jpegLayout"));
     auto* jpeg = new QGridLayout(FJpegOptions);
@@ -213,8 +260,11 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     encoding->addWidget(FLossless);
     encoding->addStretch(1);
     jpeg->addLayout(encoding, 1, 0, 1, 3);
-    formatLayout->addWidget(FJpegOptions);
+    return FJpegOptions;
+}
 
+QWidget* TGenerationPanel::BuildPngOptions(QWidget* format)
+{
     FPngOptions = new QWidget(format);
     FPngOptions->setObjectName(QStringLiteral("pngLayout"));
     auto* png = new QHBoxLayout(FPngOptions);
@@ -224,10 +274,12 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     interlaced->setObjectName(QStringLiteral("checkInterlaced"));
     png->addWidget(interlaced);
     png->addStretch();
-    formatLayout->addWidget(FPngOptions);
-    FPngOptions->hide();
+    return FPngOptions;
+}
 
-    // The metadata choices, under every format that holds metadata.
+// The metadata choices, under every format that holds metadata.
+QWidget* TGenerationPanel::BuildMetadataOptions(QWidget* format)
+{
     FMetadataOptions = new QWidget(format);
     FMetadataOptions->setObjectName(QStringLiteral("metadataLayout"));
     auto* kept = new QGridLayout(FMetadataOptions);
@@ -262,10 +314,13 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     kept->addWidget(new QLabel(tr("Location:"), FMetadataOptions), 1, 0);
     kept->addWidget(FLocation, 1, 1);
     kept->setColumnStretch(1, 1);
-    formatLayout->addWidget(FMetadataOptions);
+    return FMetadataOptions;
+}
 
-    // The outputs' colour space: what the file holds, not what the preview shows (the preview
-    // is drawn in sRGB, as the screen is taken to be).
+// The outputs' colour space: what the file holds, not what the preview shows (the preview
+// is drawn in sRGB, as the screen is taken to be).
+QLayout* TGenerationPanel::BuildColourOptions(QWidget* format)
+{
     auto* colour = new QHBoxLayout;
     FColourProfile = new QComboBox(format);
     FColourProfile->setObjectName(QStringLiteral("listColourProfile"));
@@ -279,17 +334,18 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     colour->addWidget(FColourProfile);
     colour->addWidget(FEmbedProfile);
     colour->addStretch();
-    formatLayout->addLayout(colour);
     connect(FEmbedProfile, &QCheckBox::toggled, this, [this](bool on) {
         if (FColourProfile->currentIndex() == 0)
             FEmbedChoice = on;
     });
     connect(FColourProfile, &QComboBox::currentIndexChanged, this,
             &TGenerationPanel::ColourProfileChanged);
-    connect(FFormat, &QComboBox::currentIndexChanged, this, &TGenerationPanel::FormatChanged);
-    layout->addWidget(format);
+    return colour;
+}
 
-    // The validation line.
+// The validation line, and the line that says what was done.
+void TGenerationPanel::BuildMessages(QVBoxLayout* layout)
+{
     FHint = new QFrame(FBox);
     FHint->setObjectName(QStringLiteral("hintRect"));
     auto* hint = new QHBoxLayout(FHint);
@@ -312,7 +368,10 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     note->addWidget(FNoteText);
     FNote->hide();
     layout->addWidget(FNote);
+}
 
+QLayout* TGenerationPanel::BuildButtons()
+{
     auto* buttons = new QHBoxLayout;
     auto* plan = new QPushButton(tr("Names..."), FBox);
     plan->setObjectName(QStringLiteral("btnPlanNames"));
@@ -334,19 +393,9 @@ TGenerationPanel::TGenerationPanel(QWidget* parent)
     cancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(start);
     buttons->addWidget(cancel);
-    layout->addLayout(buttons);
     connect(start, &QPushButton::clicked, this, &TGenerationPanel::StartClicked);
     connect(cancel, &QPushButton::clicked, this, &TGenerationPanel::Close);
-
-    FSlide->setDuration(200);
-    FSlide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(FSlide, &QPropertyAnimation::finished, this, [this] {
-        if (!FOpen)
-            hide();
-    });
-    FBox->adjustSize();
-    FBox->resize(std::max(FBox->sizeHint().width(), 460), FBox->sizeHint().height());
-    hide();
+    return buttons;
 }
 
 TkxBatchOptions TGenerationPanel::Options() const

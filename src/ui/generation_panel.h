@@ -11,7 +11,7 @@
 // Thread affinity: main thread.
 #pragma once
 
-#include "batch.h"
+#include "batch_options.h"
 
 #include <QWidget>
 
@@ -24,12 +24,15 @@ class TkxWatermarkItem;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPropertyAnimation;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QVBoxLayout;
 
 // A date pattern made safe for file names: every double quote, apostrophe, comma, "/" and "\"
 // becomes "-".
@@ -91,6 +94,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The parts of the box, built in this order, which is the order Tab visits them in.
+    QWidget* BuildDestination();
+    QWidget* BuildNaming();
+    QLayout* BuildNameSchemes(QWidget* naming);
+    void BuildTemplate(QWidget* naming, QGridLayout* namingLayout);
+    QWidget* BuildFormat();
+    QWidget* BuildQualityOptions(QWidget* format);
+    QWidget* BuildPngOptions(QWidget* format);
+    QWidget* BuildMetadataOptions(QWidget* format);
+    QLayout* BuildColourOptions(QWidget* format);
+    void BuildMessages(QVBoxLayout* layout);
+    QLayout* BuildButtons();
+
     void SelectDestination();
     // The destination changed: a hint about it goes once the options are right.
     void DestinationChanged();

@@ -11,7 +11,7 @@
 // Thread affinity: main thread.
 #pragma once
 
-#include "batch.h"
+#include "batch_run.h"
 
 #include <QDialog>
 

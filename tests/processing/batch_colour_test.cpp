@@ -1,7 +1,7 @@
 // The outputs' colour space in a run: each format that holds a profile carries the one asked
 // for, beside the source's metadata; the look's own colours stay their colour in Display P3 and
 // in a source's own space; a CMYK source kept comes out in sRGB and says so.
-#include "batch.h"
+#include "batch_run.h"
 #include "image_compare.h"
 #include "kx_bitmap.h"
 #include "look.h"

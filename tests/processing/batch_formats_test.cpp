@@ -2,7 +2,7 @@
 // source's metadata where the format holds it; JPEG's progressive and 4:4:4 options reach the
 // file; lossless WebP keeps every pixel; HEIC and AVIF pictures are read, by their content
 // whatever their name.
-#include "batch.h"
+#include "batch_run.h"
 #include "folder_listing.h"
 #include "kx_bitmap.h"
 #include "kx_filter.h"

@@ -6,7 +6,7 @@
 // locations and GPS). The IPTC datasets come out byte for byte, the sizes and the colour space
 // say the output's, a thumbnail only where the source had one, and exiftool finds nothing to
 // warn about but what the source itself carries.
-#include "batch.h"
+#include "batch_run.h"
 #include "look.h"
 #include "style_items.h"
 #include "test_support.h"

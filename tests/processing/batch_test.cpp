@@ -3,10 +3,11 @@
 // another program reads of it), and whole runs: with one worker or several (the same files
 // under the same names, byte for byte), and as the window runs them (a task on its own thread),
 // with a failure and a cancel in the middle.
-#include "batch.h"
+#include "batch_run.h"
 #include "file_system.h"
 #include "generation_task.h"
 #include "look.h"
+#include "publish.h"
 #include "style_items.h"
 #include "test_support.h"
 #include "watermarks.h"
@@ -301,38 +302,45 @@ TEST(BatchNaming, NeverOverwritesAndCountsOn)
     const QString first = tmp.Path("a.jpg");
     WriteFile(first, "mine");
     TkxOutputNames names;
-    QString error;
-    EXPECT_EQ(names.Claim(first, &error), tmp.Path("a-1.jpg"));
-    EXPECT_EQ(names.Claim(first, &error), tmp.Path("a-2.jpg")); // a-1 is given, though unwritten
+    EXPECT_EQ(names.Claim(first).ValueOr({}), tmp.Path("a-1.jpg"));
+    EXPECT_EQ(names.Claim(first).ValueOr({}),
+              tmp.Path("a-2.jpg"));                             // a-1 is given, though unwritten
     EXPECT_EQ(Listing(tmp.Root()), QStringList{"a.jpg"});       // claims create nothing
 
     // x.jpg and x-1.jpg taken: x-2.jpg, never x-1-1.jpg.
     WriteFile(tmp.Path("x.jpg"), "x");
     WriteFile(tmp.Path("x-1.jpg"), "x1");
-    EXPECT_EQ(names.Claim(tmp.Path("x.jpg"), &error), tmp.Path("x-2.jpg"));
+    EXPECT_EQ(names.Claim(tmp.Path("x.jpg")).ValueOr({}), tmp.Path("x-2.jpg"));
 
     // A link that points nowhere is a name in use, and what it points at is not created.
     ASSERT_TRUE(QFile::link(tmp.Path("nowhere/target.jpg"), tmp.Path("l.jpg")));
-    EXPECT_EQ(names.Claim(tmp.Path("l.jpg"), &error), tmp.Path("l-1.jpg"));
+    EXPECT_EQ(names.Claim(tmp.Path("l.jpg")).ValueOr({}), tmp.Path("l-1.jpg"));
     EXPECT_FALSE(QFileInfo::exists(tmp.Path("nowhere")));
 
     // A name at the file system's limit: its alternatives are shortened to fit, not refused.
     const QString longName = tmp.Path(QString(251, u'n') + ".jpg");
     WriteFile(longName, "long");
-    const QString alternative = names.Claim(longName, &error);
-    EXPECT_EQ(QFileInfo(alternative).fileName().toUtf8().size(), 255) << error.toStdString();
+    const TkxResult<QString> claimed = names.Claim(longName);
+    const QString alternative = claimed.ValueOr({});
+    EXPECT_EQ(QFileInfo(alternative).fileName().toUtf8().size(), 255)
+        << claimed.Reason().toStdString();
     EXPECT_TRUE(alternative.endsWith("-1.jpg"));
-    EXPECT_EQ(PublishFile(alternative, "ok", &error), TkxPublishResult::Written)
-        << error.toStdString();
+    const TkxResult<TkxPublishResult> published = PublishFile(alternative, "ok");
+    EXPECT_EQ(published.ValueOr(TkxPublishResult::NameTaken), TkxPublishResult::Written)
+        << published.Reason().toStdString();
 
     // Publishing never replaces: a taken name is reported and left as it was.
-    EXPECT_EQ(PublishFile(first, "theirs", &error), TkxPublishResult::NameTaken);
+    EXPECT_EQ(PublishFile(first, "theirs").ValueOr(TkxPublishResult::Written),
+              TkxPublishResult::NameTaken);
     EXPECT_EQ(ReadAll(first), "mine");
-    EXPECT_EQ(PublishFile(tmp.Path("l.jpg"), "theirs", &error), TkxPublishResult::NameTaken);
+    EXPECT_EQ(PublishFile(tmp.Path("l.jpg"), "theirs").ValueOr(TkxPublishResult::Written),
+              TkxPublishResult::NameTaken);
     EXPECT_FALSE(QFileInfo::exists(tmp.Path("nowhere")));
 
     // A folder that does not exist: nothing written, and the system's reason.
-    EXPECT_EQ(PublishFile(tmp.Path("missing/b.jpg"), "b", &error), TkxPublishResult::Failed);
+    const TkxResult<TkxPublishResult> missing = PublishFile(tmp.Path("missing/b.jpg"), "b");
+    EXPECT_FALSE(missing.Ok());
+    const QString error = missing.Reason();
     EXPECT_TRUE(error.contains("missing/b.jpg") && error.contains("No such file or directory"))
         << error.toStdString();
 }
@@ -373,7 +381,8 @@ TEST(BatchNaming, NamesAtTheLimitGiveWayInTheBaseAlone)
             EXPECT_EQ(stampora::HasUndecodableBytes(file), source.contains(QChar(0xDCE9)));
             EXPECT_EQ(OutputName(options, source, 0).Path(n), path) << "the same in every run";
             names << path;
-            EXPECT_EQ(PublishFile(path, "x", nullptr), TkxPublishResult::Written)
+            EXPECT_EQ(PublishFile(path, "x").ValueOr(TkxPublishResult::NameTaken),
+                      TkxPublishResult::Written)
                 << file.toStdString();
         }
     }
@@ -404,13 +413,12 @@ TEST(BatchNaming, SeparateRunsInOneFolderNeverShareNorReplaceAName)
             TkxOutputNames names;
             for (int i = 0; i < kEach; ++i) {
                 const QByteArray content = QByteArray::number(t * 1000 + i);
-                QString error;
                 for (;;) {
-                    const QString name = names.Claim(first, &error);
-                    const TkxPublishResult r = PublishFile(name, content, &error);
-                    if (r == TkxPublishResult::Written)
+                    const QString name = names.Claim(first).ValueOr({});
+                    const TkxResult<TkxPublishResult> r = PublishFile(name, content);
+                    if (r && r.Value() == TkxPublishResult::Written)
                         break;
-                    if (r == TkxPublishResult::Failed) {
+                    if (!r) {
                         ++failures;
                         break;
                     }
@@ -440,11 +448,11 @@ TEST(BatchNaming, AWriteThatFailsLeavesNoFileBehind)
     struct rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
-    const TkxPublishResult r = PublishFile(tmp.Path("big.jpg"), QByteArray(100000, 'x'), &error);
+    const TkxResult<TkxPublishResult> r = PublishFile(tmp.Path("big.jpg"), QByteArray(100000, 'x'));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
-    EXPECT_EQ(r, TkxPublishResult::Failed);
+    EXPECT_FALSE(r.Ok());
+    const QString error = r.Reason();
     EXPECT_TRUE(error.contains("big.jpg") && error.contains("File too large"))
         << error.toStdString();
     EXPECT_TRUE(QDir(tmp.Root())
@@ -554,9 +562,9 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
         const TkxEncodedPicture made = EncodeBatchPicture(picture, entry, output, options);
         ASSERT_EQ(made.Outcome.Result, TkxSaveOutcome::Status::Written)
             << row.Name << ": " << made.Outcome.Message.toStdString();
-        QString error;
-        ASSERT_EQ(PublishFile(output, made.Bytes, &error), TkxPublishResult::Written)
-            << error.toStdString();
+        const TkxResult<TkxPublishResult> published = PublishFile(output, made.Bytes);
+        ASSERT_EQ(published.ValueOr(TkxPublishResult::NameTaken), TkxPublishResult::Written)
+            << published.Reason().toStdString();
         TimgData written;
         ASSERT_TRUE(Succeeded(written.ReadFile(output))) << row.Name;
         EXPECT_EQ(written.HasExif(), row.Exif) << row.Name;

@@ -1,6 +1,6 @@
 // The batch for real workflows: name templates (with hostile tag values), what happens to names
 // that are taken, folder trees, dry runs and shares of a list.
-#include "batch.h"
+#include "batch_run.h"
 #include "folder_listing.h"
 #include "look.h"
 #include "name_template.h"

@@ -1,7 +1,7 @@
 // The render job and its protocol: what it renders (turn, crop, chain order, Background last),
 // how it stops and restarts, and that a picture that cannot be read or an item that fails
 // never yields another picture's render.
-#include "batch.h"
+#include "batch_run.h"
 #include "image_compare.h"
 #include "kx_color.h"
 #include "processor.h"

@@ -1,6 +1,6 @@
 // The "Names..." dialog: one row per picture of a run's plan, with the source, the output name
 // and what happens there as the plan decided it for each "if the name is taken" choice.
-#include "batch.h"
+#include "batch_run.h"
 #include "names_dialog.h"
 #include "plan_task.h"
 #include "test_support.h"
