@@ -1292,10 +1292,8 @@ int RunBatchRequest(const TkxBatchRequest& request, TkxBatchConsole& console)
         }
         if (!request.SaveSettings.isEmpty()) {
             if (!request.DryRun) {
-                try {
-                    look.Save(request.SaveSettings);
-                } catch (const std::exception& e) {
-                    Say(err, QString::fromUtf8(e.what()));
+                if (const TkxStatus saved = look.Save(request.SaveSettings); !saved) {
+                    Say(err, saved.Reason());
                     return kBatchExitFailures;
                 }
             }

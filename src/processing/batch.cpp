@@ -291,7 +291,7 @@ TkxOutputName OutputName(const TkxBatchOptions& options, const QString& sourceFi
         // The codec's header read, which opens regular files only (a FIFO never blocks the
         // run), then the turn the picture is shown with: orientations 5 to 8 swap the sides.
         source.Size = [&] {
-            const TkxPoint stored = CreateDefaultFilter()->GetImageSize(sourceFile);
+            const TkxPoint stored = CreateDefaultFilter()->GetImageSize(sourceFile).ValueOr({});
             QSize size(int(stored.X), int(stored.Y));
             if (read().Orientation() >= 5)
                 size.transpose();
@@ -731,10 +731,9 @@ void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const Q
         QBuffer buffer(&encoded.Bytes);
         buffer.open(QIODevice::WriteOnly);
         const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-        if (codec->SaveToStream(buffer, picture, format.Name, params))
-            return true;
-        error = codec->LastError();
-        return false;
+        const TkxStatus saved = codec->SaveToStream(buffer, picture, format.Name, params);
+        error = saved.Reason();
+        return saved.Ok();
     };
     QString error;
     bool written = encode(error);
@@ -817,12 +816,13 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
         params.Opaque = true;
     }
     const auto withProfile = [&](TkxEncodedPicture& done) -> TkxEncodedPicture& {
-        QString reason;
-        if (!params.Profile.isEmpty() && format->ProfileAfterMetadata &&
-            !EmbedColourProfile(done.Bytes, params.Profile, &reason)) {
+        const TkxStatus embedded = !params.Profile.isEmpty() && format->ProfileAfterMetadata
+                                       ? EmbedColourProfile(done.Bytes, params.Profile)
+                                       : TkxStatus::Done();
+        if (!embedded) {
             done.Bytes.clear();
             done.Outcome.Result = TkxSaveOutcome::Status::Failed;
-            done.Outcome.Message = Named(name, reason);
+            done.Outcome.Message = Named(name, embedded.Reason());
         }
         return done;
     };
@@ -830,8 +830,9 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-    if (!codec->SaveToStream(buffer, picture, format->Name, params)) {
-        outcome.Message = Named(name, codec->LastError());
+    if (const TkxStatus saved = codec->SaveToStream(buffer, picture, format->Name, params);
+        !saved) {
+        outcome.Message = Named(name, saved.Reason());
         return encoded;
     }
     if (!copyMetadata) {
@@ -1067,10 +1068,10 @@ QString TkxBatchGenerator::Prepare()
             break;
         folder = parent;
     }
-    QString reason;
-    if (!stampora::MakeFolders(FOptions.DestFolder, &reason))
+    const TkxStatus made = stampora::MakeFolders(FOptions.DestFolder);
+    if (!made)
         return Named(FOptions.DestFolder,
-                     BatchText::tr("cannot create the folder (%1)").arg(reason));
+                     BatchText::tr("cannot create the folder (%1)").arg(made.Reason()));
     FCreatedFrom = missing;
     return {};
 }
@@ -1229,12 +1230,12 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
     // A picture of a folder tree goes into its own folder under the destination, made when its
     // first picture is ready (never for a run that writes nothing there).
     if (!source.SubFolder.isEmpty() && !FOptions.SameFolder) {
-        QString reason;
         const QString folder = QFileInfo(result.Output).path();
-        if (!stampora::MakeFolders(folder, &reason)) {
+        const TkxStatus made = stampora::MakeFolders(folder);
+        if (!made) {
             result.Result = TkxBatchResult::Status::Failed;
             result.Message =
-                Named(folder, BatchText::tr("cannot create the folder (%1)").arg(reason));
+                Named(folder, BatchText::tr("cannot create the folder (%1)").arg(made.Reason()));
             return;
         }
     }
@@ -1454,7 +1455,8 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
             // the others waits for them rather than pushing the machine into swap.
             const qint64 need =
                 reserved ? EstimateRenderBytes(
-                               CreateDefaultFilter()->GetImageSize(picture.FileName), own.Styles)
+                               CreateDefaultFilter()->GetImageSize(picture.FileName).ValueOr({}),
+                               own.Styles)
                          : 0;
             if (reserved && need > FMemoryLimit) {
                 reserved = false;

@@ -102,12 +102,14 @@ bool TakeCrop(const QJsonValue& value, TkxRect& rect)
 bool ReadBounded(const QString& path, qint64 limit, QByteArray& bytes, QString& problem,
                  bool& missing)
 {
-    QString reason;
-    if (stampora::ReadRegularFile(path, limit, bytes, &reason))
+    TkxResult<QByteArray> read = stampora::ReadRegularFile(path, limit);
+    if (read) {
+        bytes = std::move(read).Value();
         return true;
+    }
     struct stat info {};
     missing = ::lstat(stampora::EncodeFileName(path).constData(), &info) != 0 && errno == ENOENT;
-    problem = AtFile(path, reason);
+    problem = AtFile(path, read.Reason());
     return false;
 }
 
@@ -166,12 +168,10 @@ QByteArray SessionListBytes(const TkxSession& session)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-bool ParseSessionList(const QByteArray& bytes, TkxSession& session, QString* reason)
+TkxStatus ParseSessionList(const QByteArray& bytes, TkxSession& session)
 {
-    const auto fail = [reason](const QString& why) {
-        if (reason)
-            *reason = why;
-        return false;
+    const auto fail = [](const QString& why) {
+        return TkxStatus::Failed(why);
     };
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -214,22 +214,22 @@ bool ParseSessionList(const QByteArray& bytes, TkxSession& session, QString* rea
             session.Selected = int(session.Pictures.size());
         session.Pictures.push_back(std::move(picture));
     }
-    return true;
+    return TkxStatus::Done();
 }
 
-bool WriteSession(const QString& folder, const TkxSession& session, QString* error)
+TkxStatus WriteSession(const QString& folder, const TkxSession& session)
 {
-    QString reason;
-    if (!stampora::MakeFolders(folder, &reason)) {
-        if (error)
-            *error = AtFile(folder, reason);
-        return false;
-    }
+    const TkxStatus made = stampora::MakeFolders(folder);
+    if (!made)
+        return TkxStatus::Failed(AtFile(folder, made.Reason()));
     // The look first: a list never names a look file that the kept look is not linked to.
-    if (ReplaceFile(SessionLookPath(folder), session.Look, error) != TkxPublishResult::Written)
-        return false;
-    return ReplaceFile(SessionListPath(folder), SessionListBytes(session), error) ==
-           TkxPublishResult::Written;
+    QString reason;
+    if (ReplaceFile(SessionLookPath(folder), session.Look, &reason) != TkxPublishResult::Written)
+        return TkxStatus::Failed(reason);
+    if (ReplaceFile(SessionListPath(folder), SessionListBytes(session), &reason) !=
+        TkxPublishResult::Written)
+        return TkxStatus::Failed(reason);
+    return TkxStatus::Done();
 }
 
 TkxSessionReadResult ReadSession(const QString& folder, TkxSession& session)
@@ -257,11 +257,11 @@ TkxSessionReadResult ReadSession(const QString& folder, TkxSession& session)
     missing = false;
     const QString listPath = SessionListPath(folder);
     if (ReadBounded(listPath, kMaxListBytes, bytes, problem, missing)) {
-        QString reason;
-        if (ParseSessionList(bytes, session, &reason))
+        const TkxStatus parsed = ParseSessionList(bytes, session);
+        if (parsed)
             result.HasPictures = true;
         else
-            result.Problems << AtFile(listPath, reason);
+            result.Problems << AtFile(listPath, parsed.Reason());
     } else if (!missing) {
         result.Problems << problem;
     }
