@@ -29,10 +29,8 @@ int main(int argc, char** argv)
             resize->SetActive(true);
         }
     }
-    try {
-        look.Save(args[5]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    if (const TkxStatus saved = look.Save(args[5]); !saved) {
+        std::fprintf(stderr, "%s\n", saved.Reason().toUtf8().constData());
         return 1;
     }
     return 0;

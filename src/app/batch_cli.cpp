@@ -223,10 +223,8 @@ int ShowLook(TkxLook& look, const TkxBatchRequest& request, TkxBatchConsole& con
     }
     if (!request.SaveSettings.isEmpty()) {
         if (!request.DryRun) {
-            try {
-                look.Save(request.SaveSettings);
-            } catch (const std::exception& e) {
-                Say(err, QString::fromUtf8(e.what()));
+            if (const TkxStatus saved = look.Save(request.SaveSettings); !saved) {
+                Say(err, saved.Reason());
                 return kBatchExitFailures;
             }
         }

@@ -155,62 +155,55 @@ QString NotRegularReason(unsigned mode)
     return FileSystemText::tr("not a regular file (%1)").arg(what);
 }
 
-int OpenRegularFile(const QString& path, QString* reason, qint64* size, bool* notRegular)
+TkxResult<RegularFile> OpenRegularFile(const QString& path, const QString& systemWording)
 {
-    if (notRegular)
-        *notRegular = false;
-    const auto refuse = [&](const QString& why, bool special) {
-        if (reason)
-            *reason = why;
-        if (notRegular)
-            *notRegular = special;
-        return -1;
+    const auto refuse = [&](int code) {
+        return TkxResult<RegularFile>::Failed(systemWording.arg(SystemReason(code)));
     };
     const QByteArray bytes = EncodeFileName(path);
     struct stat info {};
     // Looked at before opening: opening a device can have effects of its own, and a FIFO would
     // wait for a writer.
     if (::stat(bytes.constData(), &info) != 0)
-        return refuse(SystemReason(errno), false);
+        return refuse(errno);
     if (!S_ISREG(info.st_mode))
-        return refuse(NotRegularReason(info.st_mode), true);
+        return TkxResult<RegularFile>::Failed(NotRegularReason(info.st_mode));
     // Without blocking, and looked at again through the descriptor: the name may have been
     // given to a FIFO since.
     const int fd = ::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return refuse(SystemReason(errno), false);
+        return refuse(errno);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int code = errno;
         ::close(fd);
-        return S_ISREG(info.st_mode) ? refuse(SystemReason(code), false)
-                                     : refuse(NotRegularReason(info.st_mode), true);
+        return S_ISREG(info.st_mode)
+                   ? refuse(code)
+                   : TkxResult<RegularFile>::Failed(NotRegularReason(info.st_mode));
     }
     // Regular files ignore the flag; cleared so that the descriptor behaves as usual.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (size)
-        *size = qint64(info.st_size);
-    return fd;
+    return RegularFile{fd, qint64(info.st_size)};
 }
 
-bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* reason)
+TkxResult<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes)
 {
-    qint64 size = 0;
-    const int fd = OpenRegularFile(path, reason, &size);
-    if (fd < 0)
-        return false;
+    const TkxResult<RegularFile> opened = OpenRegularFile(path);
+    if (!opened)
+        return opened.Status();
+    const int fd = opened.Value().Fd;
+    const qint64 size = opened.Value().Size;
     const auto tooLarge = [&] {
         ::close(fd);
-        bytes.clear();
-        if (reason)
-            *reason = FileSystemText::tr("the file is larger than %1 MB").arg(maxBytes >> 20);
-        return false;
+        return TkxResult<QByteArray>::Failed(
+            FileSystemText::tr("the file is larger than %1 MB").arg(maxBytes >> 20));
     };
     if (size > maxBytes)
         return tooLarge();
     // Read to the end rather than to the size: the file may change while it is read, but never
     // past the limit. Straight into the result, so that a large file is held once.
+    QByteArray bytes;
     bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(size, 4096), maxBytes) + 1));
     qsizetype filled = 0;
     for (;;) {
@@ -225,10 +218,7 @@ bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
                 continue;
             const int code = errno;
             ::close(fd);
-            bytes.clear();
-            if (reason)
-                *reason = SystemReason(code);
-            return false;
+            return TkxResult<QByteArray>::Failed(SystemReason(code));
         }
         if (n == 0)
             break;
@@ -238,7 +228,7 @@ bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
         return tooLarge();
     ::close(fd);
     bytes.truncate(filled);
-    return true;
+    return bytes;
 }
 
 QDateTime FileModified(const QString& path)
@@ -250,7 +240,7 @@ QDateTime FileModified(const QString& path)
                                           info.st_mtim.tv_nsec / 1000000);
 }
 
-bool MakeFolders(const QString& folder, QString* reason)
+TkxStatus MakeFolders(const QString& folder)
 {
     const QByteArray path = EncodeFileName(folder);
     // Every prefix that ends before a "/", then the whole path.
@@ -264,15 +254,11 @@ bool MakeFolders(const QString& folder, QString* reason)
             struct stat info;
             if (::stat(part.constData(), &info) == 0 && S_ISDIR(info.st_mode))
                 continue;
-            if (reason)
-                *reason = SystemReason(ENOTDIR);
-            return false;
+            return TkxStatus::Failed(SystemReason(ENOTDIR));
         }
-        if (reason)
-            *reason = SystemReason(errno);
-        return false;
+        return TkxStatus::Failed(SystemReason(errno));
     }
-    return true;
+    return TkxStatus::Done();
 }
 
 } // namespace stampora

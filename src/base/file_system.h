@@ -4,6 +4,8 @@
 // Thread affinity: none; the functions keep no state.
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -38,24 +40,30 @@ QString SystemReason(int code);
 // folder)", "(a device)", "(a socket)".
 QString NotRegularReason(unsigned mode);
 
-// Opens a regular file for reading and returns its descriptor (close-on-exec, blocking reads);
-// anything else is refused without ever being opened or waited on: a FIFO or a device would
-// hold the program forever. -1 with the reason: the system's ("No such file or directory"), or
-// NotRegularReason's, and then *notRegular is set. *size (when given) receives the file's size.
-int OpenRegularFile(const QString& path, QString* reason, qint64* size = nullptr,
-                    bool* notRegular = nullptr);
+// A regular file opened for reading: its descriptor, which the caller closes, and its size.
+struct RegularFile {
+    int Fd = -1;
+    qint64 Size = 0;
+};
 
-// The whole of a regular file of at most maxBytes; false with the reason for anything else
+// Opens a regular file for reading (close-on-exec, blocking reads); anything else is refused
+// without ever being opened or waited on: a FIFO or a device would hold the program forever.
+// Fails with NotRegularReason's words for such a file, and with the system's reason ("No such
+// file or directory") put into systemWording's %1 otherwise: a caller that adds its own words
+// ("cannot open the file (%1)") adds them to the system's reason alone.
+TkxResult<RegularFile> OpenRegularFile(const QString& path,
+                                       const QString& systemWording = QStringLiteral("%1"));
+
+// The whole of a regular file of at most maxBytes; failed with the reason for anything else
 // (also a file that grows past the limit while it is read).
-bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* reason);
+TkxResult<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
 
 // The file's last modification time (the link's target for a link), or an invalid one when it
 // cannot be read.
 QDateTime FileModified(const QString& path);
 
-// Creates a folder and its missing parents (as mkdir -p). False with the system's reason in
-// *reason when a part cannot be made: "Permission denied", "Not a directory", "Read-only file
-// system".
-bool MakeFolders(const QString& folder, QString* reason);
+// Creates a folder and its missing parents (as mkdir -p). Failed with the system's reason when a
+// part cannot be made: "Permission denied", "Not a directory", "Read-only file system".
+TkxStatus MakeFolders(const QString& folder);
 
 } // namespace stampora

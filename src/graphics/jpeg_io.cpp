@@ -337,9 +337,12 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
         std::size_t head = 0;
         QByteArray segments;
         if (!options.Profile.isEmpty()) {
-            segments = ProfileSegments(options.Profile, &error);
-            if (segments.isEmpty())
+            TkxResult<QByteArray> made = ProfileSegments(options.Profile);
+            if (!made) {
+                error = made.Reason();
                 return false;
+            }
+            segments = std::move(made).Value();
             head = jfif ? 4 + ReadBe16(out + 4) : 2;
         }
         const auto write = [&](const void* bytes, qint64 n) {
@@ -358,17 +361,15 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
     }
 }
 
-QByteArray ProfileSegments(const QByteArray& icc, QString* error)
+TkxResult<QByteArray> ProfileSegments(const QByteArray& icc)
 {
     static constexpr char kIccTag[] = "ICC_PROFILE"; // with its zero byte: 12 bytes
     constexpr qsizetype kPerSegment = 0xFFFF - 2 - 14;
     const qsizetype count = (icc.size() + kPerSegment - 1) / kPerSegment;
-    if (icc.isEmpty() || count > 255) {
-        if (error)
-            *error = CodecText::tr("the colour profile (%1 bytes) does not fit in a JPEG file")
-                         .arg(icc.size());
-        return {};
-    }
+    if (icc.isEmpty() || count > 255)
+        return TkxStatus::Failed(
+            CodecText::tr("the colour profile (%1 bytes) does not fit in a JPEG file")
+                .arg(icc.size()));
     QByteArray segments;
     segments.reserve(icc.size() + count * 18);
     for (qsizetype i = 0; i < count; ++i) {
@@ -386,18 +387,16 @@ QByteArray ProfileSegments(const QByteArray& icc, QString* error)
     return segments;
 }
 
-bool InsertProfile(QByteArray& jpeg, const QByteArray& icc, QString* error)
+TkxStatus InsertProfile(QByteArray& jpeg, const QByteArray& icc)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(jpeg.constData());
     const std::size_t size = std::size_t(jpeg.size());
-    if (!LooksLikeJpeg(data, size)) {
-        if (error)
-            *error = CodecText::tr("the encoded data is not a JPEG");
-        return false;
-    }
-    const QByteArray segments = ProfileSegments(icc, error);
-    if (segments.isEmpty())
-        return false;
+    if (!LooksLikeJpeg(data, size))
+        return TkxStatus::Failed(CodecText::tr("the encoded data is not a JPEG"));
+    const TkxResult<QByteArray> made = ProfileSegments(icc);
+    if (!made)
+        return made.Status();
+    const QByteArray& segments = made.Value();
     // The segments before the picture data: the leading APP0 and APP1 ones stay first, any
     // profile segments go, everything else stays in its order.
     QByteArray leading, rest;
@@ -416,7 +415,7 @@ bool InsertProfile(QByteArray& jpeg, const QByteArray& icc, QString* error)
         return true;
     });
     jpeg = jpeg.left(2) + leading + segments + rest + jpeg.mid(qsizetype(walk.Offset));
-    return true;
+    return TkxStatus::Done();
 }
 
 } // namespace stampora::jpeg

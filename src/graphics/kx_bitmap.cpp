@@ -16,14 +16,11 @@
 
 namespace {
 
-// Loads and saves share one shape: a fresh codec for the call, its reason on failure. The
-// codec's LastError after a success is its warning, if any.
+// Loads and saves share one shape: a fresh codec for the call, and what it answers.
 template <typename Call> TkxStatus WithCodec(Call call)
 {
     const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-    if (!call(*codec))
-        return TkxStatus::Failed(codec->LastError());
-    return TkxStatus::Done(codec->LastError());
+    return call(*codec);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 
 #include "kx_brush.h"
 #include "kx_types.h"
+#include "status.h"
 
 #include <QByteArray>
 #include <QString>
@@ -84,5 +85,5 @@ private:
 // Puts the ICC profile icc into an encoded picture file, in place of any it holds: JPEG
 // (APP2 "ICC_PROFILE" segments after its APP0 and APP1 segments, split over as many as it
 // takes), PNG (iCCP), TIFF (its ICC tag) or WebP (an ICCP chunk). The format is told from the
-// first bytes. False with the reason for any other format or a file that cannot be read.
-bool EmbedColourProfile(QByteArray& file, const QByteArray& icc, QString* error);
+// first bytes. Failed with the reason for any other format or a file that cannot be read.
+TkxStatus EmbedColourProfile(QByteArray& file, const QByteArray& icc);

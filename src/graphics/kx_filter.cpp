@@ -14,15 +14,9 @@ QString TkxFilter::GetFileTypes() const
     return {};
 }
 
-TkxPoint TkxFilter::GetImageSize(const QString&)
+TkxResult<TkxPoint> TkxFilter::GetImageSize(const QString&)
 {
-    return {};
-}
-
-bool TkxFilter::Fail(const QString& reason)
-{
-    FLastError = reason;
-    return false;
+    return TkxStatus::Failed({});
 }
 
 namespace {
@@ -97,9 +91,9 @@ TkxStatus CheckResolution(const TkxResolution& resolution)
             .arg(value));
 }
 
-bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* error)
+TkxResult<TkxSaveParams> ParseSaveParams(const QString& params)
 {
-    *parsed = {};
+    TkxSaveParams parsed;
     const QStringList tokens = params.split(u' ', Qt::SkipEmptyParts);
     for (const QString& token : tokens) {
         const QString trimmed = token.trimmed();
@@ -110,25 +104,21 @@ bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* erro
             bool ok = false;
             const int q = value.toInt(&ok);
             if (!ok) {
-                if (error)
-                    *error =
-                        CodecText::tr("\"%1\" is not a valid quality (a whole number is needed)")
-                            .arg(value);
-                return false;
+                return TkxStatus::Failed(
+                    CodecText::tr("\"%1\" is not a valid quality (a whole number is needed)")
+                        .arg(value));
             }
-            parsed->Quality = q;
+            parsed.Quality = q;
         } else if (key.compare(QLatin1String("progressive"), Qt::CaseInsensitive) == 0) {
-            parsed->Progressive = true;
+            parsed.Progressive = true;
         } else if (key.compare(QLatin1String("lossless"), Qt::CaseInsensitive) == 0) {
-            parsed->Lossless = true;
+            parsed.Lossless = true;
         } else if (key.compare(QLatin1String("subsampling"), Qt::CaseInsensitive) == 0) {
             if (value != QLatin1String("444") && value != QLatin1String("420")) {
-                if (error)
-                    *error =
-                        CodecText::tr("\"%1\" is not a chroma subsampling (444 or 420)").arg(value);
-                return false;
+                return TkxStatus::Failed(
+                    CodecText::tr("\"%1\" is not a chroma subsampling (444 or 420)").arg(value));
             }
-            parsed->Chroma444 = value == QLatin1String("444");
+            parsed.Chroma444 = value == QLatin1String("444");
         } else if (key.compare(QLatin1String("resolution"), Qt::CaseInsensitive) == 0) {
             QString text = value.toLower();
             TkxResolution r;
@@ -144,22 +134,12 @@ bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* erro
                 r.Y = parts[1].toDouble(&okY);
             }
             if (!okX || !okY || !CheckResolution(r) || !r.IsSet()) {
-                if (error)
-                    *error = CodecText::tr("\"%1\" is not a valid resolution (such as 300x300 "
-                                           "or 118x118cm)")
-                                 .arg(value);
-                return false;
+                return TkxStatus::Failed(CodecText::tr("\"%1\" is not a valid resolution (such "
+                                                       "as 300x300 or 118x118cm)")
+                                             .arg(value));
             }
-            parsed->Resolution = r;
+            parsed.Resolution = r;
         }
     }
-    return true;
-}
-
-bool ParseSaveParams(const QString& params, int* quality, QString* error)
-{
-    TkxSaveParams parsed;
-    const bool ok = ParseSaveParams(params, &parsed, error);
-    *quality = ok ? parsed.Quality : -1;
-    return ok;
+    return parsed;
 }

@@ -1,8 +1,9 @@
 // TkxFilter: the image codec interface, and the process-wide default codec.
 //
-// A fresh codec object is created for every load or save (CreateDefaultFilter), so a codec
-// carries no state between calls beyond the reason of its last failure. Codec objects are
-// never shared between threads; different threads may each use their own at the same time.
+// A fresh codec object is created for every load or save (CreateDefaultFilter); a codec carries
+// no state between calls: each answers what became of it (a failure's reason, or a success's
+// warning) itself. Codec objects are never shared between threads; different threads may each
+// use their own at the same time.
 #pragma once
 
 #include "kx_colour_space.h"
@@ -55,49 +56,36 @@ public:
 
     // File name patterns of the readable formats, separated by ";". The base has none.
     virtual QString GetFileTypes() const;
-    // Stored pixel size (before any rotation) without decoding the pixels; (0, 0) when the file
-    // cannot be decoded. The base returns (0, 0).
-    virtual TkxPoint GetImageSize(const QString& fileName);
+    // Stored pixel size (before any rotation) without decoding the pixels; failed with the
+    // reason when the file cannot be decoded. The base reads no file and fails without one.
+    virtual TkxResult<TkxPoint> GetImageSize(const QString& fileName);
     // Decodes the file into bitmap, mirrored and turned and in the colour space options say;
-    // *loaded (when given) receives the scale and the pixels' profile. On failure returns false
-    // and leaves the bitmap untouched. A picture whose own colour space could not be kept
-    // succeeds with a warning that says so.
-    virtual bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
-                              const TkxLoadOptions& options, TkxLoaded* loaded = nullptr) = 0;
+    // *loaded (when given) receives the scale and the pixels' profile. On failure leaves the
+    // bitmap untouched. A picture whose own colour space could not be kept, or that decoded
+    // only partly (a file cut short), succeeds with a warning that says so.
+    virtual TkxStatus LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
+                                   const TkxLoadOptions& options, TkxLoaded* loaded = nullptr) = 0;
     // The same, turned by rotate degrees (clockwise on screen) and nothing else.
-    bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, float rotate)
+    TkxStatus LoadFromFile(const QString& fileName, TkxBitmap& bitmap, float rotate)
     {
         return LoadFromFile(fileName, bitmap, TkxLoadOptions{rotate, false, 1});
     }
     // Loads a reduced copy that fits fitWidth x fitHeight (never enlarged); see kx_bitmap.h.
-    virtual bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
-                                       float fitHeight, TkxBitmap& bitmap) = 0;
+    virtual TkxStatus LoadThumbnailFromFile(const QString& fileName, bool useEmbedded,
+                                            float fitWidth, float fitHeight, TkxBitmap& bitmap) = 0;
     // Encodes by the file name's extension. An unknown extension writes nothing and fails.
-    virtual bool SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
-                            const QString& params) = 0;
+    virtual TkxStatus SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
+                                 const QString& params) = 0;
     // Decodes the stream's bytes from its current position to its end.
-    virtual bool LoadFromStream(QIODevice& stream, TkxBitmap& bitmap) = 0;
+    virtual TkxStatus LoadFromStream(QIODevice& stream, TkxBitmap& bitmap) = 0;
     // Encodes at the stream's position: format "jpeg"/"jpg", "png", "bmp", "tif"/"tiff", "gif",
     // "webp" or "avif" (anything else is PNG).
-    virtual bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
-                              const QString& params) = 0;
+    virtual TkxStatus SaveToStream(QIODevice& stream, const TkxBitmap& bitmap,
+                                   const QString& format, const QString& params) = 0;
     // The same with the parameters as values, a colour profile to embed among them (a format
     // that holds none fails when given one).
-    virtual bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
-                              const TkxSaveParams& params) = 0;
-
-    // Why the last call failed, naming the file where there is one; empty after a success.
-    // A picture that decoded only partly (a file cut short) succeeds with a warning here.
-    const QString& LastError() const { return FLastError; }
-
-protected:
-    // Returns false so that failures read "return Fail(...)".
-    bool Fail(const QString& reason);
-    void ClearError() { FLastError.clear(); }
-    void Warn(const QString& reason) { FLastError = reason; }
-
-private:
-    QString FLastError;
+    virtual TkxStatus SaveToStream(QIODevice& stream, const TkxBitmap& bitmap,
+                                   const QString& format, const TkxSaveParams& params) = 0;
 };
 
 using TkxFilterFactory = std::unique_ptr<TkxFilter> (*)();
@@ -111,10 +99,10 @@ QString PictureFileFilter();
 
 // Encodes an AVIF file at quality 0 … 100 with the EXIF block (TIFF structured), the XMP
 // packet and the ICC profile, when not empty, inside it: the format keeps its metadata in items
-// that only its encoder writes. False with the reason in *error.
-bool EncodeAvifFile(const TkxBitmap& bitmap, int quality, const QByteArray& exifTiff,
-                    const QByteArray& xmpPacket, QByteArray& output, QString* error,
-                    const QByteArray& icc = {});
+// that only its encoder writes. The file's bytes, or the reason it could not be made.
+TkxResult<QByteArray> EncodeAvifFile(const TkxBitmap& bitmap, int quality,
+                                     const QByteArray& exifTiff, const QByteArray& xmpPacket,
+                                     const QByteArray& icc = {});
 
 // Largest picture any decoder accepts, in pixels (1 gigapixel unless set otherwise): a header
 // that claims more is refused before anything is allocated, so that a decompression bomb
@@ -148,10 +136,9 @@ struct TkxPngContents {
     QString Comment;          // "Comment": tEXt, or iTXt when it is not Latin-1
 };
 
-// Encodes a PNG file with those contents (the pixels as every PNG save writes them). False with
-// the reason in *error.
-bool EncodePngFile(const TkxBitmap& bitmap, const TkxPngContents& contents, QByteArray& output,
-                   QString* error);
+// Encodes a PNG file with those contents (the pixels as every PNG save writes them): the file's
+// bytes, or the reason it could not be made.
+TkxResult<QByteArray> EncodePngFile(const TkxBitmap& bitmap, const TkxPngContents& contents);
 
 // The parameters of a save: what a save parameter string asks for, and what only values carry.
 struct TkxSaveParams {
@@ -179,10 +166,8 @@ TkxStatus CheckResolution(const TkxResolution& resolution);
 
 // Parses a save parameter string such as "Quality=85 Resolution=300x300 foo=1": tokens are
 // separated by blanks, each split at its first "="; keys in any case, the last of a key wins,
-// unknown keys are ignored. Returns false with a reason when a value cannot be read.
-bool ParseSaveParams(const QString& params, TkxSaveParams* parsed, QString* error);
-// The quality alone; *quality stays -1 when none is given.
-bool ParseSaveParams(const QString& params, int* quality, QString* error);
+// unknown keys are ignored. Failed with the reason when a value cannot be read.
+TkxResult<TkxSaveParams> ParseSaveParams(const QString& params);
 
 // The pixel density a picture file records for itself (JPEG: its JFIF header; PNG: pHYs; BMP:
 // its header), without decoding it; Unknown when it records none or cannot be read.

@@ -290,6 +290,149 @@ void FinishInPlace(QImage& image, TkxBitmap& out, bool toSrgb = true)
     }
 }
 
+// The image Qt's reader decodes into, when it tells size and format beforehand: the bitmap's
+// own buffer where the layouts agree (InPlace), an image of the reader's format otherwise. A
+// null image when the reader tells nothing: it then makes an image of its own.
+struct QtTarget {
+    QImage Image;
+    bool InPlace = false;
+};
+
+QtTarget PrepareTarget(const QImageReader& reader, qint64 width, qint64 height, bool truncated,
+                       TkxBitmap& out)
+{
+    const QImage::Format format = width > 0 ? reader.imageFormat() : QImage::Format_Invalid;
+    QtTarget target;
+    if (format == QImage::Format_Invalid)
+        return target;
+    if (SharesBitmapLayout(format)) {
+        out.SetSize(int(width), int(height));
+        target.Image = QImage(reinterpret_cast<uchar*>(out.Bits()), int(width), int(height),
+                              qsizetype(width) * 4, format);
+        target.InPlace = true;
+    } else {
+        target.Image = QImage(int(width), int(height), format);
+        if (target.Image.isNull())
+            throw std::bad_alloc();
+    }
+    // Rows of a file cut short that the reader never reaches keep the mark.
+    if (truncated)
+        MarkUntouched(target.Image);
+    return target;
+}
+
+// Which rows of a marked image the reader left untouched; answers how many it decoded.
+int FindUntouchedRows(const QImage& image, std::vector<bool>& untouched)
+{
+    untouched.resize(std::size_t(image.height()));
+    int decodedRows = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        untouched[std::size_t(y)] = IsUntouched(image, y);
+        decodedRows -= untouched[std::size_t(y)] ? 1 : 0;
+    }
+    return decodedRows;
+}
+
+// Puts what the reader decoded into out, in the colour space wanted: into sRGB by Qt, as every
+// picture has always been; into another space by Little CMS, from the space the reader found
+// (its profile as the file holds it). The untouched rows stay transparent.
+void Deliver(QImage& image, bool inPlace, const std::vector<bool>& untouched, TkxColourProfile want,
+             TkxBitmap& out, stampora::cms::DecodedColour& told)
+{
+    const bool toSrgb = want == TkxColourProfile::Srgb;
+    if (inPlace && image.constBits() == reinterpret_cast<const uchar*>(out.Bits()))
+        FinishInPlace(image, out, toSrgb);
+    else
+        ConvertInto(image, out, toSrgb);
+    if (!toSrgb) {
+        const QColorSpace space = image.colorSpace();
+        stampora::cms::ToWantedSpace(space.isValid() ? space.iccProfile() : QByteArray(), want,
+                                     out.Bits(), std::size_t(out.PixelCount()),
+                                     stampora::cms::Alpha::Premultiplied, &told.Profile);
+    }
+    for (std::size_t y = 0; y < untouched.size(); ++y) {
+        if (untouched[y])
+            std::memset(out.ScanLine(int(y)), 0, std::size_t(out.Width()) * 4);
+    }
+}
+
+// What a decode that succeeded has to tell: how much of a file cut short it decoded, or what
+// the look at its structure found; empty when nothing.
+QString DecodeWarning(const PictureLayout& layout, bool marked, int decodedRows, int height)
+{
+    if (marked && decodedRows < height)
+        return CodecText::tr("the file is cut short; %1 of %2 rows were decoded")
+            .arg(decodedRows)
+            .arg(height);
+    if (layout.Truncated)
+        return CodecText::tr("the file is cut short; the end of the picture is missing");
+    return layout.Warning;
+}
+
+// Reads the picture with the reader into out. Throws std::bad_alloc when memory runs out.
+bool ReadWithQt(QImageReader& reader, const PictureLayout& layout, qint64 width, qint64 height,
+                TkxBitmap& out, QString& reason, QString& warning, TkxColourProfile want,
+                stampora::cms::DecodedColour& told)
+{
+    QtTarget target = PrepareTarget(reader, width, height, layout.Truncated, out);
+    QImage& image = target.Image;
+    const uchar* given = image.constBits();
+    const bool read = reader.read(&image);
+    // A reader that made an image of its own leaves nothing to tell its rows by.
+    const bool marked = layout.Truncated && given && image.constBits() == given;
+    if (!read && !marked) {
+        reason = layout.Truncated ? CodecText::tr("the file is cut short, and no part of the "
+                                                  "picture could be decoded (%1)")
+                                        .arg(reader.errorString())
+                                  : CannotRead(reader);
+        return false;
+    }
+    if (image.isNull()) {
+        reason = CannotRead(reader);
+        return false;
+    }
+    // Some readers (MNG, for one) cannot tell the size before decoding: check what came out.
+    if (qint64(image.width()) * image.height() > MaxImagePixels()) {
+        reason = TooLargeReason(image.width(), image.height());
+        return false;
+    }
+    std::vector<bool> untouched;
+    const int decodedRows = marked ? FindUntouchedRows(image, untouched) : image.height();
+    if (decodedRows == 0) {
+        reason =
+            CodecText::tr("the file is cut short, and no part of the picture could be decoded");
+        return false;
+    }
+    Deliver(image, target.InPlace, untouched, want, out, told);
+    const QString said = DecodeWarning(layout, marked, decodedRows, image.height());
+    if (!said.isEmpty())
+        warning = said;
+    return true;
+}
+
+// Decodes a picture of a kind Qt's readers take (neither PNG nor HEIF nor AVIF), first refusing
+// one whose announced size is above the limit.
+bool DecodeWithQtReader(QIODevice& device, const PictureLayout& layout, TkxBitmap& out,
+                        QString& reason, QString& warning, TkxColourProfile want,
+                        stampora::cms::DecodedColour& told)
+{
+    device.seek(0);
+    QImageReader reader(&device);
+    PrepareReader(reader);
+    qint64 width = 0, height = 0;
+    AnnouncedSize(reader, layout, width, height);
+    if (TooManyPixels(width, height)) {
+        reason = TooLargeReason(width, height);
+        return false;
+    }
+    try {
+        return ReadWithQt(reader, layout, width, height, out, reason, warning, want, told);
+    } catch (const std::bad_alloc&) {
+        reason = CodecText::tr("not enough memory for %1 × %2 pixels").arg(width).arg(height);
+        return false;
+    }
+}
+
 // Decodes the picture on device (of the kind its first bytes say) with Qt's readers, into out,
 // in the colour space wanted (which *colour, when given, describes). A picture whose file is cut
 // short decodes as far as its data goes, with a warning.
@@ -309,116 +452,17 @@ bool DecodeWithQt(QIODevice& device, PictureKind kind, TkxBitmap& out, QString& 
                    : stampora::heif::DecodeAvif(data, out, reason, want, &told.Profile);
     }
     const PictureLayout layout = stampora::CheckLayout(device, kind);
-    if (!layout.NoImage.isEmpty()) {
-        reason = layout.NoImage;
+    if (!layout.NoImage.isEmpty() || !layout.Damaged.isEmpty()) {
+        reason = !layout.NoImage.isEmpty() ? layout.NoImage : layout.Damaged;
         return false;
     }
-    if (!layout.Damaged.isEmpty()) {
-        reason = layout.Damaged;
+    if (kind != PictureKind::Png)
+        return DecodeWithQtReader(device, layout, out, reason, warning, want, told);
+    if (!stampora::png::Decode(device, out, reason, warning, want, &told.Profile))
         return false;
-    }
-    if (kind == PictureKind::Png) {
-        if (!stampora::png::Decode(device, out, reason, warning, want, &told.Profile))
-            return false;
-        if (warning.isEmpty() && layout.Truncated)
-            warning = CodecText::tr("the file is cut short; the end of the picture is missing");
-        return true;
-    }
-    device.seek(0);
-    QImageReader reader(&device);
-    PrepareReader(reader);
-    qint64 width = 0, height = 0;
-    AnnouncedSize(reader, layout, width, height);
-    if (TooManyPixels(width, height)) {
-        reason = TooLargeReason(width, height);
-        return false;
-    }
-    try {
-        // When the reader tells size and format beforehand it decodes into the image it is
-        // given: the bitmap's own buffer where the layouts agree.
-        const QImage::Format format = width > 0 ? reader.imageFormat() : QImage::Format_Invalid;
-        QImage image;
-        bool inPlace = false;
-        if (format != QImage::Format_Invalid) {
-            if (SharesBitmapLayout(format)) {
-                out.SetSize(int(width), int(height));
-                image = QImage(reinterpret_cast<uchar*>(out.Bits()), int(width), int(height),
-                               qsizetype(width) * 4, format);
-                inPlace = true;
-            } else {
-                image = QImage(int(width), int(height), format);
-                if (image.isNull())
-                    throw std::bad_alloc();
-            }
-            if (layout.Truncated)
-                MarkUntouched(image);
-        }
-        const uchar* given = image.constBits();
-        const bool read = reader.read(&image);
-        // A reader that made an image of its own leaves nothing to tell its rows by.
-        const bool marked = layout.Truncated && given && image.constBits() == given;
-        if (!read && !marked) {
-            reason = layout.Truncated
-                         ? CodecText::tr("the file is cut short, and no part of the picture "
-                                         "could be decoded (%1)")
-                               .arg(reader.errorString())
-                         : CannotRead(reader);
-            return false;
-        }
-        if (image.isNull()) {
-            reason = CannotRead(reader);
-            return false;
-        }
-        // Some readers (MNG, for one) cannot tell the size before decoding: check what came out.
-        if (qint64(image.width()) * image.height() > MaxImagePixels()) {
-            reason = TooLargeReason(image.width(), image.height());
-            return false;
-        }
-        std::vector<bool> untouched;
-        int decodedRows = image.height();
-        if (marked) {
-            untouched.resize(std::size_t(image.height()));
-            for (int y = 0; y < image.height(); ++y) {
-                untouched[std::size_t(y)] = IsUntouched(image, y);
-                decodedRows -= untouched[std::size_t(y)] ? 1 : 0;
-            }
-            if (decodedRows == 0) {
-                reason = CodecText::tr(
-                    "the file is cut short, and no part of the picture could be decoded");
-                return false;
-            }
-        }
-        // Into sRGB by Qt, as every picture has always been; into another space by Little
-        // CMS, from the space the reader found (its profile as the file holds it).
-        const bool toSrgb = want == TkxColourProfile::Srgb;
-        if (inPlace && image.constBits() == reinterpret_cast<const uchar*>(out.Bits()))
-            FinishInPlace(image, out, toSrgb);
-        else
-            ConvertInto(image, out, toSrgb);
-        if (!toSrgb) {
-            const QColorSpace space = image.colorSpace();
-            stampora::cms::ToWantedSpace(space.isValid() ? space.iccProfile() : QByteArray(), want,
-                                         out.Bits(), std::size_t(out.PixelCount()),
-                                         stampora::cms::Alpha::Premultiplied, &told.Profile);
-        }
-        // What the file did not hold stays transparent.
-        for (std::size_t y = 0; y < untouched.size(); ++y) {
-            if (untouched[y])
-                std::memset(out.ScanLine(int(y)), 0, std::size_t(out.Width()) * 4);
-        }
-        if (marked && decodedRows < image.height())
-            warning = CodecText::tr("the file is cut short; %1 of %2 rows were decoded")
-                          .arg(decodedRows)
-                          .arg(image.height());
-        else if (layout.Truncated)
-            warning = CodecText::tr("the file is cut short; the end of the picture is missing");
-        else if (!layout.Warning.isEmpty())
-            warning = layout.Warning;
-        return true;
-    } catch (const std::bad_alloc&) {
-        reason = CodecText::tr("not enough memory for %1 × %2 pixels").arg(width).arg(height);
-        return false;
-    }
+    if (warning.isEmpty() && layout.Truncated)
+        warning = CodecText::tr("the file is cut short; the end of the picture is missing");
+    return true;
 }
 
 // Decodes a picture held in memory (a stream's bytes, an embedded thumbnail), at full size or
@@ -635,8 +679,11 @@ bool WriteWithProfile(const QImage& image, const char* format, QIODevice& device
     QByteArray bytes = buffer.data();
     buffer.close();
     buffer.setData(QByteArray()); // one copy of the file at a time
-    if (!EmbedColourProfile(bytes, profile, &reason))
+    const TkxStatus embedded = EmbedColourProfile(bytes, profile);
+    if (!embedded) {
+        reason = embedded.Reason();
         return false;
+    }
     if (device.write(bytes) != bytes.size()) {
         reason = CodecText::tr("cannot write the picture (%1)").arg(device.errorString());
         return false;
@@ -736,42 +783,36 @@ QString TkxFilterQt::GetFileTypes() const
                           "*.heif;*.avif");
 }
 
-TkxPoint TkxFilterQt::GetImageSize(const QString& fileName)
+TkxResult<TkxPoint> TkxFilterQt::GetImageSize(const QString& fileName)
 {
-    ClearError();
     PictureFile file;
     QString reason;
     if (!file.Open(fileName, reason)) {
-        Fail(Named(fileName, reason));
-        return {};
+        return TkxStatus::Failed(Named(fileName, reason));
     }
     if (file.size() == 0) {
-        Fail(Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
-        return {};
+        return TkxStatus::Failed(
+            Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
     }
     const PictureKind kind = KindOfDevice(file);
     QString refusal;
     const QSize size = kind == PictureKind::Jpeg ? ProbeJpegFileSize(file, refusal)
                                                  : ProbeQtSize(file, kind, refusal);
     if (!refusal.isEmpty()) {
-        Fail(Named(fileName, refusal));
-        return {};
+        return TkxStatus::Failed(Named(fileName, refusal));
     }
     if (!size.isValid() || size.isEmpty()) {
-        Fail(Named(fileName, NotAPicture()));
-        return {};
+        return TkxStatus::Failed(Named(fileName, NotAPicture()));
     }
     if (qint64(size.width()) * size.height() > MaxImagePixels()) {
-        Fail(Named(fileName, TooLargeReason(size.width(), size.height())));
-        return {};
+        return TkxStatus::Failed(Named(fileName, TooLargeReason(size.width(), size.height())));
     }
-    return {float(size.width()), float(size.height())};
+    return TkxPoint{float(size.width()), float(size.height())};
 }
 
-bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
-                               const TkxLoadOptions& options, TkxLoaded* loaded)
+TkxStatus TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
+                                    const TkxLoadOptions& options, TkxLoaded* loaded)
 {
-    ClearError();
     QString reason, warning;
     TkxBitmap decoded;
     int denominator = 1;
@@ -780,22 +821,23 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
     {
         PictureFile file;
         if (!file.Open(fileName, reason))
-            return Fail(Named(fileName, reason));
+            return TkxStatus::Failed(Named(fileName, reason));
         if (file.size() == 0)
-            return Fail(Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
+            return TkxStatus::Failed(
+                Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
         const PictureKind kind = KindOfDevice(file);
         jpeg = kind == PictureKind::Jpeg;
         if (jpeg) {
             FileBytes bytes;
             if (!ReadJpegFile(file, bytes, reason))
-                return Fail(Named(fileName, reason));
+                return TkxStatus::Failed(Named(fileName, reason));
             denominator = stampora::jpeg::ReductionFor(options.TargetScale);
             if (!stampora::jpeg::Decode(Bytes(bytes.View), std::size_t(bytes.View.size()),
                                         denominator, decoded, reason, warning, options.Colour,
                                         &colour))
-                return Fail(Named(fileName, reason));
+                return TkxStatus::Failed(Named(fileName, reason));
         } else if (!DecodeWithQt(file, kind, decoded, reason, warning, options.Colour, &colour)) {
-            return Fail(Named(fileName, reason));
+            return TkxStatus::Failed(Named(fileName, reason));
         }
     } // the encoded file is no longer needed; freed before turning
     const double angle = std::isfinite(options.Rotate) ? double(options.Rotate) : 0.0;
@@ -827,8 +869,9 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
             DrawRotated(decoded, angle, bitmap);
         }
     } catch (const std::bad_alloc&) {
-        return Fail(Named(fileName, QCoreApplication::translate(
-                                        "Codec", "not enough memory to turn the picture")));
+        return TkxStatus::Failed(
+            Named(fileName,
+                  QCoreApplication::translate("Codec", "not enough memory to turn the picture")));
     }
     QStringList warnings;
     if (!warning.isEmpty())
@@ -843,20 +886,20 @@ bool TkxFilterQt::LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
             "Codec", "its own colour profile is a grey one, which RGB pixels cannot carry: its "
                      "colours are written in sRGB");
     if (!warnings.isEmpty())
-        Warn(Named(fileName, warnings.join(QStringLiteral("; "))));
-    return true;
+        return TkxStatus::Done(Named(fileName, warnings.join(QStringLiteral("; "))));
+    return TkxStatus::Done();
 }
 
-bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
-                                        float fitHeight, TkxBitmap& bitmap)
+TkxStatus TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedded,
+                                             float fitWidth, float fitHeight, TkxBitmap& bitmap)
 {
-    ClearError();
     PictureFile file;
     QString reason, warning;
     if (!file.Open(fileName, reason))
-        return Fail(Named(fileName, reason));
+        return TkxStatus::Failed(Named(fileName, reason));
     if (file.size() == 0)
-        return Fail(Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
+        return TkxStatus::Failed(
+            Named(fileName, QCoreApplication::translate("Codec", "the file is empty")));
     const PictureKind kind = KindOfDevice(file);
     const bool jpeg = kind == PictureKind::Jpeg;
     FileBytes bytes;
@@ -864,7 +907,7 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
     QString refusal;
     if (jpeg) {
         if (!ReadJpegFile(file, bytes, reason))
-            return Fail(Named(fileName, reason));
+            return TkxStatus::Failed(Named(fileName, reason));
         JpegInfo info;
         QString ignored;
         if (stampora::jpeg::ReadInfo(Bytes(bytes.View), std::size_t(bytes.View.size()), info,
@@ -874,9 +917,9 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
         stored = ProbeQtSize(file, kind, refusal);
     }
     if (!refusal.isEmpty())
-        return Fail(Named(fileName, refusal));
+        return TkxStatus::Failed(Named(fileName, refusal));
     if (!stored.isValid() || stored.isEmpty())
-        return Fail(Named(fileName, NotAPicture()));
+        return TkxStatus::Failed(Named(fileName, NotAPicture()));
 
     const float w = float(stored.width()), h = float(stored.height());
     TkxRect r{0, 0, w, h};
@@ -901,7 +944,7 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
         if (!embedded.isEmpty() && DecodeData(embedded, thumb, thumbReason, thumbWarning) &&
             ScaleInto(thumb, target, result, thumbReason)) {
             bitmap.Swap(result);
-            return true;
+            return TkxStatus::Done();
         }
     }
     // No usable thumbnail of its own: a reduced copy of the picture. A JPEG is decoded at the
@@ -913,108 +956,102 @@ bool TkxFilterQt::LoadThumbnailFromFile(const QString& fileName, bool useEmbedde
                                        double(target.height()) / stored.height());
         if (!stampora::jpeg::Decode(Bytes(bytes.View), std::size_t(bytes.View.size()),
                                     stampora::jpeg::ReductionFor(needed), decoded, reason, warning))
-            return Fail(Named(fileName, reason));
+            return TkxStatus::Failed(Named(fileName, reason));
     } else if (!DecodeWithQt(file, kind, decoded, reason, warning)) {
-        return Fail(Named(fileName, reason));
+        return TkxStatus::Failed(Named(fileName, reason));
     }
     if (!ScaleInto(decoded, target, result, reason))
-        return Fail(Named(fileName, reason));
+        return TkxStatus::Failed(Named(fileName, reason));
     bitmap.Swap(result);
     if (!warning.isEmpty())
-        Warn(Named(
+        return TkxStatus::Done(Named(
             fileName,
             QCoreApplication::translate("Codec", "the picture may be damaged (%1)").arg(warning)));
-    return true;
+    return TkxStatus::Done();
 }
 
-bool TkxFilterQt::SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
-                             const QString& params)
+TkxStatus TkxFilterQt::SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
+                                  const QString& params)
 {
-    ClearError();
     const TkxFormatInfo* format = FindOutputFormat(QFileInfo(fileName).suffix());
     if (format == nullptr)
-        return Fail(
+        return TkxStatus::Failed(
             Named(fileName, QCoreApplication::translate(
                                 "Codec", "unknown picture file extension; nothing was written")));
-    TkxSaveParams parsed;
+    const TkxResult<TkxSaveParams> parsed = ParseSaveParams(params);
+    if (!parsed)
+        return TkxStatus::Failed(Named(fileName, parsed.Reason()));
     QString reason;
-    if (!ParseSaveParams(params, &parsed, &reason))
-        return Fail(Named(fileName, reason));
     // Written beside the target and renamed into place: a failed save never leaves half a file.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return Fail(
+        return TkxStatus::Failed(
             Named(fileName, QCoreApplication::translate("Codec", "cannot create the file (%1)")
                                 .arg(file.errorString())));
-    if (!Encode(*format, bitmap, parsed, file, reason))
-        return Fail(Named(fileName, reason));
+    if (!Encode(*format, bitmap, parsed.Value(), file, reason))
+        return TkxStatus::Failed(Named(fileName, reason));
     if (!file.commit())
-        return Fail(
+        return TkxStatus::Failed(
             Named(fileName, QCoreApplication::translate("Codec", "cannot write the file (%1)")
                                 .arg(file.errorString())));
-    return true;
+    return TkxStatus::Done();
 }
 
-bool TkxFilterQt::LoadFromStream(QIODevice& stream, TkxBitmap& bitmap)
+TkxStatus TkxFilterQt::LoadFromStream(QIODevice& stream, TkxBitmap& bitmap)
 {
-    ClearError();
     QByteArray data;
     try {
         data = stream.readAll();
     } catch (const std::bad_alloc&) {
-        return Fail(
+        return TkxStatus::Failed(
             QCoreApplication::translate("Codec", "not enough memory to read the picture data"));
     }
     if (data.isEmpty())
-        return Fail(QCoreApplication::translate("Codec", "no picture data"));
+        return TkxStatus::Failed(QCoreApplication::translate("Codec", "no picture data"));
     TkxBitmap decoded;
     QString reason, warning;
     if (!DecodeData(data, decoded, reason, warning))
-        return Fail(reason);
+        return TkxStatus::Failed(reason);
     bitmap.Swap(decoded);
     if (!warning.isEmpty())
-        Warn(QCoreApplication::translate("Codec", "the picture may be damaged (%1)").arg(warning));
-    return true;
+        return TkxStatus::Done(
+            QCoreApplication::translate("Codec", "the picture may be damaged (%1)").arg(warning));
+    return TkxStatus::Done();
 }
 
-bool TkxFilterQt::SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
-                               const QString& params)
+TkxStatus TkxFilterQt::SaveToStream(QIODevice& stream, const TkxBitmap& bitmap,
+                                    const QString& format, const QString& params)
 {
-    ClearError();
-    TkxSaveParams parsed;
-    QString reason;
-    if (!ParseSaveParams(params, &parsed, &reason))
-        return Fail(reason);
-    return SaveToStream(stream, bitmap, format, parsed);
+    const TkxResult<TkxSaveParams> parsed = ParseSaveParams(params);
+    if (!parsed)
+        return parsed.Status();
+    return SaveToStream(stream, bitmap, format, parsed.Value());
 }
 
-bool TkxFilterQt::SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
-                               const TkxSaveParams& params)
+TkxStatus TkxFilterQt::SaveToStream(QIODevice& stream, const TkxBitmap& bitmap,
+                                    const QString& format, const TkxSaveParams& params)
 {
-    ClearError();
     const TkxFormatInfo* f = FindOutputFormat(format);
     if (f == nullptr)
         f = FindOutputFormat(TkxOutputFormat::Png);
     QString reason;
     if (!Encode(*f, bitmap, params, stream, reason))
-        return Fail(reason);
-    return true;
+        return TkxStatus::Failed(reason);
+    return TkxStatus::Done();
 }
 
-bool EncodeAvifFile(const TkxBitmap& bitmap, int quality, const QByteArray& exifTiff,
-                    const QByteArray& xmpPacket, QByteArray& output, QString* error,
-                    const QByteArray& icc)
+TkxResult<QByteArray> EncodeAvifFile(const TkxBitmap& bitmap, int quality,
+                                     const QByteArray& exifTiff, const QByteArray& xmpPacket,
+                                     const QByteArray& icc)
 {
+    QByteArray output;
     QString reason;
-    if (stampora::heif::EncodeAvif(bitmap, quality, exifTiff, xmpPacket, output, reason, icc))
-        return true;
-    if (error)
-        *error = reason;
-    return false;
+    if (!stampora::heif::EncodeAvif(bitmap, quality, exifTiff, xmpPacket, output, reason, icc))
+        return TkxStatus::Failed(reason);
+    return output;
 }
 
-bool EncodePngFile(const TkxBitmap& bitmap, const TkxPngContents& contents, QByteArray& output,
-                   QString* error)
+TkxResult<QByteArray> EncodePngFile(const TkxBitmap& bitmap, const TkxPngContents& contents)
 {
     QString reason;
     try {
@@ -1023,15 +1060,12 @@ bool EncodePngFile(const TkxBitmap& bitmap, const TkxPngContents& contents, QByt
         buffer.open(QIODevice::WriteOnly);
         if (stampora::png::Encode(bitmap, contents, buffer, reason)) {
             buffer.close();
-            output = std::move(bytes);
-            return true;
+            return bytes;
         }
     } catch (const std::bad_alloc&) {
         reason = QCoreApplication::translate("Codec", "not enough memory to encode the picture");
     }
-    if (error)
-        *error = reason;
-    return false;
+    return TkxStatus::Failed(reason);
 }
 
 TkxResolution ReadPictureResolution(const QString& fileName)

@@ -507,16 +507,14 @@ PictureFile::~PictureFile()
 bool PictureFile::Open(const QString& fileName, QString& reason)
 {
     close();
-    bool special = false;
-    qint64 size = 0;
-    const int fd = OpenRegularFile(fileName, &reason, &size, &special);
-    if (fd < 0) {
-        if (!special)
-            reason = QCoreApplication::translate("Codec", "cannot open the file (%1)").arg(reason);
+    const TkxResult<RegularFile> opened = OpenRegularFile(
+        fileName, QCoreApplication::translate("Codec", "cannot open the file (%1)"));
+    if (!opened) {
+        reason = opened.Reason();
         return false;
     }
-    FFd = fd;
-    FSize = size;
+    FFd = opened.Value().Fd;
+    FSize = opened.Value().Size;
     FOffset = 0;
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     return true;

@@ -201,7 +201,7 @@ bool EmbedInWebp(QByteArray& webp, const QByteArray& icc, QString* error)
 
 } // namespace
 
-bool EmbedColourProfile(QByteArray& file, const QByteArray& icc, QString* error)
+TkxStatus EmbedColourProfile(QByteArray& file, const QByteArray& icc)
 {
     QString reason;
     bool done = false;
@@ -209,9 +209,12 @@ bool EmbedColourProfile(QByteArray& file, const QByteArray& icc, QString* error)
         reason = CodecText::tr("no colour profile to embed");
     } else {
         switch (stampora::KindOf(file.left(16))) {
-        case stampora::PictureKind::Jpeg:
-            done = stampora::jpeg::InsertProfile(file, icc, &reason);
+        case stampora::PictureKind::Jpeg: {
+            const TkxStatus inserted = stampora::jpeg::InsertProfile(file, icc);
+            done = inserted.Ok();
+            reason = inserted.Reason();
             break;
+        }
         case stampora::PictureKind::Png:
             done = EmbedInPng(file, icc, &reason);
             break;
@@ -230,7 +233,5 @@ bool EmbedColourProfile(QByteArray& file, const QByteArray& icc, QString* error)
             break;
         }
     }
-    if (!done && error)
-        *error = reason;
-    return done;
+    return done ? TkxStatus::Done() : TkxStatus::Failed(reason);
 }

@@ -233,18 +233,21 @@ QByteArray TiffOfExifItem(const QByteArray& item)
     return {};
 }
 
-bool ReadContainerBlocks(int fd, qint64 size, bool avif, ContainerBlocks& blocks, QString& reason)
+TkxResult<ContainerBlocks> ReadContainerBlocks(int fd, qint64 size, bool avif)
 {
-    blocks = {};
+    ContainerBlocks blocks;
+    QString reason;
     FileSpan file{fd, size, 0};
     if (ReadWithHeif(file, blocks, reason))
-        return true;
+        return blocks;
     if (!avif)
-        return false;
+        return TkxStatus::Failed(reason);
     // libheif's reason stays the one given: it is the reader of first resort.
     QString avifReason;
     blocks = {};
-    return ReadWithAvif(FileSpan{fd, size, 0}, blocks, avifReason);
+    if (ReadWithAvif(FileSpan{fd, size, 0}, blocks, avifReason))
+        return blocks;
+    return TkxStatus::Failed(reason);
 }
 
 } // namespace stampora

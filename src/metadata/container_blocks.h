@@ -10,6 +10,8 @@
 // Thread affinity: any thread; no state. Internal to the metadata library.
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -24,9 +26,9 @@ struct ContainerBlocks {
 };
 
 // Reads the blocks of the primary picture of the HEIF or AVIF file open on fd, whose length is
-// size. An AVIF that the HEIF library cannot read is tried with the AVIF library. False with
-// the library's reason when neither can read the container.
-bool ReadContainerBlocks(int fd, qint64 size, bool avif, ContainerBlocks& blocks, QString& reason);
+// size. An AVIF that the HEIF library cannot read is tried with the AVIF library. Failed with
+// the HEIF library's reason when neither can read the container.
+TkxResult<ContainerBlocks> ReadContainerBlocks(int fd, qint64 size, bool avif);
 
 // The TIFF structure in an EXIF item of a HEIF file: the item starts with the big-endian offset
 // of the TIFF header from the end of that field (usually 6, past "Exif\0\0"). Writers get the

@@ -977,20 +977,20 @@ TkxStatus TimgData::ReadFile(const QString& path)
                 d->Clear();
             }
             // Only a regular file is opened: the library would wait forever on a FIFO.
-            QString reason;
-            qint64 size = 0;
-            const int fd = stampora::OpenRegularFile(absolute, &reason, &size);
-            if (fd < 0)
-                throw std::runtime_error(reason.toStdString());
+            const TkxResult<stampora::RegularFile> opened = stampora::OpenRegularFile(absolute);
+            if (!opened)
+                throw std::runtime_error(opened.Reason().toStdString());
+            const int fd = opened.Value().Fd;
+            const qint64 size = opened.Value().Size;
             const FileCloser closer{fd};
             const stampora::PictureKind kind = stampora::KindOf(ReadHead(fd));
             if (kind == stampora::PictureKind::Heif || kind == stampora::PictureKind::Avif) {
-                stampora::ContainerBlocks blocks;
-                if (!stampora::ReadContainerBlocks(fd, size, kind == stampora::PictureKind::Avif,
-                                                   blocks, reason))
-                    throw std::runtime_error(reason.toStdString());
+                const TkxResult<stampora::ContainerBlocks> blocks =
+                    stampora::ReadContainerBlocks(fd, size, kind == stampora::PictureKind::Avif);
+                if (!blocks)
+                    throw std::runtime_error(blocks.Reason().toStdString());
                 const auto lock = ExivLock();
-                d->TakeBlocks(blocks);
+                d->TakeBlocks(blocks.Value());
                 return;
             }
             // Exiv2 reads only the kinds the program decodes and whose readers are safe with

@@ -245,10 +245,10 @@ TkxCommandLook CommandLookFile(const TkxLook& look, const QString& knownFile,
             return result;
         }
     }
-    QString reason;
-    if (!stampora::MakeFolders(stateFolder, &reason)) {
+    const TkxStatus made = stampora::MakeFolders(stateFolder);
+    if (!made) {
         result.Error = CommandText::tr("The folder %1 cannot be created (%2).")
-                           .arg(QDir::toNativeSeparators(stateFolder), reason);
+                           .arg(QDir::toNativeSeparators(stateFolder), made.Reason());
         return result;
     }
     const QString hash =

@@ -78,10 +78,9 @@ void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const Q
         QBuffer buffer(&encoded.Bytes);
         buffer.open(QIODevice::WriteOnly);
         const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-        if (codec->SaveToStream(buffer, picture, format.Name, params))
-            return true;
-        error = codec->LastError();
-        return false;
+        const TkxStatus saved = codec->SaveToStream(buffer, picture, format.Name, params);
+        error = saved.Reason();
+        return saved.Ok();
     };
     QString error;
     bool written = encode(error);
@@ -164,12 +163,13 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
         params.Opaque = true;
     }
     const auto withProfile = [&](TkxEncodedPicture& done) -> TkxEncodedPicture& {
-        QString reason;
-        if (!params.Profile.isEmpty() && format->ProfileAfterMetadata &&
-            !EmbedColourProfile(done.Bytes, params.Profile, &reason)) {
+        const TkxStatus embedded = !params.Profile.isEmpty() && format->ProfileAfterMetadata
+                                       ? EmbedColourProfile(done.Bytes, params.Profile)
+                                       : TkxStatus::Done();
+        if (!embedded) {
             done.Bytes.clear();
             done.Outcome.Result = TkxSaveOutcome::Status::Failed;
-            done.Outcome.Message = Named(name, reason);
+            done.Outcome.Message = Named(name, embedded.Reason());
         }
         return done;
     };
@@ -177,8 +177,9 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-    if (!codec->SaveToStream(buffer, picture, format->Name, params)) {
-        outcome.Message = Named(name, codec->LastError());
+    if (const TkxStatus saved = codec->SaveToStream(buffer, picture, format->Name, params);
+        !saved) {
+        outcome.Message = Named(name, saved.Reason());
         return encoded;
     }
     if (!copyMetadata) {

@@ -120,7 +120,7 @@ TkxOutputName OutputName(const TkxBatchOptions& options, const QString& sourceFi
         // The codec's header read, which opens regular files only (a FIFO never blocks the
         // run), then the turn the picture is shown with: orientations 5 to 8 swap the sides.
         source.Size = [&] {
-            const TkxPoint stored = CreateDefaultFilter()->GetImageSize(sourceFile);
+            const TkxPoint stored = CreateDefaultFilter()->GetImageSize(sourceFile).ValueOr({});
             QSize size(int(stored.X), int(stored.Y));
             if (read().Orientation() >= 5)
                 size.transpose();

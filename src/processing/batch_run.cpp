@@ -139,10 +139,10 @@ QString TkxBatchGenerator::Prepare()
             break;
         folder = parent;
     }
-    QString reason;
-    if (!stampora::MakeFolders(FOptions.DestFolder, &reason))
+    const TkxStatus made = stampora::MakeFolders(FOptions.DestFolder);
+    if (!made)
         return Named(FOptions.DestFolder,
-                     BatchText::tr("cannot create the folder (%1)").arg(reason));
+                     BatchText::tr("cannot create the folder (%1)").arg(made.Reason()));
     FCreatedFrom = missing;
     return {};
 }
@@ -203,12 +203,12 @@ void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& so
     // A picture of a folder tree goes into its own folder under the destination, made when its
     // first picture is ready (never for a run that writes nothing there).
     if (!source.SubFolder.isEmpty() && !FOptions.SameFolder) {
-        QString reason;
         const QString folder = QFileInfo(result.Output).path();
-        if (!stampora::MakeFolders(folder, &reason)) {
+        const TkxStatus made = stampora::MakeFolders(folder);
+        if (!made) {
             result.Result = TkxBatchResult::Status::Failed;
             result.Message =
-                Named(folder, BatchText::tr("cannot create the folder (%1)").arg(reason));
+                Named(folder, BatchText::tr("cannot create the folder (%1)").arg(made.Reason()));
             return;
         }
     }
@@ -416,7 +416,7 @@ void TkxBatchGenerator::RenderReserved(TkxBatchResult& result, const TkxBatchPic
     // What the picture will take, from its header: a picture that does not fit beside the
     // others waits for them rather than pushing the machine into swap.
     const qint64 need =
-        EstimateRenderBytes(CreateDefaultFilter()->GetImageSize(picture.FileName), styles);
+        EstimateRenderBytes(CreateDefaultFilter()->GetImageSize(picture.FileName).ValueOr({}), styles);
     if (need > FMemoryLimit) {
         result.Result = TkxBatchResult::Status::Failed;
         result.Message =

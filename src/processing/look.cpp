@@ -223,38 +223,42 @@ QByteArray TkxLook::Bytes() const
     return buffer.data();
 }
 
-void TkxLook::Save(const QString& path) const
+TkxStatus TkxLook::Save(const QString& path) const
 {
     // Written beside the target and renamed into place: a failed save (a full disk, a picture
     // that cannot be encoded) leaves the file the user had as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            Named(path, tr("cannot create the file (%1)").arg(file.errorString())).toStdString());
+        return TkxStatus::Failed(
+            Named(path, tr("cannot create the file (%1)").arg(file.errorString())));
+    // The writer throws; nothing of that leaves the library.
     try {
         WriteLook(file, FStyles, FWatermarks);
     } catch (const TkxStreamError& e) {
         file.cancelWriting();
-        throw std::runtime_error(Named(path, e.Message()).toStdString());
+        return TkxStatus::Failed(Named(path, e.Message()));
+    } catch (const std::exception& e) {
+        file.cancelWriting();
+        return TkxStatus::Failed(QString::fromUtf8(e.what()));
     }
     if (!file.commit())
-        throw std::runtime_error(
-            Named(path, tr("cannot write the file (%1)").arg(file.errorString())).toStdString());
+        return TkxStatus::Failed(
+            Named(path, tr("cannot write the file (%1)").arg(file.errorString())));
+    return TkxStatus::Done();
 }
 
 TkxLookLoadResult TkxLook::Load(const QString& path)
 {
     // Only a regular file, and never more than a look can be: a FIFO, a device such as
     // /dev/zero or a file that keeps growing would otherwise hold the program or its memory.
-    QByteArray bytes;
-    QString reason;
-    if (!stampora::ReadRegularFile(path, kMaxLookFileBytes, bytes, &reason)) {
+    const TkxResult<QByteArray> bytes = stampora::ReadRegularFile(path, kMaxLookFileBytes);
+    if (!bytes) {
         TkxLookLoadResult result;
         result.Complete = false;
-        result.Error = Named(path, tr("cannot read the look file (%1)").arg(reason));
+        result.Error = Named(path, tr("cannot read the look file (%1)").arg(bytes.Reason()));
         return result;
     }
-    return LoadBytes(bytes, path);
+    return LoadBytes(bytes.Value(), path);
 }
 
 TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& name)

@@ -35,6 +35,7 @@
 #pragma once
 
 #include "action_item.h"
+#include "status.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -76,9 +77,9 @@ public:
 
     // ---- Look files ----------------------------------------------------------------------------
     // Writes the style records by position and the watermarks by class name, to a temporary
-    // file renamed into place. Throws std::runtime_error naming the file and the reason; the
-    // file the user had is then untouched.
-    void Save(const QString& path) const;
+    // file renamed into place. Failed with a reason that names the file; the file the user had
+    // is then untouched.
+    TkxStatus Save(const QString& path) const;
     // The same records in memory (as written to a file).
     QByteArray Bytes() const;
     // Reads a look file (only a regular file, at most 256 MB) into the styles in place and

@@ -232,7 +232,7 @@ QString ExpandMacros(const QString& text, const TkxPictureInfo& entry)
         t.Replace(u"longdate", QLocale().toString(entry.FileDate.date(), QLocale::LongFormat));
     if (t.Contains(u"imagesize") || t.Contains(u"imagewidth") || t.Contains(u"imageheight")) {
         // Asked of the file each time: the picture may have changed on disk since it was added.
-        const TkxPoint size = CreateDefaultFilter()->GetImageSize(entry.FileName);
+        const TkxPoint size = CreateDefaultFilter()->GetImageSize(entry.FileName).ValueOr({});
         const QString width = WholeNumber(size.X), height = WholeNumber(size.Y);
         t.Replace(u"imagesize", width + u'x' + height);
         t.Replace(u"imagewidth", width);

@@ -103,12 +103,14 @@ bool TakeCrop(const QJsonValue& value, TkxRect& rect)
 bool ReadBounded(const QString& path, qint64 limit, QByteArray& bytes, QString& problem,
                  bool& missing)
 {
-    QString reason;
-    if (stampora::ReadRegularFile(path, limit, bytes, &reason))
+    TkxResult<QByteArray> read = stampora::ReadRegularFile(path, limit);
+    if (read) {
+        bytes = std::move(read).Value();
         return true;
+    }
     struct stat info {};
     missing = ::lstat(stampora::EncodeFileName(path).constData(), &info) != 0 && errno == ENOENT;
-    problem = AtFile(path, reason);
+    problem = AtFile(path, read.Reason());
     return false;
 }
 
@@ -167,12 +169,10 @@ QByteArray SessionListBytes(const TkxSession& session)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-bool ParseSessionList(const QByteArray& bytes, TkxSession& session, QString* reason)
+TkxStatus ParseSessionList(const QByteArray& bytes, TkxSession& session)
 {
-    const auto fail = [reason](const QString& why) {
-        if (reason)
-            *reason = why;
-        return false;
+    const auto fail = [](const QString& why) {
+        return TkxStatus::Failed(why);
     };
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -215,29 +215,23 @@ bool ParseSessionList(const QByteArray& bytes, TkxSession& session, QString* rea
             session.Selected = int(session.Pictures.size());
         session.Pictures.push_back(std::move(picture));
     }
-    return true;
+    return TkxStatus::Done();
 }
 
-bool WriteSession(const QString& folder, const TkxSession& session, QString* error)
+TkxStatus WriteSession(const QString& folder, const TkxSession& session)
 {
-    QString reason;
-    if (!stampora::MakeFolders(folder, &reason)) {
-        if (error)
-            *error = AtFile(folder, reason);
-        return false;
-    }
+    const TkxStatus made = stampora::MakeFolders(folder);
+    if (!made)
+        return TkxStatus::Failed(AtFile(folder, made.Reason()));
     // The look first: a list never names a look file that the kept look is not linked to.
     for (const auto& [path, bytes] :
          {std::pair(SessionLookPath(folder), session.Look),
           std::pair(SessionListPath(folder), SessionListBytes(session))}) {
         const TkxResult<TkxPublishResult> replaced = ReplaceFile(path, bytes);
-        if (!replaced) {
-            if (error)
-                *error = replaced.Reason();
-            return false;
-        }
+        if (!replaced)
+            return TkxStatus::Failed(replaced.Reason());
     }
-    return true;
+    return TkxStatus::Done();
 }
 
 TkxSessionReadResult ReadSession(const QString& folder, TkxSession& session)
@@ -265,11 +259,11 @@ TkxSessionReadResult ReadSession(const QString& folder, TkxSession& session)
     missing = false;
     const QString listPath = SessionListPath(folder);
     if (ReadBounded(listPath, kMaxListBytes, bytes, problem, missing)) {
-        QString reason;
-        if (ParseSessionList(bytes, session, &reason))
+        const TkxStatus parsed = ParseSessionList(bytes, session);
+        if (parsed)
             result.HasPictures = true;
         else
-            result.Problems << AtFile(listPath, reason);
+            result.Problems << AtFile(listPath, parsed.Reason());
     } else if (!missing) {
         result.Problems << problem;
     }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "kx_types.h"
+#include "status.h"
 
 #include <QByteArray>
 #include <QString>
@@ -63,13 +64,13 @@ QByteArray LookDigestOf(const QByteArray& lookBytes);
 
 // The list file's bytes for a session (everything but the look).
 QByteArray SessionListBytes(const TkxSession& session);
-// Reads list bytes into session (its look is left alone); false with the reason (without the
+// Reads list bytes into session (its look is left alone); failed with the reason (without the
 // file's name) when they are not a list this program can read.
-bool ParseSessionList(const QByteArray& bytes, TkxSession& session, QString* reason);
+TkxStatus ParseSessionList(const QByteArray& bytes, TkxSession& session);
 
-// Writes the look, then the list, into folder (made when missing). False with the reason naming
+// Writes the look, then the list, into folder (made when missing). Failed with the reason naming
 // the file when a part could not be written; what was there before that part stays whole.
-bool WriteSession(const QString& folder, const TkxSession& session, QString* error);
+TkxStatus WriteSession(const QString& folder, const TkxSession& session);
 // Reads what folder holds. Missing files are no problem (a first start); a damaged one is left
 // out with a problem saying why.
 TkxSessionReadResult ReadSession(const QString& folder, TkxSession& session);

@@ -10,9 +10,10 @@ TkxWatermarkItem::TkxWatermarkItem(const QString& fileName)
 {
     FileName = fileName;
     const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-    ImageSize = codec->GetImageSize(fileName);
+    const TkxResult<TkxPoint> size = codec->GetImageSize(fileName);
+    ImageSize = size.ValueOr({});
     if (ImageSize.X <= 0 || ImageSize.Y <= 0)
-        FReadError = codec->LastError();
+        FReadError = size.Reason();
     FileDate = stampora::FileModified(fileName);
 
     Resolution = ReadPictureResolution(fileName);

@@ -624,7 +624,7 @@ void TwaterBrushDesign::gradAngleChange()
     TakeGradient();
 }
 
-bool TwaterBrushDesign::LoadBitmapFile(const QString& fileName, QString* error)
+TkxStatus TwaterBrushDesign::LoadBitmapFile(const QString& fileName)
 {
     auto picture = std::make_shared<TkxBitmap>(1, 1);
     QString reason;
@@ -641,16 +641,14 @@ bool TwaterBrushDesign::LoadBitmapFile(const QString& fileName, QString* error)
             reason = tr("the picture cannot be read");
         if (!reason.contains(fileName))
             reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), reason);
-        if (error)
-            *error = reason;
-        return false;
+        return TkxStatus::Failed(reason);
     }
     if (FEditedBrush) {
         FEditedBrush->Bitmap.Bitmap = picture;
         UpdatePreview();
     }
     bitmapImage->SetPicture(std::move(picture));
-    return true;
+    return TkxStatus::Done();
 }
 
 void TwaterBrushDesign::btnSelectBitmapClick()
@@ -662,10 +660,10 @@ void TwaterBrushDesign::btnSelectBitmapClick()
     if (fileName.isEmpty())
         return;
     FLastFolder = QFileInfo(fileName).absolutePath();
-    QString error;
-    if (!LoadBitmapFile(fileName, &error))
+    const TkxStatus loaded = LoadBitmapFile(fileName);
+    if (!loaded)
         QMessageBox::warning(this, tr("Brush Designer"),
-                             tr("The picture could not be opened.\n\n%1").arg(error));
+                             tr("The picture could not be opened.\n\n%1").arg(loaded.Reason()));
 }
 
 void TwaterBrushDesign::tileModeListChange(int index)

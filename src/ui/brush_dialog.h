@@ -12,6 +12,7 @@
 
 #include "kx_brush.h"
 #include "settings_panels.h"
+#include "status.h"
 
 #include <QDialog>
 
@@ -47,9 +48,9 @@ public:
     void SetEditedBrush(TkxBrush* brush);
     TkxBrush* EditedBrush() const { return FEditedBrush; }
 
-    // Loads a texture picture for the brush; false with a reason naming the file when the file
+    // Loads a texture picture for the brush; failed with a reason naming the file when the file
     // cannot be read (the brush keeps its picture).
-    bool LoadBitmapFile(const QString& fileName, QString* error);
+    TkxStatus LoadBitmapFile(const QString& fileName);
 
     // The handlers of the controls.
     void brushTabControlChange(int index);

@@ -747,11 +747,10 @@ void TfrmWatermark::SaveClick()
 
 bool TfrmWatermark::SaveLookTo(const QString& path)
 {
-    try {
-        FLook->Save(path);
-    } catch (const std::exception& e) {
+    const TkxStatus saved = FLook->Save(path);
+    if (!saved) {
         ShowMessage(QMessageBox::Warning, tr("Save Settings"),
-                    tr("The settings could not be saved.\n\n%1").arg(QString::fromUtf8(e.what())));
+                    tr("The settings could not be saved.\n\n%1").arg(saved.Reason()));
         return false;
     }
     FSession->LinkLookFile(path);
@@ -830,10 +829,11 @@ void TfrmWatermark::StartClick()
     TkxBatchOptions options;
     if (!PanelOptions(options) || !FList->Selected())
         return;
-    QString reason;
-    if (!options.SameFolder && !stampora::MakeFolders(options.DestFolder, &reason)) {
+    const TkxStatus made =
+        options.SameFolder ? TkxStatus::Done() : stampora::MakeFolders(options.DestFolder);
+    if (!made) {
         FOptions->ShowHint(tr("The folder %1 cannot be created (%2).")
-                               .arg(QDir::toNativeSeparators(options.DestFolder), reason));
+                               .arg(QDir::toNativeSeparators(options.DestFolder), made.Reason()));
         return;
     }
     // Replacing files is asked for once per run, before anything is written.

@@ -269,34 +269,31 @@ TkxSession TWindowSession::Current() const
     return session;
 }
 
-bool TWindowSession::Save(QString* error)
+TkxStatus TWindowSession::Save()
 {
     FQuiet.stop();
     if (FFolder.isEmpty()) {
         FUnsaved = false;
         TakeBaseline();
-        return true;
+        return TkxStatus::Done();
     }
-    QString reason;
-    if (!WriteSession(FFolder, Current(), &reason)) {
-        if (error)
-            *error = reason;
-        return false;
-    }
+    const TkxStatus written = WriteSession(FFolder, Current());
+    if (!written)
+        return written;
     FUnsaved = false;
     FSaveFailed = false;
     TakeBaseline();
-    return true;
+    return TkxStatus::Done();
 }
 
 void TWindowSession::QuietTimeout()
 {
-    QString reason;
-    if (Save(&reason))
+    const TkxStatus saved = Save();
+    if (saved)
         return;
     // Said once, not at every change; closing the window says it again and asks.
     if (!FSaveFailed)
-        FWindow.ShowStatus(tr("The session could not be saved: %1").arg(reason));
+        FWindow.ShowStatus(tr("The session could not be saved: %1").arg(saved.Reason()));
     FSaveFailed = true;
 }
 
@@ -304,9 +301,10 @@ bool TWindowSession::SaveAtClose()
 {
     if (!Unsaved())
         return true;
-    QString reason;
-    if (Save(&reason))
+    const TkxStatus saved = Save();
+    if (saved)
         return true;
+    const QString& reason = saved.Reason();
     const auto& ask = FWindow.Dialogs.CloseWithoutSession;
     if (ask)
         return ask(&FWindow, reason);

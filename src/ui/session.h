@@ -69,8 +69,8 @@ public:
     bool Unsaved() const;
     // The session as the window holds it now (pictures still being restored included).
     TkxSession Current() const;
-    // Writes it now; false with the reason naming the file. Without a folder: true.
-    bool Save(QString* error = nullptr);
+    // Writes it now; failed with the reason naming the file. Without a folder: done.
+    TkxStatus Save();
 
     // ---- The linked look file -------------------------------------------------------------------
     // The user loaded path completely, or saved to it: the look is linked to it as it is now,

@@ -217,10 +217,9 @@ TEST(ColourDecode, AnAvifsProfileIsAppliedLikeAnyOthers)
 {
     TkxBitmap p3Red(16, 16);
     p3Red.Clear(0xFFEA3323); // sRGB's pure red, in Display P3
-    QByteArray avif;
-    QString error;
-    ASSERT_TRUE(EncodeAvifFile(p3Red, 100, {}, {}, avif, &error, DisplayP3Profile()))
-        << error.toStdString();
+    const TkxResult<QByteArray> encoded = EncodeAvifFile(p3Red, 100, {}, {}, DisplayP3Profile());
+    ASSERT_TRUE(encoded) << encoded.Reason().toStdString();
+    const QByteArray& avif = encoded.Value();
     TempFolder tmp;
     const QString path = tmp.Path("p3.avif");
     QFile file(path);
@@ -267,10 +266,11 @@ TEST(ColourEmbed, EveryFormatThatHoldsAProfileCarriesItAndTheOthersRefuseOne)
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         const std::unique_ptr<TkxFilter> codec = CreateDefaultFilter();
-        const bool saved = codec->SaveToStream(buffer, bitmap, QString::fromLatin1(format), params);
-        ASSERT_EQ(saved, holds) << codec->LastError().toStdString();
+        const TkxStatus saved =
+            codec->SaveToStream(buffer, bitmap, QString::fromLatin1(format), params);
+        ASSERT_EQ(saved.Ok(), holds) << saved.Reason().toStdString();
         if (!holds) {
-            EXPECT_TRUE(codec->LastError().contains("colour profile"));
+            EXPECT_TRUE(saved.Reason().contains("colour profile"));
             continue;
         }
         const QString path = tmp.Path(QStringLiteral("p3.") + format);
@@ -342,8 +342,8 @@ TEST(ColourEmbed, AProfileReplacesTheOneThereAndALargeOneIsSplit)
         ASSERT_TRUE(CreateDefaultFilter()->SaveToStream(buffer, bitmap,
                                                         QString::fromLatin1(row.Format), params));
         QByteArray bytes = buffer.data();
-        QString reason;
-        ASSERT_TRUE(EmbedColourProfile(bytes, large, &reason)) << reason.toStdString();
+        const TkxStatus embedded = EmbedColourProfile(bytes, large);
+        ASSERT_TRUE(embedded) << embedded.Reason().toStdString();
         if (row.Marker) {
             EXPECT_EQ(bytes.count(row.Marker), row.Pieces);
         }
@@ -362,9 +362,9 @@ TEST(ColourEmbed, AProfileReplacesTheOneThereAndALargeOneIsSplit)
     bmp.open(QIODevice::WriteOnly);
     ASSERT_TRUE(CreateDefaultFilter()->SaveToStream(bmp, bitmap, "bmp", QString()));
     QByteArray bytes = bmp.data();
-    QString reason;
-    EXPECT_FALSE(EmbedColourProfile(bytes, large, &reason));
-    EXPECT_FALSE(reason.isEmpty());
+    const TkxStatus embedded = EmbedColourProfile(bytes, large);
+    EXPECT_FALSE(embedded);
+    EXPECT_FALSE(embedded.Reason().isEmpty());
     EXPECT_EQ(bytes, bmp.data());
 }
 
@@ -378,9 +378,9 @@ TEST(ColourEmbed, AnAvifWithAProfileLeavesItsColourToIt)
     for (const bool withProfile : {false, true}) {
         SCOPED_TRACE(withProfile);
         const QByteArray icc = withProfile ? DisplayP3Profile() : QByteArray();
-        QByteArray avif;
-        QString error;
-        ASSERT_TRUE(EncodeAvifFile(picture, 60, {}, {}, avif, &error, icc)) << error.toStdString();
+        const TkxResult<QByteArray> encoded = EncodeAvifFile(picture, 60, {}, {}, icc);
+        ASSERT_TRUE(encoded) << encoded.Reason().toStdString();
+        const QByteArray& avif = encoded.Value();
         const qsizetype at = avif.indexOf(QByteArray("colrnclx"));
         ASSERT_GE(at, 0);
         const auto u16 = [&](qsizetype i) {

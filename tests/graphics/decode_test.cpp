@@ -231,7 +231,7 @@ TEST(DecodeFailure, HeadersClaimingMoreThanAGigapixelAreRefusedBeforeAllocating)
         EXPECT_TRUE(loaded.Reason().contains(QLatin1String("too large")))
             << loaded.Reason().toStdString();
         const auto codec = CreateDefaultFilter();
-        EXPECT_EQ(codec->GetImageSize(tmp.Path(name)), (TkxPoint{0, 0}));
+        EXPECT_EQ(codec->GetImageSize(tmp.Path(name)).ValueOr({}), (TkxPoint{0, 0}));
     }
 }
 
@@ -245,13 +245,14 @@ TEST(DecodeSize, ReadsTheStoredSizeFromTheHeader)
         const auto truth = GroundTruth(QString::fromLatin1(name));
         // The size before any turn, from the frame header (never the EXIF size tags, which
         // some of these files carry from before they were downsized).
-        EXPECT_EQ(codec->GetImageSize(TestData(QString::fromLatin1(name))),
+        EXPECT_EQ(codec->GetImageSize(TestData(QString::fromLatin1(name))).ValueOr({}),
                   (TkxPoint{truth["width"].toFloat(), truth["height"].toFloat()}))
             << name;
     }
-    EXPECT_EQ(codec->GetImageSize(TestData("not_an_image.jpg")), (TkxPoint{0, 0}));
-    EXPECT_FALSE(codec->LastError().isEmpty());
-    EXPECT_EQ(codec->GetImageSize(TestData("no_such_file.jpg")), (TkxPoint{0, 0}));
+    const TkxResult<TkxPoint> notAPicture = codec->GetImageSize(TestData("not_an_image.jpg"));
+    EXPECT_EQ(notAPicture.ValueOr({}), (TkxPoint{0, 0}));
+    EXPECT_FALSE(notAPicture.Reason().isEmpty());
+    EXPECT_EQ(codec->GetImageSize(TestData("no_such_file.jpg")).ValueOr({}), (TkxPoint{0, 0}));
 }
 
 TEST(DecodeStream, DecodesFromTheCurrentPositionToTheEnd)

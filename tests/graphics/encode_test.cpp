@@ -144,7 +144,7 @@ TEST(FormatTable, EveryNameReachesItsOwnEncoder)
         withProfile.Profile = CompactSrgbProfile();
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        EXPECT_EQ(CreateDefaultFilter()->SaveToStream(out, picture, row.Name, withProfile),
+        EXPECT_EQ(CreateDefaultFilter()->SaveToStream(out, picture, row.Name, withProfile).Ok(),
                   row.HoldsProfile)
             << id;
     }
@@ -178,17 +178,18 @@ TEST(EncodeParams, QualityIsReadFromTheParameterText)
         {"Resolution=300x300mm", false, -1},
     };
     for (const Case& c : cases) {
-        TkxSaveParams parsed;
-        QString error;
-        EXPECT_EQ(ParseSaveParams(QString::fromLatin1(c.Params), &parsed, &error), c.Ok)
-            << c.Params;
+        const TkxResult<TkxSaveParams> parsed = ParseSaveParams(QString::fromLatin1(c.Params));
+        EXPECT_EQ(parsed.Ok(), c.Ok) << c.Params;
         if (c.Ok) {
-            EXPECT_EQ(parsed.Quality, c.Quality) << c.Params;
-            EXPECT_EQ(parsed.Resolution, c.Resolution) << c.Params;
-            EXPECT_EQ(ParseSaveParams(parsed.Resolution.ToParam(), &parsed, &error), true);
-            EXPECT_EQ(parsed.Resolution, c.Resolution) << c.Params; // the text form round trips
+            EXPECT_EQ(parsed.Value().Quality, c.Quality) << c.Params;
+            EXPECT_EQ(parsed.Value().Resolution, c.Resolution) << c.Params;
+            const TkxResult<TkxSaveParams> again =
+                ParseSaveParams(parsed.Value().Resolution.ToParam());
+            EXPECT_EQ(again.Ok(), true);
+            // the text form round trips
+            EXPECT_EQ(again.ValueOr({}).Resolution, c.Resolution) << c.Params;
         } else {
-            EXPECT_FALSE(error.isEmpty());
+            EXPECT_FALSE(parsed.Reason().isEmpty());
         }
     }
 }
@@ -354,9 +355,9 @@ TEST(EncodePng, MetadataChunksComeBeforeThePictureDataAndEveryPixelComesBack)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        QByteArray png;
-        QString error;
-        ASSERT_TRUE(EncodePngFile(*row.Picture, row.Contents, png, &error)) << error.toStdString();
+        const TkxResult<QByteArray> encoded = EncodePngFile(*row.Picture, row.Contents);
+        ASSERT_TRUE(encoded) << encoded.Reason().toStdString();
+        QByteArray png = encoded.Value();
         const std::vector<Chunk> chunks = ChunksOf(png);
         ASSERT_GE(chunks.size(), 3u);
         EXPECT_EQ(chunks.front().Type, "IHDR");
@@ -434,9 +435,9 @@ TEST(EncodeAvif, TheFileSaysItsColourAsItWasEncoded)
             picture.ScanLine(y)[x] = colours[x / 16];
     for (const int quality : {60, 100}) {
         SCOPED_TRACE(quality);
-        QByteArray avif;
-        QString error;
-        ASSERT_TRUE(EncodeAvifFile(picture, quality, {}, {}, avif, &error)) << error.toStdString();
+        const TkxResult<QByteArray> encoded = EncodeAvifFile(picture, quality, {}, {});
+        ASSERT_TRUE(encoded) << encoded.Reason().toStdString();
+        const QByteArray& avif = encoded.Value();
         // colr: "nclx", then primaries, transfer and matrix (16 bits each), and the range flag.
         const qsizetype at = avif.indexOf(QByteArray("colrnclx"));
         ASSERT_GE(at, 0);
@@ -449,7 +450,8 @@ TEST(EncodeAvif, TheFileSaysItsColourAsItWasEncoded)
         EXPECT_EQ(quint8(avif[at + 14]) & 0x80, 0x80); // full range
         EXPECT_EQ(avif.count(QByteArray("colr")), 1);
 
-        QBuffer buffer(&avif);
+        QByteArray bytes = avif;
+        QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         TkxBitmap back;
         ASSERT_TRUE(back.LoadFromStream(buffer));

@@ -269,9 +269,10 @@ TEST(DecodeHostile, SpecialFilesAreRefusedWithoutWaiting)
                 errors << QStringLiteral("loaded");
             errors << thumbnail.Message();
             const auto codec = CreateDefaultFilter();
-            if (codec->GetImageSize(c.Path) != TkxPoint{0, 0})
+            const TkxResult<TkxPoint> size = codec->GetImageSize(c.Path);
+            if (size.ValueOr({}) != TkxPoint{0, 0})
                 errors << QStringLiteral("has a size");
-            errors << codec->LastError();
+            errors << size.Reason();
             TimgData metadata(255);
             if (metadata.ReadFile(c.Path))
                 errors << QStringLiteral("metadata read");
@@ -320,9 +321,10 @@ TEST(DecodeHostile, TiffSizeComesFromTheHeaderWhereTheReaderTellsNone)
         EXPECT_TRUE(loaded.Reason().contains(QStringLiteral("too large (%1 pixels").arg(row.Size)))
             << loaded.Reason().toStdString();
         const auto codec = CreateDefaultFilter();
-        EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0})) << row.Name;
-        EXPECT_TRUE(codec->LastError().contains(QString::fromUtf8(row.Size)))
-            << codec->LastError().toStdString();
+        const TkxResult<TkxPoint> size = codec->GetImageSize(path);
+        EXPECT_EQ(size.ValueOr({}), (TkxPoint{0, 0})) << row.Name;
+        EXPECT_TRUE(size.Reason().contains(QString::fromUtf8(row.Size)))
+            << size.Reason().toStdString();
     }
 }
 
@@ -395,8 +397,9 @@ TEST(DecodeHostile, DamagedHeadersSayWhatIsWrong)
 
         if (!QByteArray(c.Name).startsWith("heif")) { // its size comes from another header
             const auto codec = CreateDefaultFilter();
-            EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0}));
-            check(codec->LastError());
+            const TkxResult<TkxPoint> size = codec->GetImageSize(path);
+            EXPECT_EQ(size.ValueOr({}), (TkxPoint{0, 0}));
+            check(size.Reason());
         }
     }
 }
@@ -418,9 +421,10 @@ TEST(DecodeHostile, ChunksNeverCostMoreMemoryThanTheFileHolds)
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
     const auto codec = CreateDefaultFilter();
-    EXPECT_EQ(codec->GetImageSize(path), (TkxPoint{0, 0}));
-    EXPECT_TRUE(codec->LastError().contains(QLatin1String("no picture data")))
-        << codec->LastError().toStdString();
+    const TkxResult<TkxPoint> size = codec->GetImageSize(path);
+    EXPECT_EQ(size.ValueOr({}), (TkxPoint{0, 0}));
+    EXPECT_TRUE(size.Reason().contains(QLatin1String("no picture data")))
+        << size.Reason().toStdString();
     TkxBitmap bitmap;
     EXPECT_FALSE(bitmap.LoadFromFile(path, 0));
     EXPECT_FALSE(bitmap.LoadThumbnailFromFile(path, false, 64, 64));
@@ -502,7 +506,7 @@ TEST(DecodeHostile, DoctoredHeifAndAvifBoxesAreRefusedOrReadWithinBounds)
             const QString path =
                 Write(tmp, QStringLiteral("%1.%2").arg(n++).arg(source.Kind), row.Bytes);
             const BoundedRun run = RunBounded([&] {
-                const TkxPoint size = CreateDefaultFilter()->GetImageSize(path);
+                const TkxPoint size = CreateDefaultFilter()->GetImageSize(path).ValueOr({});
                 TkxBitmap bitmap;
                 const TkxStatus loaded = bitmap.LoadFromFile(path, 0);
                 return QStringLiteral("%1 x %2; %3")

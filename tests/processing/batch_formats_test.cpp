@@ -164,7 +164,7 @@ TEST(BatchFormats, HeicAndAvifAreReadByTheirContent)
         } else {
             EXPECT_EQ(QSize(bitmap.Width(), bitmap.Height()), row.Size) << row.File;
         }
-        const TkxPoint size = CreateDefaultFilter()->GetImageSize(path);
+        const TkxPoint size = CreateDefaultFilter()->GetImageSize(path).ValueOr({});
         EXPECT_EQ(int(size.X), bitmap.Width()) << row.File;
     }
     // Folder listings take the new kinds.

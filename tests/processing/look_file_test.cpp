@@ -91,7 +91,7 @@ TEST_F(LookFile, ChangedSettingsSurviveTheRoundTrip)
     auto* resize = static_cast<TkxResizeItem*>(Look.Styles()[1].get());
     resize->SetWidth(800);
     resize->SetSmart(false);
-    Look.Save(tmp.Path("look.wmks"));
+    ASSERT_TRUE(Look.Save(tmp.Path("look.wmks")));
 
     TkxLook other;
     other.BuildDefaultChain();
@@ -179,13 +179,11 @@ TEST_F(LookFile, SavingReplacesTheFileOrSaysWhyNot)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the user's look");
     }
-    try {
-        Look.Save(tmp.Path("missing/folder/x.wmks"));
-        ADD_FAILURE() << "saving into a missing folder succeeded";
-    } catch (const std::runtime_error& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("x.wmks"))) << e.what();
-    }
-    Look.Save(path);
+    const TkxStatus missing = Look.Save(tmp.Path("missing/folder/x.wmks"));
+    EXPECT_FALSE(missing) << "saving into a missing folder succeeded";
+    EXPECT_TRUE(missing.Reason().contains(QLatin1String("x.wmks")))
+        << missing.Reason().toStdString();
+    ASSERT_TRUE(Look.Save(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().size(), 395);

@@ -58,8 +58,8 @@ TEST(SessionFile, ListComesBackAsWritten)
     session.Pictures = {plain, turned};
 
     TkxSession read;
-    QString reason;
-    ASSERT_TRUE(ParseSessionList(SessionListBytes(session), read, &reason)) << reason.toStdString();
+    const TkxStatus parsed = ParseSessionList(SessionListBytes(session), read);
+    ASSERT_TRUE(parsed) << parsed.Reason().toStdString();
     EXPECT_EQ(read.LookFile, session.LookFile);
     EXPECT_EQ(read.LookDigest, session.LookDigest);
     EXPECT_EQ(read.Selected, 1);
@@ -93,9 +93,9 @@ TEST(SessionFile, ListsThatAreNotOursAreRefused)
     };
     for (const auto& c : cases) {
         TkxSession session;
-        QString reason;
-        EXPECT_FALSE(ParseSessionList(c.Bytes, session, &reason)) << c.Name;
-        EXPECT_FALSE(reason.isEmpty()) << c.Name;
+        const TkxStatus parsed = ParseSessionList(c.Bytes, session);
+        EXPECT_FALSE(parsed) << c.Name;
+        EXPECT_FALSE(parsed.Reason().isEmpty()) << c.Name;
         EXPECT_TRUE(session.Pictures.empty()) << c.Name;
     }
 }
@@ -130,8 +130,7 @@ TEST(SessionFile, RecordsThatMakeNoSenseAreCleaned)
     };
     for (const auto& c : cases) {
         TkxSession session;
-        QString reason;
-        ASSERT_TRUE(ParseSessionList(ListWith(c.Record), session, &reason)) << c.Name;
+        ASSERT_TRUE(ParseSessionList(ListWith(c.Record), session)) << c.Name;
         ASSERT_EQ(session.Pictures.size(), c.Kept ? 1u : 0u) << c.Name;
         EXPECT_EQ(session.Selected, c.Kept ? 0 : -1) << c.Name;
         if (!c.Kept)
@@ -150,8 +149,8 @@ TEST(SessionFile, AFailedSaveLeavesWhatWasThereAndNothingElse)
     TkxSession first;
     first.Look = DefaultLook();
     first.Pictures.push_back(Picture("/photos/a.jpg"));
-    QString error;
-    ASSERT_TRUE(WriteSession(folder, first, &error)) << error.toStdString();
+    const TkxStatus written = WriteSession(folder, first);
+    ASSERT_TRUE(written) << written.Reason().toStdString();
     const QByteArray list = ReadFileBytes(SessionListPath(folder));
     ASSERT_FALSE(list.isEmpty());
 
@@ -160,8 +159,10 @@ TEST(SessionFile, AFailedSaveLeavesWhatWasThereAndNothingElse)
     ASSERT_TRUE(QDir().mkpath(SessionLookPath(folder) + QStringLiteral("/inside")));
     TkxSession second = first;
     second.Pictures.push_back(Picture("/photos/b.jpg"));
-    EXPECT_FALSE(WriteSession(folder, second, &error));
-    EXPECT_TRUE(error.contains(SessionLookPath(folder))) << error.toStdString();
+    const TkxStatus blocked = WriteSession(folder, second);
+    EXPECT_FALSE(blocked);
+    EXPECT_TRUE(blocked.Reason().contains(SessionLookPath(folder)))
+        << blocked.Reason().toStdString();
     EXPECT_EQ(ReadFileBytes(SessionListPath(folder)), list);
     // No temporary is left beside them.
     EXPECT_EQ(
@@ -170,8 +171,9 @@ TEST(SessionFile, AFailedSaveLeavesWhatWasThereAndNothingElse)
 
     // A folder that cannot be made at all.
     ASSERT_TRUE(WriteFileBytes(temp.Path(QStringLiteral("file")), "x"));
-    EXPECT_FALSE(WriteSession(temp.Path(QStringLiteral("file/stampora")), second, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const TkxStatus unmade = WriteSession(temp.Path(QStringLiteral("file/stampora")), second);
+    EXPECT_FALSE(unmade);
+    EXPECT_FALSE(unmade.Reason().isEmpty());
 }
 
 TEST(SessionFile, DamagedFilesAreLeftOutEachOnItsOwn)
@@ -183,8 +185,8 @@ TEST(SessionFile, DamagedFilesAreLeftOutEachOnItsOwn)
     good.LookFile = QStringLiteral("/looks/mine.wmks");
     good.LookDigest = LookDigestOf(good.Look);
     good.Pictures.push_back(Picture("/photos/a.jpg"));
-    QString error;
-    ASSERT_TRUE(WriteSession(folder, good, &error)) << error.toStdString();
+    const TkxStatus written = WriteSession(folder, good);
+    ASSERT_TRUE(written) << written.Reason().toStdString();
 
     {
         TkxSession read;

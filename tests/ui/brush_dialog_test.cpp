@@ -84,10 +84,9 @@ TEST(BrushDialogTest, CancelLeavesTheBrushAsItWas)
             Find<TkxAngleDial>(form, "gradAngle")->SetValue(45);
             form.gradAngleChange();
             Type(Find<QLineEdit>(form, "textGradHex"), QStringLiteral("#FF00FFFF"));
-            QString error;
-            EXPECT_TRUE(
-                form.LoadBitmapFile(TestData(QStringLiteral("bmp_hopper_24bit.bmp")), &error))
-                << error.toStdString();
+            const TkxStatus loaded =
+                form.LoadBitmapFile(TestData(QStringLiteral("bmp_hopper_24bit.bmp")));
+            EXPECT_TRUE(loaded) << loaded.Reason().toStdString();
             form.tileModeListChange(2);
             Find<QTabWidget>(form, "brushTabControl")->setCurrentIndex(0);
             Type(Find<QLineEdit>(form, "textSolidHex"), QStringLiteral("#80FF0000"));
@@ -328,15 +327,17 @@ TEST(BrushDialogTest, TexturePictureAndTileMode)
 
     // A file that is no picture: a message naming it, and the brush keeps its picture.
     const QString bad = TestData(QStringLiteral("not_an_image.jpg"));
-    QString error;
-    EXPECT_FALSE(form.LoadBitmapFile(bad, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("not_an_image.jpg"))) << error.toStdString();
+    const TkxStatus notAPicture = form.LoadBitmapFile(bad);
+    EXPECT_FALSE(notAPicture);
+    EXPECT_TRUE(notAPicture.Reason().contains(QStringLiteral("not_an_image.jpg")))
+        << notAPicture.Reason().toStdString();
     EXPECT_EQ(brush.Bitmap.Bitmap, before);
-    error.clear();
-    EXPECT_FALSE(form.LoadBitmapFile(TestData(QStringLiteral("missing.png")), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("missing.png"))) << error.toStdString();
+    const TkxStatus missing = form.LoadBitmapFile(TestData(QStringLiteral("missing.png")));
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.Reason().contains(QStringLiteral("missing.png")))
+        << missing.Reason().toStdString();
 
-    ASSERT_TRUE(form.LoadBitmapFile(TestData(QStringLiteral("png_rgba_toucan.png")), &error));
+    ASSERT_TRUE(form.LoadBitmapFile(TestData(QStringLiteral("png_rgba_toucan.png"))));
     EXPECT_NE(brush.Bitmap.Bitmap, before);
     EXPECT_GT(brush.Bitmap.Bitmap->Width(), 1);
 }

@@ -98,7 +98,7 @@ protected:
         look.BuildDefaultChain();
         look.Styles().at(5)->SetActive(true);
         const QString path = FTemp.Path(name);
-        look.Save(path);
+        EXPECT_TRUE(look.Save(path));
         return path;
     }
 

@@ -73,14 +73,15 @@ bool Encode(const TkxBitmap& bitmap, int quality, QIODevice& device, QString& er
             const TkxResolution& resolution = {}, const EncodeOptions& options = {});
 
 // The APP2 "ICC_PROFILE" segments that carry icc, each with its sequence number and the count:
-// up to 65,519 bytes of the profile a segment, 255 segments at most. Empty (with the reason in
-// *error) for a profile that does not fit.
-QByteArray ProfileSegments(const QByteArray& icc, QString* error);
+// up to 65,519 bytes of the profile a segment, 255 segments at most. Failed with the reason for
+// a profile that does not fit.
+TkxResult<QByteArray> ProfileSegments(const QByteArray& icc);
 
 // Puts icc into a whole JPEG file in place of the profile it carries: its segments go after the
 // APP0 and APP1 segments at the start (JFIF, then EXIF and XMP, as readers look for them).
-// False with the reason when the data is not a JPEG or the profile does not fit.
-bool InsertProfile(QByteArray& jpeg, const QByteArray& icc, QString* error);
+// Failed with the reason, and jpeg as it was, when the data is not a JPEG or the profile does
+// not fit.
+TkxStatus InsertProfile(QByteArray& jpeg, const QByteArray& icc);
 
 // The resolution the JFIF header of a JPEG (its first bytes, at least up to that header) gives;
 // Unknown when it gives none (no header, or units 0: only an aspect ratio).

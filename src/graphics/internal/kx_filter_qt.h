@@ -16,17 +16,17 @@
 class TkxFilterQt : public TkxFilter {
 public:
     QString GetFileTypes() const override;
-    TkxPoint GetImageSize(const QString& fileName) override;
+    TkxResult<TkxPoint> GetImageSize(const QString& fileName) override;
     using TkxFilter::LoadFromFile;
-    bool LoadFromFile(const QString& fileName, TkxBitmap& bitmap, const TkxLoadOptions& options,
-                      TkxLoaded* loaded = nullptr) override;
-    bool LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
-                               float fitHeight, TkxBitmap& bitmap) override;
-    bool SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
-                    const QString& params) override;
-    bool LoadFromStream(QIODevice& stream, TkxBitmap& bitmap) override;
-    bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
-                      const QString& params) override;
-    bool SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
-                      const TkxSaveParams& params) override;
+    TkxStatus LoadFromFile(const QString& fileName, TkxBitmap& bitmap,
+                           const TkxLoadOptions& options, TkxLoaded* loaded = nullptr) override;
+    TkxStatus LoadThumbnailFromFile(const QString& fileName, bool useEmbedded, float fitWidth,
+                                    float fitHeight, TkxBitmap& bitmap) override;
+    TkxStatus SaveToFile(const QString& fileName, const TkxBitmap& bitmap,
+                         const QString& params) override;
+    TkxStatus LoadFromStream(QIODevice& stream, TkxBitmap& bitmap) override;
+    TkxStatus SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
+                           const QString& params) override;
+    TkxStatus SaveToStream(QIODevice& stream, const TkxBitmap& bitmap, const QString& format,
+                           const TkxSaveParams& params) override;
 };
