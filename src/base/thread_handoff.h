@@ -1,5 +1,5 @@
-// Data handed from one thread to another through Qt: a queued call, a task of a thread pool, a
-// thread that has ended. Qt orders these hand-offs with locks of its own (futexes) that
+// Data handed from one thread to another through Qt: a queued call, a task of a thread pool.
+// Qt orders these hand-offs with locks of its own (futexes) that
 // ThreadSanitizer cannot see, so that every one of them would look like a data race, and a
 // suppression wide enough to hide them would hide real races as well. The hand-offs are told to
 // the sanitizer where they happen instead: HandOffRelease where the data leaves its thread,

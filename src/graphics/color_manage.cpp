@@ -1,6 +1,7 @@
 #include "color_manage.h"
 
 #include "kx_bitmap.h"
+#include "parallel.h"
 
 #include <QColorSpace>
 #include <QCryptographicHash>
@@ -78,17 +79,13 @@ template <typename Fn> void ForSlices(std::size_t count, Fn fn)
         fn(std::size_t(0), count);
         return;
     }
-    std::vector<std::thread> threads;
     const std::size_t step = (count + slices - 1) / slices;
-    for (std::size_t s = 1; s < slices; ++s) {
-        const std::size_t begin = s * step;
+    stampora::RunParts(int(slices), [&](int s) {
+        const std::size_t begin = std::size_t(s) * step;
         const std::size_t end = std::min(count, begin + step);
         if (begin < end)
-            threads.emplace_back(fn, begin, end);
-    }
-    fn(std::size_t(0), std::min(count, step));
-    for (auto& t : threads)
-        t.join();
+            fn(begin, end);
+    });
 }
 
 // Lcms leaves the alpha byte of a BGRA output alone when the input has no alpha.

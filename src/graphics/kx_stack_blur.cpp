@@ -5,6 +5,7 @@
 
 #include "kx_color.h"
 #include "large_buffer.h"
+#include "parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -551,20 +551,7 @@ public:
                  t < tiles * std::size_t(i + 1) / std::size_t(FThreads); ++t)
                 BlurTile(FTiles[t]);
         };
-        std::vector<std::thread> threads;
-        std::vector<int> here;
-        for (int i = 1; i < FThreads; ++i) {
-            try {
-                threads.emplace_back(part, i);
-            } catch (const std::system_error&) {
-                here.push_back(i); // no thread to be had: do it on this one
-            }
-        }
-        part(0);
-        for (int i : here)
-            part(i);
-        for (std::thread& t : threads)
-            t.join();
+        stampora::RunParts(FThreads, part);
     }
 
 private:

@@ -1,9 +1,5 @@
 #include "generation_task.h"
 
-#include "thread_handoff.h"
-
-#include <QMetaObject>
-
 #include <utility>
 
 TkxGenerationTask::TkxGenerationTask(TkxBatchOptions options, std::vector<TkxBatchPicture> pictures,
@@ -14,32 +10,24 @@ TkxGenerationTask::TkxGenerationTask(TkxBatchOptions options, std::vector<TkxBat
     , FStyles(CloneItems(look.Styles()))
     , FWatermarks(CloneItems(look.Watermarks()))
     , FJobs(jobs)
+    , FWorker(this)
 {
 }
 
 TkxGenerationTask::~TkxGenerationTask()
 {
     FGenerator.Cancel();
-    if (FThread.joinable())
-        FThread.join();
+    FWorker.Stop();
 }
 
 void TkxGenerationTask::Start()
 {
-    if (FRunning || FThread.joinable())
+    if (FWorker.Running())
         return;
-    FRunning = true;
     // Reported from the run's thread; emitted on the main thread, in the order pictures end.
     FGenerator.OnProgress = [this](const TkxBatchResult& result, int done, int total) {
-        stampora::PostTo(this, [this, result, done, total] { emit Progress(result, done, total); });
+        FWorker.Post([this, result, done, total] { emit Progress(result, done, total); });
     };
-    FThread = std::thread([this] {
-        TkxBatchRun run = FGenerator.Run(FPictures, FStyles, FWatermarks, FJobs);
-        stampora::PostTo(this, [this, run = std::move(run)]() mutable {
-            FThread.join(); // it has nothing left to do
-            FRun = std::move(run);
-            FRunning = false;
-            emit Finished();
-        });
-    });
+    FWorker.Start([this] { FRun = FGenerator.Run(FPictures, FStyles, FWatermarks, FJobs); },
+                  [this] { emit Finished(); });
 }

@@ -12,10 +12,10 @@
 
 #include "batch_run.h"
 #include "look.h"
+#include "worker_thread.h"
 
 #include <QObject>
 
-#include <thread>
 #include <vector>
 
 class TkxGenerationTask : public QObject {
@@ -31,7 +31,7 @@ public:
     void Start();
     // Pictures not yet started are left out, renders under way stop at their next checkpoint.
     void Cancel() { FGenerator.Cancel(); }
-    bool Running() const { return FRunning; }
+    bool Running() const { return FWorker.Running(); }
 
     const TkxBatchOptions& Options() const { return FGenerator.Options(); }
     int Total() const { return int(FPictures.size()); }
@@ -50,7 +50,7 @@ private:
     TkxItemList FStyles;
     TkxItemList FWatermarks;
     int FJobs;
+    // Written by the run, read once it has ended.
     TkxBatchRun FRun;
-    bool FRunning = false;
-    std::thread FThread;
+    TkxWorkerThread FWorker;
 };

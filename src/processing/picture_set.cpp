@@ -1,9 +1,6 @@
 #include "picture_set.h"
 
 #include "folder_listing.h"
-#include "thread_handoff.h"
-
-#include <QMetaObject>
 
 #include <chrono>
 #include <new>
@@ -19,7 +16,7 @@ constexpr auto kBatchTime = std::chrono::milliseconds(40);
 
 TkxPictureSet::TkxPictureSet(QObject* parent)
     : QObject(parent)
-    , FWorker([this] { Work(); })
+    , FWorker(this)
 {
 }
 
@@ -27,11 +24,9 @@ TkxPictureSet::~TkxPictureSet()
 {
     {
         const std::lock_guard lock(FLock);
-        FQuit = true;
         FQueue.clear();
     }
-    FWake.notify_all();
-    FWorker.join();
+    FWorker.Stop();
 }
 
 int TkxPictureSet::Add(const QStringList& files, const QStringList& subFolders)
@@ -66,23 +61,39 @@ void TkxPictureSet::Queued(int count)
         return;
     const bool started = FPending == 0;
     FPending += count;
-    FWake.notify_all();
+    // A reader under way takes what was queued; one that has run dry and not yet ended leaves
+    // it to ReaderEnded.
+    if (!FWorker.Running())
+        StartReader();
     if (started)
         emit AddingStarted();
+}
+
+void TkxPictureSet::StartReader()
+{
+    FWorker.Start([this] { Work(); }, [this] { ReaderEnded(); });
+}
+
+void TkxPictureSet::ReaderEnded()
+{
+    bool more;
+    {
+        const std::lock_guard lock(FLock);
+        more = !FQueue.empty();
+    }
+    if (more)
+        StartReader(); // queued after the reader found the queue empty
 }
 
 int TkxPictureSet::ListQueuedFolder(quint64 epoch, const QString& folder, bool recursive)
 {
     // A Clear, or the set going, ends the listing: what it found would be dropped anyway.
     const auto stop = [this, epoch] {
-        if (epoch != FEpoch.load())
-            return true;
-        const std::lock_guard lock(FLock);
-        return FQuit;
+        return epoch != FEpoch.load() || FWorker.StopRequested();
     };
     const TkxFolderPictures listing = ListFolderPictures(folder, recursive, stop);
     const std::lock_guard lock(FLock);
-    if (epoch != FEpoch.load() || FQuit)
+    if (epoch != FEpoch.load() || FWorker.StopRequested())
         return 0;
     // At the head of the queue, in order: they stand where the folder was given.
     int listed = 0;
@@ -145,16 +156,12 @@ void TkxPictureSet::Work()
         int read = 0;
         int listed = 0;
         quint64 epoch = 0;
-        auto started = std::chrono::steady_clock::now();
+        const auto started = std::chrono::steady_clock::now();
         for (;;) {
             std::pair<quint64, Item> next;
             {
-                std::unique_lock lock(FLock);
-                if (read == 0) {
-                    FWake.wait(lock, [this] { return FQuit || !FQueue.empty(); });
-                    started = std::chrono::steady_clock::now();
-                }
-                if (FQuit)
+                const std::lock_guard lock(FLock);
+                if (FWorker.StopRequested())
                     return;
                 // A batch holds one epoch's files only, and goes when the queue runs dry.
                 if (FQueue.empty() || (read > 0 && FQueue.front().first != epoch))
@@ -186,9 +193,8 @@ void TkxPictureSet::Work()
                 break;
         }
         if (read == 0)
-            continue;
-        stampora::PostTo(
-            this, [this, epoch, batch, read, listed] { Deliver(epoch, batch, read, listed); });
+            return; // the queue ran dry
+        FWorker.Post([this, epoch, batch, read, listed] { Deliver(epoch, batch, read, listed); });
     }
 }
 

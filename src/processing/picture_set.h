@@ -14,17 +14,16 @@
 #pragma once
 
 #include "watermark_item.h"
+#include "worker_thread.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class TkxPictureSet : public QObject {
@@ -75,7 +74,11 @@ signals:
 
 private:
     using Batch = std::vector<std::unique_ptr<TkxWatermarkItem>>;
+    // The worker's job: reads what is queued until the queue runs dry, then ends; the next
+    // file queued starts it again.
+    void StartReader();
     void Work();
+    void ReaderEnded();
     void Deliver(quint64 epoch, std::shared_ptr<Batch> batch, int read, int listed);
     // Lists a folder that was queued and puts its pictures at the head of the queue; how many.
     int ListQueuedFolder(quint64 epoch, const QString& folder, bool recursive);
@@ -86,7 +89,6 @@ private:
     // The worker's queue. FEpoch grows with every Clear: what was read for an older one is
     // dropped on arrival.
     std::mutex FLock;
-    std::condition_variable FWake;
     struct Item {
         QString File; // or the folder to list
         QString SubFolder;
@@ -94,10 +96,9 @@ private:
         bool Recursive = false;
     };
     std::deque<std::pair<quint64, Item>> FQueue;
-    bool FQuit = false;
     std::atomic<quint64> FEpoch{0};
     // Files and folders queued and not yet delivered; a folder counts until it is listed, its
     // pictures from then on (main thread).
     int FPending = 0;
-    std::thread FWorker;
+    TkxWorkerThread FWorker;
 };

@@ -11,12 +11,12 @@
 #pragma once
 
 #include "batch_run.h"
+#include "worker_thread.h"
 
 #include <QObject>
 
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 class TkxPlanTask : public QObject {
@@ -28,7 +28,7 @@ public:
 
     // Starts planning; Finished follows unless the task is destroyed first.
     void Start();
-    bool Running() const { return FRunning; }
+    bool Running() const { return FWorker.Running(); }
     int Total() const { return int(FPictures.size()); }
     // Valid once Finished has been emitted.
     const std::vector<TkxBatchResult>& Result() const { return FPlan; }
@@ -49,9 +49,9 @@ private:
 
     TkxBatchGenerator FGenerator;
     std::vector<TkxBatchPicture> FPictures;
+    // Written by the plan, read once it has ended.
     std::vector<TkxBatchResult> FPlan;
-    bool FRunning = false;
     std::atomic<int> FDone{0};
     std::atomic<bool> FReportPending{false};
-    std::thread FThread;
+    TkxWorkerThread FWorker;
 };

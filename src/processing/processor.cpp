@@ -1,7 +1,6 @@
 #include "processor.h"
 
 #include "picture_set.h"
-#include "thread_handoff.h"
 
 #include <algorithm>
 
@@ -67,7 +66,7 @@ void TkxProcessor::LetJobGo()
     if (!FJob)
         return;
     FJob->Stop();
-    if (FJob->isFinished())
+    if (FJob->Ended())
         FJob.reset(); // its thread has ended: nothing to wait for
     else
         FRetired.push_back(std::move(FJob));
@@ -85,25 +84,19 @@ void TkxProcessor::StartJob(TkxWatermarkItem& entry)
     TActionThread* job = FJob.get();
     // The job object is the context: a job destroyed before its end is delivered is ignored.
     connect(
-        job, &TActionThread::WorkEnded, job, [this, job] { JobFinished(job); },
-        Qt::QueuedConnection);
-    connect(
-        job, &QThread::finished, job, [this, job] { JobThreadEnded(job); }, Qt::QueuedConnection);
-    // Connected last: what the thread does with the job object as it ends (the queued calls
-    // above read its meta-object) comes before, and the job's destructor takes the hand-off.
-    connect(
-        job, &QThread::finished, job, [job] { stampora::HandOffRelease(job); },
-        Qt::DirectConnection);
+        job, &TActionThread::WorkEnded, job, [this, job] { JobEnded(job); }, Qt::QueuedConnection);
     job->Begin();
 }
 
-void TkxProcessor::JobThreadEnded(TActionThread* job)
+void TkxProcessor::JobEnded(TActionThread* job)
 {
     // A job let go is deleted once its thread has ended, so that deleting it never waits.
     const auto it = std::find_if(FRetired.begin(), FRetired.end(),
                                  [job](const auto& retired) { return retired.get() == job; });
     if (it != FRetired.end())
         FRetired.erase(it);
+    else
+        JobFinished(job);
 }
 
 void TkxProcessor::JobFinished(TActionThread* job)

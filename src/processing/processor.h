@@ -78,8 +78,8 @@ private:
     // Asks the current job to stop and keeps it until its thread has ended.
     void LetJobGo();
     void StartJob(TkxWatermarkItem& entry);
+    void JobEnded(TActionThread* job);
     void JobFinished(TActionThread* job);
-    void JobThreadEnded(TActionThread* job);
 
     TkxLook& FLook;
     TkxWatermarkItem* FSelected = nullptr;

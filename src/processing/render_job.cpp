@@ -3,7 +3,6 @@
 #include "kx_canvas.h"
 #include "kx_filter.h"
 #include "render_stop.h"
-#include "thread_handoff.h"
 
 #include <QCoreApplication>
 
@@ -103,146 +102,198 @@ void AddItemWarnings(TkxRenderOutput& out, const QStringList& warnings)
     out.Warning = all.join(QStringLiteral("; "));
 }
 
-// The render itself; RenderPicture adds the items' warnings.
-TkxRenderOutput RenderWork(TkxRenderInput& input, const std::atomic<bool>& stop)
-{
-    TkxRenderOutput out;
-    const TkxActionItem* current = nullptr; // the item being applied, to name it on failure
-    try {
-        auto work = std::make_unique<TkxBitmap>();
-        // Below 1 the picture was decoded reduced: the work bitmap then stands for a picture of
-        // the whole size (whole), which the chain rectangle keeps describing.
-        double loadScale = 1;
-        TkxPoint whole;
-        if (input.ReloadSource || !input.Source) {
-            auto loaded = std::make_unique<TkxBitmap>();
-            TkxLoadOptions options{float(input.Entry.Angle), input.Entry.Flip, 1, input.Colour};
-            // A picture kept for later renders must be whole; one rendered once and shrunk by
-            // its first style need not be decoded whole.
-            if (!input.KeepSource)
-                options.TargetScale = FirstDrawScale(input);
-            TkxLoaded told;
-            const TkxStatus status = loaded->LoadFromFile(input.Entry.FileName, options, &told);
-            loadScale = told.Scale;
-            out.Profile = told.Profile;
-            out.Opaque = told.Opaque;
-            out.AsStored = told.AsStored;
-            if (!status) {
-                out.Result = TkxRenderOutput::Status::Failed;
-                out.Error = status.Reason().isEmpty()
-                                ? RenderJobText::tr("%1: the picture cannot be read")
-                                      .arg(input.Entry.FileName)
-                                : status.Reason();
-                return out;
-            }
-            out.Warning = status.Warning();
-            if (input.KeepSource) {
-                work->Assign(*loaded);
-                out.NewSource = std::move(loaded);
-            } else {
-                work = std::move(loaded); // nobody keeps it: no copy
-            }
-        } else {
-            work->Assign(*input.Source);
-        }
-        if (stop.load())
-            return out;
-        // The look's colours are sRGB values: in another working space they are taken into it
-        // once here, on this render's own clones.
-        if (const TkxWorkingSpace space(out.Profile); !space.IsSrgb()) {
-            for (const TkxItemList* items : {&input.Styles, &input.Watermarks}) {
-                for (const auto& item : *items) {
-                    if (item->Active())
-                        item->ToWorkingSpace(space);
-                }
-            }
-        }
-        out.LoadScale = loadScale;
-        whole = loadScale < 1 ? TurnedSize(input.Entry)
-                              : TkxPoint{float(work->Width()), float(work->Height())};
-        TkxRect chainRect{0, 0, whole.X, whole.Y};
+// One render, stage by stage: load, take the colours into the working space, crop, apply the
+// items. Each stage leaves the picture in Work; RenderPicture adds the items' warnings.
+class RenderRun {
+public:
+    RenderRun(TkxRenderInput& input, const std::atomic<bool>& stop)
+        : FInput(input)
+        , FStop(stop)
+    {
+    }
 
+    TkxRenderOutput Run()
+    {
+        try {
+            if (!Load() || FStop.load())
+                return std::move(FOut);
+            TakeColours();
+            SetWhole();
+            if (FInput.Entry.CropEnabled) {
+                Crop();
+                if (FStop.load())
+                    return std::move(FOut);
+            }
+            if (!ApplyStyles() || !ApplyWatermarks())
+                return std::move(FOut);
+            FOut.Work = std::move(FWork);
+            FOut.Result = TkxRenderOutput::Status::Finished;
+        } catch (const std::bad_alloc&) {
+            Fail(RenderJobText::tr("%1: not enough memory to render the picture")
+                     .arg(FInput.Entry.FileName));
+        } catch (const std::exception& e) {
+            const QString reason = QString::fromUtf8(e.what());
+            Fail(QStringLiteral("%1: %2").arg(FInput.Entry.FileName,
+                                              FCurrent ? ItemFailure(*FCurrent, reason) : reason));
+        } catch (...) {
+            Fail(RenderJobText::tr("%1: the render failed").arg(FInput.Entry.FileName));
+        }
+        return std::move(FOut);
+    }
+
+private:
+    void Fail(const QString& error)
+    {
+        FOut.Result = TkxRenderOutput::Status::Failed;
+        FOut.Error = error;
+    }
+
+    // The picture into Work: the file decoded (when asked, or when there is no source), or a
+    // copy of the source. False when the file cannot be read.
+    bool Load()
+    {
+        FWork = std::make_unique<TkxBitmap>();
+        if (!FInput.ReloadSource && FInput.Source) {
+            FWork->Assign(*FInput.Source);
+            return true;
+        }
+        auto loaded = std::make_unique<TkxBitmap>();
+        TkxLoadOptions options{float(FInput.Entry.Angle), FInput.Entry.Flip, 1, FInput.Colour};
+        // A picture kept for later renders must be whole; one rendered once and shrunk by
+        // its first style need not be decoded whole.
+        if (!FInput.KeepSource)
+            options.TargetScale = FirstDrawScale(FInput);
+        TkxLoaded told;
+        const TkxStatus status = loaded->LoadFromFile(FInput.Entry.FileName, options, &told);
+        FLoadScale = told.Scale;
+        FOut.Profile = told.Profile;
+        FOut.Opaque = told.Opaque;
+        FOut.AsStored = told.AsStored;
+        if (!status) {
+            Fail(
+                status.Reason().isEmpty()
+                    ? RenderJobText::tr("%1: the picture cannot be read").arg(FInput.Entry.FileName)
+                    : status.Reason());
+            return false;
+        }
+        FOut.Warning = status.Warning();
+        if (FInput.KeepSource) {
+            FWork->Assign(*loaded);
+            FOut.NewSource = std::move(loaded);
+        } else {
+            FWork = std::move(loaded); // nobody keeps it: no copy
+        }
+        return true;
+    }
+
+    // The size the chain rectangle describes, and what the items will change. Below 1 the
+    // picture was decoded reduced: the work bitmap then stands for a picture of the whole size.
+    void SetWhole()
+    {
+        FOut.LoadScale = FLoadScale;
+        FWhole = FLoadScale < 1 ? TurnedSize(FInput.Entry)
+                                : TkxPoint{float(FWork->Width()), float(FWork->Height())};
+        FChainRect = {0, 0, FWhole.X, FWhole.Y};
         const auto anyActive = [](const TkxItemList& items) {
             return std::any_of(items.begin(), items.end(),
                                [](const auto& item) { return item->Active(); });
         };
-        const bool changed = anyActive(input.Styles) || input.Entry.CropEnabled;
-        out.Opaque = out.Opaque && !changed;
-        out.AsStored = out.AsStored && !changed && !anyActive(input.Watermarks);
-        if (input.Entry.CropEnabled) {
-            const TkxRect crop = CropOf(input.Entry, whole);
-            if (input.Entry.CropRect.Width() == 0) {
-                out.CropInitialised = true;
-                out.CropRect = crop;
-            }
-            const float w = std::trunc(crop.Width()), h = std::trunc(crop.Height());
-            // On a reduced picture the crop is the same part of it, in its own pixels.
-            const float sx = float(work->Width()) / whole.X, sy = float(work->Height()) / whole.Y;
-            auto cropped = std::make_unique<TkxBitmap>(std::max(1, int(std::lround(w * sx))),
-                                                       std::max(1, int(std::lround(h * sy))));
-            const TkxRect src{std::nearbyint(crop.Left) * sx, std::nearbyint(crop.Top) * sy,
-                              std::nearbyint(crop.Right) * sx, std::nearbyint(crop.Bottom) * sy};
-            cropped->Canvas().DrawBitmap(
-                *work, src, {0, 0, float(cropped->Width()), float(cropped->Height())}, 1, false);
-            chainRect = loadScale < 1
-                            ? TkxRect{0, 0, w, h}
-                            : TkxRect{0, 0, float(cropped->Width()), float(cropped->Height())};
-            work = std::move(cropped);
-            if (stop.load())
-                return out;
-        }
+        const bool changed = anyActive(FInput.Styles) || FInput.Entry.CropEnabled;
+        FOut.Opaque = FOut.Opaque && !changed;
+        FOut.AsStored = FOut.AsStored && !changed && !anyActive(FInput.Watermarks);
+    }
 
-        TkxActionItem* underlay = nullptr;
-        for (const auto& item : input.Styles) {
-            if (item->Active()) {
-                if (item->Underlay()) {
-                    underlay = item.get();
-                } else {
-                    current = item.get();
-                    item->Apply(&input.Entry, *work, chainRect);
-                    current = nullptr;
-                }
+    // The look's colours are sRGB values: in another working space they are taken into it once
+    // here, on this render's own clones.
+    void TakeColours()
+    {
+        const TkxWorkingSpace space(FOut.Profile);
+        if (space.IsSrgb())
+            return;
+        for (const TkxItemList* items : {&FInput.Styles, &FInput.Watermarks}) {
+            for (const auto& item : *items) {
+                if (item->Active())
+                    item->ToWorkingSpace(space);
             }
-            if (stop.load())
-                return out;
+        }
+    }
+
+    void Crop()
+    {
+        const TkxRect crop = CropOf(FInput.Entry, FWhole);
+        if (FInput.Entry.CropRect.Width() == 0) {
+            FOut.CropInitialised = true;
+            FOut.CropRect = crop;
+        }
+        const float w = std::trunc(crop.Width()), h = std::trunc(crop.Height());
+        // On a reduced picture the crop is the same part of it, in its own pixels.
+        const float sx = float(FWork->Width()) / FWhole.X, sy = float(FWork->Height()) / FWhole.Y;
+        auto cropped = std::make_unique<TkxBitmap>(std::max(1, int(std::lround(w * sx))),
+                                                   std::max(1, int(std::lround(h * sy))));
+        const TkxRect src{std::nearbyint(crop.Left) * sx, std::nearbyint(crop.Top) * sy,
+                          std::nearbyint(crop.Right) * sx, std::nearbyint(crop.Bottom) * sy};
+        cropped->Canvas().DrawBitmap(
+            *FWork, src, {0, 0, float(cropped->Width()), float(cropped->Height())}, 1, false);
+        FChainRect = FLoadScale < 1
+                         ? TkxRect{0, 0, w, h}
+                         : TkxRect{0, 0, float(cropped->Width()), float(cropped->Height())};
+        FWork = std::move(cropped);
+    }
+
+    void Apply(TkxActionItem& item)
+    {
+        FCurrent = &item;
+        item.Apply(&FInput.Entry, *FWork, FChainRect);
+        FCurrent = nullptr;
+    }
+
+    // The active styles in chain order, the Background last and underneath. False when stopped.
+    bool ApplyStyles()
+    {
+        TkxActionItem* underlay = nullptr;
+        for (const auto& item : FInput.Styles) {
+            if (item->Active()) {
+                if (item->Underlay())
+                    underlay = item.get();
+                else
+                    Apply(*item);
+            }
+            if (FStop.load())
+                return false;
         }
         if (underlay) {
             // The styled picture goes back over the background, which shows wherever the
             // picture is transparent or translucent.
             TkxBitmap styled;
-            styled.Assign(*work);
-            current = underlay;
-            underlay->Apply(&input.Entry, *work, chainRect);
-            current = nullptr;
+            styled.Assign(*FWork);
+            Apply(*underlay);
             const TkxRect all{0, 0, float(styled.Width()), float(styled.Height())};
-            work->Canvas().DrawBitmap(styled, all, all, 1, true);
+            FWork->Canvas().DrawBitmap(styled, all, all, 1, true);
         }
-        for (const auto& item : input.Watermarks) {
-            if (item->Active()) {
-                current = item.get();
-                item->Apply(&input.Entry, *work, chainRect);
-                current = nullptr;
-            }
-            if (stop.load())
-                return out;
-        }
-        out.Work = std::move(work);
-        out.Result = TkxRenderOutput::Status::Finished;
-    } catch (const std::bad_alloc&) {
-        out.Result = TkxRenderOutput::Status::Failed;
-        out.Error = RenderJobText::tr("%1: not enough memory to render the picture")
-                        .arg(input.Entry.FileName);
-    } catch (const std::exception& e) {
-        out.Result = TkxRenderOutput::Status::Failed;
-        const QString reason = QString::fromUtf8(e.what());
-        out.Error = QStringLiteral("%1: %2").arg(input.Entry.FileName,
-                                                 current ? ItemFailure(*current, reason) : reason);
-    } catch (...) {
-        out.Result = TkxRenderOutput::Status::Failed;
-        out.Error = RenderJobText::tr("%1: the render failed").arg(input.Entry.FileName);
+        return true;
     }
-    return out;
-}
+
+    // The active watermarks in list order. False when stopped.
+    bool ApplyWatermarks()
+    {
+        for (const auto& item : FInput.Watermarks) {
+            if (item->Active())
+                Apply(*item);
+            if (FStop.load())
+                return false;
+        }
+        return true;
+    }
+
+    TkxRenderInput& FInput;
+    const std::atomic<bool>& FStop;
+    TkxRenderOutput FOut;
+    std::unique_ptr<TkxBitmap> FWork;
+    const TkxActionItem* FCurrent = nullptr; // the item being applied, to name it on failure
+    double FLoadScale = 1;
+    TkxPoint FWhole;
+    TkxRect FChainRect;
+};
 
 } // namespace
 
@@ -252,7 +303,7 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
     TkxRenderOutput out;
     {
         const TkxRenderStopScope scope(stop, warnings);
-        out = RenderWork(input, stop);
+        out = RenderRun(input, stop).Run();
     }
     if (out.Result == TkxRenderOutput::Status::Finished)
         AddItemWarnings(out, warnings);
@@ -260,33 +311,27 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
 }
 
 TActionThread::TActionThread(TkxWatermarkItem* entry, TkxRenderInput input, QObject* parent)
-    : QThread(parent)
+    : QObject(parent)
     , FEntry(entry)
     , FInput(std::move(input))
+    , FWorker(this, {true, 4 * 1024 * 1024})
 {
-    setStackSize(4 * 1024 * 1024);
 }
 
 void TActionThread::Begin()
 {
-    start(QThread::IdlePriority);
+    FWorker.Start(
+        [this] {
+            FStarted.store(true);
+            FOutput = RenderPicture(FInput, FWorker.StopFlag());
+        },
+        [this] {
+            FEnded = true;
+            emit WorkEnded();
+        });
 }
 
 TActionThread::~TActionThread()
 {
-    Stop();
-    wait();
-    // QThread tells its end under a lock of its own (and not at all when it had ended before
-    // wait was called): the sanitizer is told here, from the hand-off its owner connected to
-    // the thread's end (TkxProcessor::StartJob).
-    stampora::HandOffAcquire(this);
-    SeeEnd(); // the work's writes to the input and output end before they are destroyed
-}
-
-void TActionThread::run()
-{
-    FStarted.store(true);
-    FOutput = RenderPicture(FInput, FStop);
-    FEnded.store(true, std::memory_order_release);
-    emit WorkEnded();
+    FWorker.Stop();
 }

@@ -19,9 +19,10 @@
 #include "action_item.h"
 #include "kx_bitmap.h"
 #include "watermark_item.h"
+#include "worker_thread.h"
 
+#include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -79,12 +80,12 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
 // A render job on a worker thread (idle priority, 4 MiB stack), for the window's preview.
 //
 // Thread affinity: the object belongs to the main thread (create, Begin, Stop, destroy there);
-// the work runs on its own thread. When the work ends, WorkEnded is emitted (received on the
-// main thread through a queued connection, so connect it before Begin): the receiver reads
-// Output() and calls SetDone(). The work never waits for the main thread, so destroying a job
-// (which waits for its thread) cannot deadlock; a job asked to stop ends at its next
-// checkpoint.
-class TActionThread : public QThread {
+// the work runs on its own thread (TkxWorkerThread). When the work has ended and its thread is
+// gone, WorkEnded is emitted on the main thread: the receiver reads Output() and calls
+// SetDone(). The work never waits for the main thread, so destroying a job (which waits for its
+// thread) cannot deadlock; a job asked to stop ends at its next checkpoint, and WorkEnded still
+// follows.
+class TActionThread : public QObject {
     Q_OBJECT
 public:
     TActionThread(TkxWatermarkItem* entry, TkxRenderInput input, QObject* parent = nullptr);
@@ -98,46 +99,29 @@ public:
     // Set on the main thread once the end of the work has been handled there.
     bool Done() const { return FDone; }
     void SetDone() { FDone = true; }
+    // WorkEnded has been emitted: the thread is gone.
+    bool Ended() const { return FEnded; }
 
     // The stop request, checked at the work's checkpoints.
-    void Stop() { FStop.store(true); }
-    bool StopRequested() const { return FStop.load(); }
+    void Stop() { FWorker.RequestStop(); }
+    bool StopRequested() const { return FWorker.StopRequested(); }
 
     // Valid once WorkEnded has been emitted.
-    TkxRenderOutput& Output()
-    {
-        SeeEnd();
-        return FOutput;
-    }
+    TkxRenderOutput& Output() { return FOutput; }
     // The item clones the work used, in list order (for what a render learned).
-    const TkxItemList& RenderedStyles() const
-    {
-        SeeEnd();
-        return FInput.Styles;
-    }
-    const TkxItemList& RenderedWatermarks() const
-    {
-        SeeEnd();
-        return FInput.Watermarks;
-    }
+    const TkxItemList& RenderedStyles() const { return FInput.Styles; }
+    const TkxItemList& RenderedWatermarks() const { return FInput.Watermarks; }
 
 signals:
     void WorkEnded();
-
-protected:
-    void run() override;
 
 private:
     TkxWatermarkItem* FEntry;
     TkxRenderInput FInput;
     TkxRenderOutput FOutput;
-    // Why the reader of what the work wrote may read it: the signal and the thread's end that
-    // say so are delivered through Qt's own locking, which the thread sanitizer does not see;
-    // this release and acquire pair says the same where it can see it.
-    void SeeEnd() const { (void)FEnded.load(std::memory_order_acquire); }
-
     std::atomic<bool> FStarted{false};
-    std::atomic<bool> FStop{false};
-    std::atomic<bool> FEnded{false};
     bool FDone = false;
+    bool FEnded = false;
+    // Last: destroyed first, so the work ends before what it reads goes.
+    TkxWorkerThread FWorker;
 };

@@ -2,7 +2,6 @@
 
 #include "kx_bitmap.h"
 #include "kx_filter.h"
-#include "thread_handoff.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,6 +61,7 @@ public:
 
 TkxThumbnailStrip::TkxThumbnailStrip(QWidget* parent)
     : QListWidget(parent)
+    , FWorker(this)
 {
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
@@ -90,17 +90,13 @@ TkxThumbnailStrip::~TkxThumbnailStrip()
 
 void TkxThumbnailStrip::StopLoading()
 {
-    FStop.store(true);
-    if (FThread.joinable())
-        FThread.join();
-    FStop.store(false);
+    FWorker.Stop(); // what it made and has not arrived yet is dropped
     FLoading = false;
 }
 
 void TkxThumbnailStrip::LoadFolder(const QString& folder)
 {
     StopLoading();
-    ++FLoad;
     FFolder = folder;
     const QSignalBlocker blocker(this); // clearing moves the current row: that is no choice
     clear();
@@ -130,34 +126,30 @@ void TkxThumbnailStrip::LoadFolder(const QString& folder)
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
     const QSize fit = FItemSize - QSize(2 * CellMargin, 2 * CellMargin);
     FLoading = true;
-    FThread = std::thread([this, paths, fit, ratio, load = FLoad] {
-        for (int row = 0; row < paths.size(); ++row) {
-            if (WorkerGate)
-                WorkerGate();
-            if (FStop.load())
-                return;
-            TkxBitmap thumbnail;
-            QImage image;
-            if (thumbnail.LoadThumbnailFromFile(paths[row], false, float(fit.width() * ratio),
-                                                float(fit.height() * ratio)))
-                image = thumbnail.Image().copy();
-            stampora::PostTo(this, [this, load, row, image, ratio] {
-                ThumbnailArrived(load, row, image, ratio);
-            });
-        }
-        stampora::PostTo(this, [this, load] {
-            if (load != FLoad)
-                return;
-            FThread.join(); // it has nothing left to do
+    FWorker.Start(
+        [this, paths, fit, ratio] {
+            for (int row = 0; row < paths.size(); ++row) {
+                if (WorkerGate)
+                    WorkerGate();
+                if (FWorker.StopRequested())
+                    return;
+                TkxBitmap thumbnail;
+                QImage image;
+                if (thumbnail.LoadThumbnailFromFile(paths[row], false, float(fit.width() * ratio),
+                                                    float(fit.height() * ratio)))
+                    image = thumbnail.Image().copy();
+                FWorker.Post([this, row, image, ratio] { ThumbnailArrived(row, image, ratio); });
+            }
+        },
+        [this] {
             FLoading = false;
             emit ThumbnailsLoaded();
         });
-    });
 }
 
-void TkxThumbnailStrip::ThumbnailArrived(quint64 load, int row, const QImage& image, qreal ratio)
+void TkxThumbnailStrip::ThumbnailArrived(int row, const QImage& image, qreal ratio)
 {
-    if (load != FLoad || image.isNull())
+    if (image.isNull())
         return;
     if (QListWidgetItem* cell = item(row)) {
         // A pixmap is made on the main thread only.

@@ -9,15 +9,14 @@
 // or destroying the strip, stops it after the thumbnail it is making and drops what it made.
 #pragma once
 
+#include "worker_thread.h"
+
 #include <QListWidget>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
-#include <memory>
-#include <thread>
 
 class TkxThumbnailStrip : public QListWidget {
     Q_OBJECT
@@ -63,7 +62,7 @@ protected:
 
 private:
     void StopLoading();
-    void ThumbnailArrived(quint64 load, int row, const QImage& image, qreal ratio);
+    void ThumbnailArrived(int row, const QImage& image, qreal ratio);
     void RowChanged(int row);
     void ItemClicked(QListWidgetItem* item);
 
@@ -71,8 +70,7 @@ private:
     QString FFolder;
     int FRowAtPress = -1; // the chosen row when the mouse went down: a click on it re-chooses
     bool FLoading = false;
-    // Grows with every folder loaded: thumbnails of an earlier one are dropped on arrival.
-    quint64 FLoad = 0;
-    std::atomic<bool> FStop{false};
-    std::thread FThread;
+    // Makes the thumbnails of the folder loaded last; stopped by the next load, which drops what
+    // it made and has not arrived yet.
+    TkxWorkerThread FWorker;
 };

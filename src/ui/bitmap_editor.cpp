@@ -134,71 +134,7 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
         QMessageBox::warning(this, windowTitle(), message);
     };
 
-    // Right column: the dialog's buttons, then the editing group.
-    FLoad = new QPushButton(tr("Load..."), this);
-    FOk = new QPushButton(tr("OK"), this);
-    FOk->setObjectName(QStringLiteral("btnOk"));
-    FOk->setEnabled(false);
-    FOk->setDefault(true);
-    FCancel = new QPushButton(tr("Cancel"), this);
-
-    FEditControl = new QWidget(this);
-    FEditControl->setObjectName(QStringLiteral("editControl"));
-    FEditControl->setEnabled(false);
-    FClear = new QPushButton(tr("Clear"), FEditControl);
-    FCropButton = new QPushButton(CropIcon(), tr("Crop"), FEditControl);
-    FCropButton->setObjectName(QStringLiteral("cropButton"));
-    FScaleLabel = new QLabel(tr("Scale: 100%"), FEditControl);
-    FScaleLabel->setObjectName(QStringLiteral("labelScale"));
-    FScaleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    FScaleTrack = new TkxTrackBar(FEditControl);
-    FScaleTrack->setObjectName(QStringLiteral("trackScale"));
-    FScaleTrack->SetRange(MinScale, MaxScale, ScaleViewport);
-    FScaleTrack->SetValue(1);
-    FScaleTrack->setTracking(true); // the view follows the thumb while it is dragged
-    FScaleTrack->installEventFilter(this);
-    //: Scales the view so that the whole picture fits it.
-    FFit = new QPushButton(tr("Fit"), FEditControl);
-    FFit->setObjectName(QStringLiteral("btnFit"));
-    FOriginal = new QPushButton(QStringLiteral("1:1"), FEditControl);
-    FOriginal->setObjectName(QStringLiteral("btnOriginal"));
-    for (QPushButton* button : {FLoad, FCancel, FClear, FCropButton, FFit, FOriginal})
-        button->setAutoDefault(false);
-
-    auto* scaleButtons = new QHBoxLayout;
-    scaleButtons->setSpacing(4);
-    scaleButtons->addWidget(FFit);
-    scaleButtons->addWidget(FOriginal);
-    auto* editLayout = new QVBoxLayout(FEditControl);
-    editLayout->setContentsMargins(0, 0, 0, 0);
-    editLayout->setSpacing(6);
-    editLayout->addWidget(FClear);
-    editLayout->addWidget(FCropButton);
-    editLayout->addSpacing(6);
-    editLayout->addWidget(FScaleLabel);
-    editLayout->addWidget(FScaleTrack);
-    editLayout->addLayout(scaleButtons);
-
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("Layout1"));
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(6);
-    columnLayout->addWidget(FLoad);
-    columnLayout->addWidget(FOk);
-    columnLayout->addWidget(FCancel);
-    columnLayout->addSpacing(14);
-    columnLayout->addWidget(FEditControl);
-    columnLayout->addStretch(1);
-    // 116 pixels, or what the captions need in a longer language. A button may be narrower
-    // than its usual size (the two scale buttons share the width), never narrower than its
-    // caption and icon.
-    for (QPushButton* button : {FLoad, FOk, FCancel, FClear, FCropButton, FFit, FOriginal}) {
-        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + icon +
-                                16);
-    }
-    column->setFixedWidth(std::max(116, column->minimumSizeHint().width()));
+    QWidget* column = BuildButtonColumn();
 
     // Centre: the picture in a scroll box on a quiet panel.
     FScrollBox = new QScrollArea(this);
@@ -211,19 +147,7 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
     FPreview = new PreviewBox(*this, FScrollBox);
     FScrollBox->setWidget(FPreview);
 
-    // Bottom: the ready-made pictures.
-    FImgList = new TkxThumbnailStrip(this);
-    FImgList->setObjectName(QStringLiteral("ImgList"));
-    FImgList->SetItemSize(QSize(110, 110));
-    FImgList->setFixedHeight(149);
-    {
-        // The ready-made pictures are mostly light marks on transparency: a neutral ground, the
-        // same as behind the picture, keeps white ones visible.
-        QPalette palette = FImgList->palette();
-        palette.setColor(QPalette::Base, palette.color(QPalette::Mid));
-        FImgList->setPalette(palette);
-    }
-    FImgList->LoadFolder(readyMadeFolder ? *readyMadeFolder : DataFolder(QStringLiteral("imgs")));
+    BuildReadyMadeStrip(readyMadeFolder ? *readyMadeFolder : DataFolder(QStringLiteral("imgs")));
 
     auto* top = new QHBoxLayout;
     top->setSpacing(9);
@@ -250,6 +174,99 @@ TwaterBitmapEditor::TwaterBitmapEditor(QWidget* parent, std::optional<QString> r
 }
 
 TwaterBitmapEditor::~TwaterBitmapEditor() = default;
+
+// Right column: the dialog's buttons, then the editing group.
+QWidget* TwaterBitmapEditor::BuildButtonColumn()
+{
+    FLoad = new QPushButton(tr("Load..."), this);
+    FOk = new QPushButton(tr("OK"), this);
+    FOk->setObjectName(QStringLiteral("btnOk"));
+    FOk->setEnabled(false);
+    FOk->setDefault(true);
+    FCancel = new QPushButton(tr("Cancel"), this);
+
+    BuildEditGroup();
+    for (QPushButton* button : {FLoad, FCancel, FClear, FCropButton, FFit, FOriginal})
+        button->setAutoDefault(false);
+
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("Layout1"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(6);
+    columnLayout->addWidget(FLoad);
+    columnLayout->addWidget(FOk);
+    columnLayout->addWidget(FCancel);
+    columnLayout->addSpacing(14);
+    columnLayout->addWidget(FEditControl);
+    columnLayout->addStretch(1);
+    // 116 pixels, or what the captions need in a longer language. A button may be narrower
+    // than its usual size (the two scale buttons share the width), never narrower than its
+    // caption and icon.
+    for (QPushButton* button : {FLoad, FOk, FCancel, FClear, FCropButton, FFit, FOriginal}) {
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + icon +
+                                16);
+    }
+    column->setFixedWidth(std::max(116, column->minimumSizeHint().width()));
+    return column;
+}
+
+// Clear, Crop and the view's scale: enabled once there is a picture.
+void TwaterBitmapEditor::BuildEditGroup()
+{
+    FEditControl = new QWidget(this);
+    FEditControl->setObjectName(QStringLiteral("editControl"));
+    FEditControl->setEnabled(false);
+    FClear = new QPushButton(tr("Clear"), FEditControl);
+    FCropButton = new QPushButton(CropIcon(), tr("Crop"), FEditControl);
+    FCropButton->setObjectName(QStringLiteral("cropButton"));
+    FScaleLabel = new QLabel(tr("Scale: 100%"), FEditControl);
+    FScaleLabel->setObjectName(QStringLiteral("labelScale"));
+    FScaleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    FScaleTrack = new TkxTrackBar(FEditControl);
+    FScaleTrack->setObjectName(QStringLiteral("trackScale"));
+    FScaleTrack->SetRange(MinScale, MaxScale, ScaleViewport);
+    FScaleTrack->SetValue(1);
+    FScaleTrack->setTracking(true); // the view follows the thumb while it is dragged
+    FScaleTrack->installEventFilter(this);
+    //: Scales the view so that the whole picture fits it.
+    FFit = new QPushButton(tr("Fit"), FEditControl);
+    FFit->setObjectName(QStringLiteral("btnFit"));
+    FOriginal = new QPushButton(QStringLiteral("1:1"), FEditControl);
+    FOriginal->setObjectName(QStringLiteral("btnOriginal"));
+
+    auto* scaleButtons = new QHBoxLayout;
+    scaleButtons->setSpacing(4);
+    scaleButtons->addWidget(FFit);
+    scaleButtons->addWidget(FOriginal);
+    auto* editLayout = new QVBoxLayout(FEditControl);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    editLayout->setSpacing(6);
+    editLayout->addWidget(FClear);
+    editLayout->addWidget(FCropButton);
+    editLayout->addSpacing(6);
+    editLayout->addWidget(FScaleLabel);
+    editLayout->addWidget(FScaleTrack);
+    editLayout->addLayout(scaleButtons);
+}
+
+// Bottom: the ready-made pictures.
+void TwaterBitmapEditor::BuildReadyMadeStrip(const QString& folder)
+{
+    FImgList = new TkxThumbnailStrip(this);
+    FImgList->setObjectName(QStringLiteral("ImgList"));
+    FImgList->SetItemSize(QSize(110, 110));
+    FImgList->setFixedHeight(149);
+    {
+        // The ready-made pictures are mostly light marks on transparency: a neutral ground, the
+        // same as behind the picture, keeps white ones visible.
+        QPalette palette = FImgList->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Mid));
+        FImgList->setPalette(palette);
+    }
+    FImgList->LoadFolder(folder);
+}
 
 void TwaterBitmapEditor::LoadPicture(const TkxBitmap* picture)
 {

@@ -121,6 +121,9 @@ protected:
 private:
     class PreviewBox;
 
+    QWidget* BuildButtonColumn();
+    void BuildEditGroup();
+    void BuildReadyMadeStrip(const QString& folder);
     void LoadClick();
     void FitPictureWhenShown();
     void ScaleChanged();

@@ -114,9 +114,37 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     rootLayout->setContentsMargins(0, 0, 0, 0);
     rootLayout->setSpacing(0);
     rootLayout->addWidget(BuildToolbar());
+    rootLayout->addWidget(BuildCentre(root), 1);
+    setCentralWidget(root);
+    setStatusBar(BuildStatusBar());
 
-    // The centre: picture list | preview | chain area.
-    FCentral = new QWidget(root);
+    // The crop window: a small tool window of its own, shown by "Crop".
+    FCrop = new TfrmCrop(*FProcessor, this);
+    FCrop->setWindowFlag(Qt::Tool, true);
+    FCrop->hide();
+    BuildLayers();
+
+    // The drop target follows the preview once the layout (or a splitter) has placed it.
+    FCentral->installEventFilter(this);
+    FPreview->installEventFilter(this);
+
+    ConnectParts();
+    FSession = new TWindowSession(*this, FWindowOptions.SessionFolder,
+                                  FWindowOptions.SessionQuietMs, [this] { return OpenSettings(); });
+    // The recent looks hang off "Load...": its arrow opens them.
+    if (auto* load = findChild<QToolButton*>(QStringLiteral("tool_btnLoad"))) {
+        load->setMenu(FSession->MakeRecentMenu(load));
+        load->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    RestoreSettings();
+    ApplyEnabling();
+    PlaceLayers();
+}
+
+// The centre: picture list | preview | chain area.
+QWidget* TfrmWatermark::BuildCentre(QWidget* parent)
+{
+    FCentral = new QWidget(parent);
     FCentral->setObjectName(QStringLiteral("layerThumb"));
     auto* centralLayout = new QHBoxLayout(FCentral);
     centralLayout->setContentsMargins(4, 4, 4, 4);
@@ -162,10 +190,12 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     FSplitter->setStretchFactor(1, 1);
     FSplitter->setStretchFactor(2, 0);
     FSplitter->setSizes({kListWidth, kInitialWidth - kListWidth - kChainWidth, kChainWidth});
-    rootLayout->addWidget(FCentral, 1);
-    setCentralWidget(root);
+    return FCentral;
+}
 
-    // The status bar: the busy indicator at its left, then what the preview shows or why not.
+// The status bar: the busy indicator at its left, then what the preview shows or why not.
+QStatusBar* TfrmWatermark::BuildStatusBar()
+{
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("layoutStatus"));
     FBusy = new QProgressBar(status);
@@ -181,14 +211,12 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     FStatusText->setContentsMargins(6, 0, 6, 0);
     status->addWidget(FBusy);
     status->addWidget(FStatusText, 1);
-    setStatusBar(status);
+    return status;
+}
 
-    // The crop window: a small tool window of its own, shown by "Crop".
-    FCrop = new TfrmCrop(*FProcessor, this);
-    FCrop->setWindowFlag(Qt::Tool, true);
-    FCrop->hide();
-
-    // The layers, in the order they stack.
+// The layers over the window, in the order they stack.
+void TfrmWatermark::BuildLayers()
+{
     FDropTarget = new TDropTarget(this);
     FDropTarget->CanAccept = [](const QMimeData* mime) {
         return CanDropPaths(mime);
@@ -204,22 +232,6 @@ TfrmWatermark::TfrmWatermark(TkxWindowOptions options, QWidget* parent)
     FOptions->SetAnimated(animated);
     FProgress->SetAnimated(animated);
     FAbout->SetAnimated(animated);
-
-    // The drop target follows the preview once the layout (or a splitter) has placed it.
-    FCentral->installEventFilter(this);
-    FPreview->installEventFilter(this);
-
-    ConnectParts();
-    FSession = new TWindowSession(*this, FWindowOptions.SessionFolder,
-                                  FWindowOptions.SessionQuietMs, [this] { return OpenSettings(); });
-    // The recent looks hang off "Load...": its arrow opens them.
-    if (auto* load = findChild<QToolButton*>(QStringLiteral("tool_btnLoad"))) {
-        load->setMenu(FSession->MakeRecentMenu(load));
-        load->setPopupMode(QToolButton::MenuButtonPopup);
-    }
-    RestoreSettings();
-    ApplyEnabling();
-    PlaceLayers();
 }
 
 TfrmWatermark::~TfrmWatermark()

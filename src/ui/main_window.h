@@ -36,6 +36,7 @@ class QMimeData;
 class QProgressBar;
 class QSettings;
 class QSplitter;
+class QStatusBar;
 class QUrl;
 class TAboutOverlay;
 class TChainPanel;
@@ -187,6 +188,9 @@ private:
     std::vector<TkxBatchPicture> RunPictures() const;
 
     QWidget* BuildToolbar();
+    QWidget* BuildCentre(QWidget* parent);
+    QStatusBar* BuildStatusBar();
+    void BuildLayers();
     QAction* MakeAction(const QString& name, const QString& caption, const QString& icon,
                         const QKeySequence& shortcut, void (TfrmWatermark::*handler)());
     void ConnectParts();

@@ -112,92 +112,100 @@ void ShowStylePanel(TfrmWatermark& window, const QString& caption)
     }
 }
 
-} // namespace
-
-void StartScreenshotTour(TfrmWatermark& window, const QString& folder, const QStringList& pictures)
+// Resize, the second style of the chain, scaling each picture to a long edge of 1024 pixels,
+// never enlarging; the panel shows what the picture shown becomes.
+void ShowResize(TfrmWatermark& window)
 {
-    const QDir out(folder);
-    if (!out.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "screenshot tour: cannot create %s\n", qPrintable(folder));
-        QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
-        return;
+    TkxLook& look = window.Look();
+    if (auto* resize = dynamic_cast<TkxResizeItem*>(look.Styles()[1].get())) {
+        resize->SetMode(TkxResizeMode::LongEdge);
+        resize->SetLimit(TkxResizeLimit::OnlyShrink);
+        resize->SetWidth(1024);
+        resize->SetActive(true);
     }
-    auto tour = std::make_shared<TTour>(window);
-    TTour* t = tour.get(); // the steps run while the tour lives
+    window.ChainPanel()->RefreshAll();
+    ShowStylePanel(window, look.Styles()[1]->Caption());
+}
 
-    tour->Then([&window] {
+// Shadow alone: the sixth style of the chain; its sizes follow the picture, as the look the
+// README shows has them.
+void ShowShadow(TfrmWatermark& window)
+{
+    TkxLook& look = window.Look();
+    look.Styles()[1]->SetActive(false);
+    if (auto* shadow = look.Styles().size() > 5
+                           ? dynamic_cast<TkxShadowItem*>(look.Styles()[5].get())
+                           : nullptr) {
+        shadow->SetLengthUnits(TkxLengthUnit::Percent); // a setter: switching on renders
+        shadow->SetActive(true);
+    }
+    window.ChainPanel()->RefreshAll();
+    if (look.Styles().size() > 5)
+        ShowStylePanel(window, look.Styles()[5]->Caption());
+}
+
+// The look the README shows: the picture scaled to a long edge of 1024 and shown whole, with a
+// bevel and a shadow that can be seen at that size, and a label sized to the picture: 5 % of its
+// short edge, as large on every picture, as the shadow is.
+void ShowReadmeLook(TfrmWatermark& window)
+{
+    TkxLook& look = window.Look();
+    look.Styles()[1]->SetActive(true);
+    if (auto* shadow = dynamic_cast<TkxShadowItem*>(look.Styles()[5].get())) {
+        shadow->SetDistance(2);
+        shadow->SetSoftness(1.5f);
+    }
+    look.Styles()[4]->SetActive(true); // Bevel
+    window.Preview()->FitOnNextLayout();
+    window.Preview()->Fit();
+    auto text = std::make_unique<TkxTextWatermark>();
+    text->SetText(QStringLiteral("© %filename%"));
+    text->SetAlign(8); // bottom right
+    text->SetSizeUnit(TkxLengthUnit::Percent);
+    text->SetSize(5);
+    look.AddWatermark(std::move(text));
+    window.ChainPanel()->RefreshAll();
+    window.ChainPanel()->SelectTab(1);
+}
+
+// The main window's own steps: the pictures, two styles, a watermark, the crop window, the
+// generation panel and the About box.
+void AddWindowSteps(TTour& tour, TfrmWatermark& window, const QDir& out,
+                    const QStringList& pictures)
+{
+    TTour* t = &tour; // the steps run while the tour lives
+    tour.Then([&window] {
         window.resize(1180, 740);
         window.show();
         return 500;
     });
-    tour->Then([t, &window, out, pictures] {
+    tour.Then([t, &window, out, pictures] {
         t->Ok &= Shoot(window, out, QStringLiteral("00-start.png"));
         window.AddPaths(pictures);
         return 1500;
     });
-    tour->Then([t, &window, out] {
-        TkxLook& look = window.Look();
+    tour.Then([t, &window, out] {
         t->Ok &= Shoot(window, out, QStringLiteral("01-pictures.png"));
-        // Resize, the second style of the chain, scaling each picture to a long edge of 1024
-        // pixels, never enlarging; the panel shows what the picture shown becomes.
-        if (auto* resize = dynamic_cast<TkxResizeItem*>(look.Styles()[1].get())) {
-            resize->SetMode(TkxResizeMode::LongEdge);
-            resize->SetLimit(TkxResizeLimit::OnlyShrink);
-            resize->SetWidth(1024);
-            resize->SetActive(true);
-        }
-        window.ChainPanel()->RefreshAll();
-        ShowStylePanel(window, look.Styles()[1]->Caption());
+        ShowResize(window);
         return 800;
     });
-    tour->Then([t, &window, out] {
-        TkxLook& look = window.Look();
+    tour.Then([t, &window, out] {
         t->Ok &= Shoot(window, out, QStringLiteral("02-resize.png"));
-        look.Styles()[1]->SetActive(false);
-        // Shadow is the sixth style of the chain; its sizes follow the picture, as the look the
-        // README shows has them.
-        if (auto* shadow = look.Styles().size() > 5
-                               ? dynamic_cast<TkxShadowItem*>(look.Styles()[5].get())
-                               : nullptr) {
-            shadow->SetLengthUnits(TkxLengthUnit::Percent); // a setter: switching on renders
-            shadow->SetActive(true);
-        }
-        window.ChainPanel()->RefreshAll();
-        if (look.Styles().size() > 5)
-            ShowStylePanel(window, look.Styles()[5]->Caption());
+        ShowShadow(window);
         return 800;
     });
-    tour->Then([t, &window, out] {
-        TkxLook& look = window.Look();
+    tour.Then([t, &window, out] {
         t->Ok &= Shoot(window, out, QStringLiteral("02-shadow.png"));
-        // The look the README shows: the picture scaled to a long edge of 1024 and shown whole,
-        // with a bevel and a shadow that can be seen at that size, and a label sized to the
-        // picture: 5 % of its short edge, as large on every picture, as the shadow is.
-        look.Styles()[1]->SetActive(true);
-        if (auto* shadow = dynamic_cast<TkxShadowItem*>(look.Styles()[5].get())) {
-            shadow->SetDistance(2);
-            shadow->SetSoftness(1.5f);
-        }
-        look.Styles()[4]->SetActive(true); // Bevel
-        window.Preview()->FitOnNextLayout();
-        window.Preview()->Fit();
-        auto text = std::make_unique<TkxTextWatermark>();
-        text->SetText(QStringLiteral("© %filename%"));
-        text->SetAlign(8); // bottom right
-        text->SetSizeUnit(TkxLengthUnit::Percent);
-        text->SetSize(5);
-        look.AddWatermark(std::move(text));
-        window.ChainPanel()->RefreshAll();
-        window.ChainPanel()->SelectTab(1);
+        ShowReadmeLook(window);
         return 800;
     });
-    tour->Then([t, &window, out] {
+    tour.Then([t, &window, out] {
         t->Ok &= Shoot(window, out, QStringLiteral("03-watermark.png"));
         // The crop window over the first picture, beside the main window.
         emit window.Preview()->CropClicked();
         return 800;
     });
-    tour->Then([t, &window, out] {
+    tour.Then([t, &window, out] {
         if (TfrmCrop* crop = window.CropWindow(); crop && crop->isVisible()) {
             const QString path = out.filePath(QStringLiteral("03-crop-window.png"));
             if (crop->grab().save(path))
@@ -209,31 +217,35 @@ void StartScreenshotTour(TfrmWatermark& window, const QString& folder, const QSt
         }
         return 0;
     });
-    tour->Then([&window] {
+    tour.Then([&window] {
         window.GenerateClick();
         return 600;
     });
-    tour->Then([t, &window, out] {
+    tour.Then([t, &window, out] {
         t->Ok &= Shoot(window, out, QStringLiteral("04-generate.png"));
         window.GenerationPanel()->Close();
         return 400;
     });
-    tour->Then([&window] {
+    tour.Then([&window] {
         window.AboutClick();
         return 500;
     });
-    tour->Then([t, &window, out] {
+    tour.Then([t, &window, out] {
         t->Ok &= Shoot(window, out, QStringLiteral("05-about.png"));
         window.OkAboutClick();
         return 300;
     });
+}
 
-    // The three dialogs, as their buttons open them, each shown, settled, grabbed and closed.
-    // The example pictures carry no tags: the information dialog shows the picture named by
-    // STAMPORA_TOUR_INFO_PICTURE when set.
+// The three dialogs, as their buttons open them, each shown, settled, grabbed and closed. The
+// example pictures carry no tags: the information dialog shows the picture named by
+// STAMPORA_TOUR_INFO_PICTURE when set.
+void AddDialogSteps(TTour& tour, TfrmWatermark& window, const QDir& out)
+{
+    TTour* t = &tour;
     auto dialog = std::make_shared<std::unique_ptr<QDialog>>();
     auto tagged = std::make_shared<std::unique_ptr<TkxWatermarkItem>>();
-    tour->Then([&window, dialog, tagged] {
+    tour.Then([&window, dialog, tagged] {
         const QString infoPicture = qEnvironmentVariable("STAMPORA_TOUR_INFO_PICTURE");
         if (!infoPicture.isEmpty())
             *tagged = std::make_unique<TkxWatermarkItem>(infoPicture);
@@ -246,7 +258,7 @@ void StartScreenshotTour(TfrmWatermark& window, const QString& folder, const QSt
         *dialog = std::move(info);
         return 700;
     });
-    tour->Then([t, &window, out, dialog] {
+    tour.Then([t, &window, out, dialog] {
         if (*dialog)
             t->Ok &= ShootDialog(**dialog, out, QStringLiteral("06-info-dialog.png"));
         auto editor = std::make_unique<TwaterBitmapEditor>(&window);
@@ -260,7 +272,7 @@ void StartScreenshotTour(TfrmWatermark& window, const QString& folder, const QSt
         return 700;
     });
     auto gradient = std::make_shared<TkxBrush>(kxBrushGradient);
-    tour->Then([t, &window, out, dialog, gradient] {
+    tour.Then([t, &window, out, dialog, gradient] {
         t->Ok &= ShootDialog(**dialog, out, QStringLiteral("07-picture-editor.png"));
         auto designer = std::make_unique<TwaterBrushDesign>(&window);
         designer->SetShowStyles(kxKindSolid | kxKindGradient | kxKindBitmap);
@@ -269,10 +281,25 @@ void StartScreenshotTour(TfrmWatermark& window, const QString& folder, const QSt
         *dialog = std::move(designer);
         return 700;
     });
-    tour->Then([t, out, dialog] {
+    tour.Then([t, out, dialog] {
         t->Ok &= ShootDialog(**dialog, out, QStringLiteral("08-brush-designer.png"));
         dialog->reset();
         return 0;
     });
+}
+
+} // namespace
+
+void StartScreenshotTour(TfrmWatermark& window, const QString& folder, const QStringList& pictures)
+{
+    const QDir out(folder);
+    if (!out.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "screenshot tour: cannot create %s\n", qPrintable(folder));
+        QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+        return;
+    }
+    auto tour = std::make_shared<TTour>(window);
+    AddWindowSteps(*tour, window, out, pictures);
+    AddDialogSteps(*tour, window, out);
     tour->Start();
 }

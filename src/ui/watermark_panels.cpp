@@ -82,12 +82,31 @@ protected:
 
     void AddPlacementTabs()
     {
-        TkxWatermarkBase& item = FMark;
         auto* tabs = new TModeTabs(this);
         tabs->setObjectName(QStringLiteral("tabsPlacement"));
         tabs->setDocumentMode(false);
+        tabs->addTab(PositionPage(tabs), WatermarkText::tr("Position"));
+        //: Placement tab: the watermark is repeated over the whole picture.
+        tabs->addTab(TilePage(tabs), WatermarkText::tr("Tile"));
+        //: Placement tab: the watermark is scaled to fit an area of the picture.
+        tabs->addTab(FitPage(tabs), WatermarkText::tr("Fit"));
 
-        // Position: the anchor, the offsets from it and the turn.
+        const auto showMode = [this, tabs] {
+            const int mode = FMark.modeValue();
+            if (mode >= 0 && mode < tabs->count())
+                tabs->setCurrentIndex(mode);
+        };
+        Quietly(showMode);
+        connect(tabs, &QTabWidget::currentChanged, this,
+                [this](int index) { Edit([&] { return FMark.SetMode(index); }); });
+        OnRefresh(showMode);
+        Layout()->addWidget(tabs);
+    }
+
+    // Position: the anchor, the offsets from it and the turn.
+    QWidget* PositionPage(QWidget* tabs)
+    {
+        TkxWatermarkBase& item = FMark;
         auto* position = new QWidget(tabs);
         auto* pos = new QHBoxLayout(position);
         pos->setContentsMargins(6, 6, 6, 6);
@@ -140,9 +159,13 @@ protected:
         OnRefresh([this, dial] { dial->SetValue(FMark.angleValue()); });
         pos->addWidget(dial, 0, Qt::AlignTop);
         pos->addStretch(1);
-        tabs->addTab(position, WatermarkText::tr("Position"));
+        return position;
+    }
 
-        // Tile: the spaces between the copies.
+    // Tile: the spaces between the copies.
+    QWidget* TilePage(QWidget* tabs)
+    {
+        TkxWatermarkBase& item = FMark;
         auto* tile = new QWidget(tabs);
         auto* tileLayout = new QGridLayout(tile);
         tileLayout->setContentsMargins(6, 6, 6, 6);
@@ -163,10 +186,13 @@ protected:
         tileLayout->addLayout(vRow, 1, 1);
         tileLayout->setColumnStretch(2, 1);
         tileLayout->setRowStretch(2, 1);
-        //: Placement tab: the watermark is repeated over the whole picture.
-        tabs->addTab(tile, WatermarkText::tr("Tile"));
+        return tile;
+    }
 
-        // Fit: how much of the picture the copy may cover.
+    // Fit: how much of the picture the copy may cover.
+    QWidget* FitPage(QWidget* tabs)
+    {
+        TkxWatermarkBase& item = FMark;
         auto* fit = new QWidget(tabs);
         auto* fitLayout = new QVBoxLayout(fit);
         fitLayout->setContentsMargins(6, 6, 6, 6);
@@ -195,19 +221,7 @@ protected:
         OnRefresh(showArea);
         fitLayout->addWidget(areaText);
         fitLayout->addStretch(1);
-        //: Placement tab: the watermark is scaled to fit an area of the picture.
-        tabs->addTab(fit, WatermarkText::tr("Fit"));
-
-        const auto showMode = [this, tabs] {
-            const int mode = FMark.modeValue();
-            if (mode >= 0 && mode < tabs->count())
-                tabs->setCurrentIndex(mode);
-        };
-        Quietly(showMode);
-        connect(tabs, &QTabWidget::currentChanged, this,
-                [this](int index) { Edit([&] { return FMark.SetMode(index); }); });
-        OnRefresh(showMode);
-        Layout()->addWidget(tabs);
+        return fit;
     }
 
     void AddOpacityRow()
@@ -395,6 +409,22 @@ public:
         : TWatermarkPanel(item, context, parent)
         , FText(item)
     {
+        AddTextRows();
+        // One caption column for the rows below, as wide as its longest caption needs.
+        const QString fontCaption = WatermarkText::tr("Font:");
+        const QString backCaption = WatermarkText::tr("Background:");
+        const QString marginsCaption = WatermarkText::tr("Margins:");
+        const int captions = CaptionColumnWidth(*this, {fontCaption, backCaption, marginsCaption});
+        AddFontRows(fontCaption, captions);
+        AddBoxRows(backCaption, marginsCaption, captions);
+        AddPlacementTabs();
+        AddOpacityRow();
+    }
+
+private:
+    // The text and the macro picker under it.
+    void AddTextRows()
+    {
         auto* label = new QLabel(WatermarkText::tr("Text:"), this);
         Layout()->addWidget(label);
         FMemo = new TMemo(this);
@@ -431,13 +461,12 @@ public:
         connect(insert, &QPushButton::clicked, this, [this] { InsertMacro(); });
         macroRow->addWidget(FMacros, 1);
         macroRow->addWidget(insert);
+    }
 
-        // The font: family (the button), size, style.
-        // One caption column for the rows below, as wide as its longest caption needs.
-        const QString fontCaption = WatermarkText::tr("Font:");
-        const QString backCaption = WatermarkText::tr("Background:");
-        const QString marginsCaption = WatermarkText::tr("Margins:");
-        const int captions = CaptionColumnWidth(*this, {fontCaption, backCaption, marginsCaption});
+    // The font: family (the button), size, style and colour.
+    void AddFontRows(const QString& fontCaption, int captions)
+    {
+        TkxTextWatermark& item = FText;
         QHBoxLayout* fontRow = AddRow(fontCaption, captions);
         auto* font = new QPushButton(this);
         font->setObjectName(QStringLiteral("btnFont"));
@@ -483,8 +512,12 @@ public:
         fill->setFixedWidth(44);
         styleRow->addWidget(new QLabel(WatermarkText::tr("Color:"), this));
         styleRow->addWidget(fill);
+    }
 
-        // The box behind the text.
+    // The box behind the text.
+    void AddBoxRows(const QString& backCaption, const QString& marginsCaption, int captions)
+    {
+        TkxTextWatermark& item = FText;
         QHBoxLayout* backRow = AddRow(backCaption, captions);
         backRow->addWidget(MakeColor(
             QStringLiteral("btnBack"), kAllKinds, [&item] { return item.backValue(); },
@@ -504,12 +537,8 @@ public:
             QStringLiteral("boxRadius"), 0, 100, 1, [&item] { return item.radiusValue(); },
             [&item](float v) { return item.SetRadius(v); }));
         boxRow->addStretch(1);
-
-        AddPlacementTabs();
-        AddOpacityRow();
     }
 
-private:
     // "Insert": the chosen macro goes into the text just after the caret, and the caret after
     // it; the memo's change then tells the item.
     void InsertMacro()
