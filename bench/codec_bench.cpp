@@ -1,7 +1,7 @@
 // In-process codec kernels on a 12-megapixel photo-like JPEG: decode (colour managed), decode
 // with a quarter turn, thumbnail, and encode (JPEG, and PNG opaque and transparent). The fixture is
 // made by scripts/bench.sh; pass its folder in STAMPORA_BENCH_DATA.
-#include "kx_bitmap.h"
+#include "bitmap.h"
 
 #include <QDir>
 #include <QString>

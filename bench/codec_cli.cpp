@@ -2,8 +2,8 @@
 //   codec_cli fixture SRC.jpg OUT.ppm OUT.icc   4000 x 3000 photo-like picture from SRC, and sRGB
 //   codec_cli decode IN.jpg                     decode into a TkxBitmap (colour managed)
 //   codec_cli encode IN.ppm OUT.jpg QUALITY     read a binary PPM, encode through TkxBitmap
-#include "kx_bitmap.h"
-#include "kx_color.h"
+#include "bitmap.h"
+#include "color.h"
 
 #include <QColorSpace>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The stack blur at the radii the effects use, and a whole drop shadow, on 12-megapixel
 // pictures. The blur's cost per pixel must not grow with the radius: radius 35 (the softest
 // shadow) should run within 1.2 times the time of radius 5 (the hardest).
-#include "kx_bitmap.h"
-#include "kx_color.h"
-#include "kx_effects.h"
+#include "bitmap.h"
+#include "color.h"
+#include "effects.h"
 
 #include <benchmark/benchmark.h>
 

@@ -49,7 +49,7 @@ struct Fixture {
 
     TkxRenderInput Input(bool reload, std::shared_ptr<const TkxBitmap> source = {})
     {
-        static TkxWatermarkItem entry(Picture);
+        static TkxPictureEntry entry(Picture);
         TkxRenderInput input;
         input.Entry = entry;
         input.ReloadSource = reload;
@@ -125,7 +125,7 @@ void BM_PreviewAfterShadowChange12MP(benchmark::State& state)
         style->SetActive(false);
     auto* shadow = static_cast<TkxShadowItem*>(f.Look.Styles()[5].get());
     shadow->SetActive(true);
-    TkxWatermarkItem entry(f.Picture);
+    TkxPictureEntry entry(f.Picture);
     f.Processor.Select(&entry);
     WaitForPreview(f.Processor);
     float distance = 5;

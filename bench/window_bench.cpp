@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     TkxWindowOptions options;
     options.Animations = false;
     options.SettingsFile = QDir::temp().filePath(QStringLiteral("window_bench.ini"));
-    TfrmWatermark window(options);
+    TkxMainWindow window(options);
     window.show();
 
     QElapsedTimer clock, total;

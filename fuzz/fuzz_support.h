@@ -1,7 +1,7 @@
 // What the targets that decode pictures set up once, on their first input.
 #pragma once
 
-#include "kx_filter.h"
+#include "filter.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 // a box claims: a crash, a hang, a sanitizer's report or an allocation past the limit is a
 // finding, an answer is not.
 #include "fuzz_support.h"
-#include "img_data.h"
-#include "kx_filter.h"
+#include "picture_metadata.h"
+#include "filter.h"
 
 #include <QFile>
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(reinterpret_cast<const char*>(data), qint64(size));
     file.close();
 
-    TimgData reader;
+    TkxPictureMetadata reader;
     if (reader.ReadFile(path)) {
         reader.ExifTags();
         reader.XmpKeys();

@@ -2,7 +2,7 @@
 // records and the extension block, loaded into a fresh default chain. A mutated block of the
 // current version rarely passes its check; blocks of version 1 have none, so the corpus's
 // version 1 look (tests/data/looks) carries the fuzzer into the records' reader.
-#include "kx_filter.h"
+#include "filter.h"
 #include "look.h"
 
 #include <QGuiApplication>

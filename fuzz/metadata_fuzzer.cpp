@@ -1,5 +1,5 @@
 // Any bytes through the EXIF and IPTC reader, its tag texts and the thumbnail extraction.
-#include "img_data.h"
+#include "picture_metadata.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20))
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    TimgData::ExifThumbnail(bytes);
+    TkxPictureMetadata::ExifThumbnail(bytes);
 
     const QString path = dir.filePath(QStringLiteral("input.jpg"));
     QFile file(path);
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     file.write(bytes);
     file.close();
-    TimgData reader;
+    TkxPictureMetadata reader;
     if (reader.ReadFile(path)) {
         reader.ExifTags();
         reader.PictureDateTime();

@@ -3,8 +3,8 @@
 // every point the text reader adds is finite, the bounds of a path with points have a positive
 // size, the binary form round-trips exactly, a rejected binary leaves the path empty, and a
 // colour's text form reads back as the same colour.
-#include "kx_color.h"
-#include "kx_path.h"
+#include "color.h"
+#include "path.h"
 
 #include <QByteArray>
 #include <QString>

@@ -10,9 +10,9 @@
 // from the second write on the bytes must not change (the first may, as it normalises point
 // texts and colour names).
 #include "fuzz_support.h"
-#include "kx_brush_stream.h"
-#include "kx_filter.h"
-#include "kx_stream.h"
+#include "brush_stream.h"
+#include "filter.h"
+#include "stream.h"
 
 #include <QByteArray>
 

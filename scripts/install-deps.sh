@@ -29,6 +29,8 @@ if [ "${1:-}" != "--programs" ]; then
     strace
     # headless window tests and screenshots
     xvfb xauth imagemagick
+    # the formatter the tree is kept in (scripts/check-format.sh, run by .ci/run)
+    clang-format-14
   )
 fi
 

@@ -1580,7 +1580,7 @@
     </message>
 </context>
 <context>
-    <name>TAboutOverlay</name>
+    <name>TkxAboutOverlay</name>
     <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
@@ -1604,7 +1604,148 @@
     </message>
 </context>
 <context>
-    <name>TChainPanel</name>
+    <name>TkxAlignGrid</name>
+    <message>
+        <source>Top left</source>
+        <translation>Oben links</translation>
+    </message>
+    <message>
+        <source>Top centre</source>
+        <translation>Oben Mitte</translation>
+    </message>
+    <message>
+        <source>Top right</source>
+        <translation>Oben rechts</translation>
+    </message>
+    <message>
+        <source>Middle left</source>
+        <translation>Mitte links</translation>
+    </message>
+    <message>
+        <source>Centre</source>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>Middle right</source>
+        <translation>Mitte rechts</translation>
+    </message>
+    <message>
+        <source>Bottom left</source>
+        <translation>Unten links</translation>
+    </message>
+    <message>
+        <source>Bottom centre</source>
+        <translation>Unten Mitte</translation>
+    </message>
+    <message>
+        <source>Bottom right</source>
+        <translation>Unten rechts</translation>
+    </message>
+</context>
+<context>
+    <name>TkxBrushDesigner</name>
+    <message>
+        <source>Brush Designer</source>
+        <translation>Füllung gestalten</translation>
+    </message>
+    <message>
+        <source>Solid</source>
+        <translation>Einfarbig</translation>
+    </message>
+    <message>
+        <source>Gradient</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>The brush as it paints</source>
+        <translation>Vorschau der Füllung</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>#AARRGGBB or a colour name</source>
+        <translation>#AARRGGBB oder ein Farbname</translation>
+    </message>
+    <message>
+        <source>Click to add a point, drag to move it, drag it away or press Delete to remove it</source>
+        <translation>Klicken Sie, um einen Punkt hinzuzufügen; ziehen Sie ihn, um ihn zu verschieben; ziehen Sie ihn weg oder drücken Sie Entf, um ihn zu entfernen</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>Radial</source>
+        <translation>Radial</translation>
+    </message>
+    <message>
+        <source>Select...</source>
+        <translation>Auswählen...</translation>
+    </message>
+    <message>
+        <source>TileMode</source>
+        <translation>Kachelmodus</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for the picture</source>
+        <translation>für das Bild ist nicht genug Speicher vorhanden</translation>
+    </message>
+    <message>
+        <source>the picture cannot be read</source>
+        <translation>das Bild kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Select Picture</source>
+        <translation>Bild auswählen</translation>
+    </message>
+    <message>
+        <source>The picture could not be opened.
+
+%1</source>
+        <translation>Das Bild konnte nicht geöffnet werden.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Textur</translation>
+    </message>
+    <message>
+        <source>Tile</source>
+        <extracomment>How a texture fills a shape: the picture repeated.</extracomment>
+        <translation>Kacheln</translation>
+    </message>
+    <message>
+        <source>The picture repeated, side by side</source>
+        <translation>Das Bild wiederholt, Kachel an Kachel</translation>
+    </message>
+    <message>
+        <source>Tile, mirrored</source>
+        <extracomment>How a texture fills a shape: repeated, every other copy mirrored left to right.</extracomment>
+        <translation>Kacheln, gespiegelt</translation>
+    </message>
+    <message>
+        <source>The picture repeated, every other copy mirrored left to right</source>
+        <translation>Das Bild wiederholt, jede zweite Kachel seitenverkehrt</translation>
+    </message>
+    <message>
+        <source>Stretch</source>
+        <extracomment>How a texture fills a shape: one copy stretched over it.</extracomment>
+        <translation>Strecken</translation>
+    </message>
+    <message>
+        <source>One copy of the picture stretched over the shape</source>
+        <translation>Ein einziges Bild, über die ganze Form gestreckt</translation>
+    </message>
+</context>
+<context>
+    <name>TkxChainPanel</name>
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
@@ -1635,14 +1776,43 @@
     </message>
 </context>
 <context>
-    <name>TDropTarget</name>
+    <name>TkxCropWindow</name>
+    <message>
+        <source>Cropping</source>
+        <extracomment>Title of the crop window.</extracomment>
+        <translation>Zuschneiden</translation>
+    </message>
+    <message>
+        <source>Drag the frame&apos;s edges or corners: the preview follows. Enter applies, Backspace resets.</source>
+        <extracomment>The crop window&apos;s hint; the keys are those of its &quot;Apply&quot; and &quot;Reset&quot; buttons.</extracomment>
+        <translation>Ziehen Sie an den Kanten oder Ecken des Rahmens: Die Vorschau folgt. Eingabetaste übernimmt, Rücktaste setzt zurück.</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Selects the whole picture again (Backspace)</source>
+        <translation>Wählt wieder das ganze Bild (Rücktaste)</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>Keeps this crop and closes the window (Enter)</source>
+        <translation>Behält diesen Zuschnitt und schließt das Fenster (Eingabetaste)</translation>
+    </message>
+</context>
+<context>
+    <name>TkxDropTarget</name>
     <message>
         <source>Drop Images Here</source>
         <translation>Bilder hier ablegen</translation>
     </message>
 </context>
 <context>
-    <name>TGenerationPanel</name>
+    <name>TkxGenerationPanel</name>
     <message>
         <source>Generation Options</source>
         <translation>Erzeugungsoptionen</translation>
@@ -1874,170 +2044,14 @@
     </message>
 </context>
 <context>
-    <name>THelpWindow</name>
+    <name>TkxHelpWindow</name>
     <message>
         <source>Stampora Manual</source>
         <translation>Stampora-Handbuch</translation>
     </message>
 </context>
 <context>
-    <name>TPictureList</name>
-    <message>
-        <source>Info</source>
-        <extracomment>The button of a row that shows the picture&apos;s EXIF and IPTC tags.</extracomment>
-        <translation>Info</translation>
-    </message>
-    <message>
-        <source>%1 File</source>
-        <extracomment>The file type shown in a picture&apos;s row, e.g. &quot;JPG File&quot;.</extracomment>
-        <translation>%1-Datei</translation>
-    </message>
-    <message>
-        <source>Cannot be read</source>
-        <extracomment>In place of the pixel size of a file that is not a picture or is damaged.</extracomment>
-        <translation>Nicht lesbar</translation>
-    </message>
-    <message>
-        <source>Remove unreadable</source>
-        <extracomment>Removes from the list every file that is not a picture or cannot be read.</extracomment>
-        <translation>Unlesbare entfernen</translation>
-    </message>
-    <message>
-        <source>Remove the files that cannot be read from the list</source>
-        <translation>Die Dateien, die sich nicht lesen lassen, aus der Liste entfernen</translation>
-    </message>
-</context>
-<context>
-    <name>TPreviewView</name>
-    <message>
-        <source>Crop</source>
-        <translation>Zuschneiden</translation>
-    </message>
-    <message>
-        <source>Rotate Left</source>
-        <translation>Nach links drehen</translation>
-    </message>
-    <message>
-        <source>Rotate Right</source>
-        <translation>Nach rechts drehen</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <extracomment>Zoom: the picture fits into the preview.</extracomment>
-        <translation>Einpassen</translation>
-    </message>
-    <message>
-        <source>1:1</source>
-        <extracomment>Zoom: one picture pixel on one screen pixel.</extracomment>
-        <translation>1:1</translation>
-    </message>
-    <message>
-        <source>Center</source>
-        <extracomment>Moves the picture back to the middle of the preview.</extracomment>
-        <translation>Zentrieren</translation>
-    </message>
-    <message>
-        <source>Cannot show %1</source>
-        <translation>%1 kann nicht angezeigt werden</translation>
-    </message>
-</context>
-<context>
-    <name>TProgressOverlay</name>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Cancelling...</source>
-        <translation>Wird abgebrochen...</translation>
-    </message>
-    <message>
-        <source>%v of %m</source>
-        <translation>%v von %m</translation>
-    </message>
-</context>
-<context>
-    <name>TWindowSession</name>
-    <message>
-        <source>The last session could not be restored in full: %1</source>
-        <translation>Die letzte Sitzung konnte nicht vollständig wiederhergestellt werden: %1</translation>
-    </message>
-    <message>
-        <source>… and %1 more</source>
-        <translation>… und %1 weitere</translation>
-    </message>
-    <message>
-        <source>The last session&apos;s pictures that are no longer there were left out:</source>
-        <translation>Bilder der letzten Sitzung, die nicht mehr vorhanden sind, wurden ausgelassen:</translation>
-    </message>
-    <message>
-        <source>The session could not be saved: %1</source>
-        <translation>Die Sitzung konnte nicht gespeichert werden: %1</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>The work in this window could not be kept for the next start.</source>
-        <translation>Die Arbeit in diesem Fenster konnte nicht für den nächsten Start gesichert werden.</translation>
-    </message>
-    <message>
-        <source>Quit Anyway</source>
-        <translation>Trotzdem beenden</translation>
-    </message>
-    <message>
-        <source>Save changes to %1?</source>
-        <translation>Änderungen an %1 speichern?</translation>
-    </message>
-    <message>
-        <source>The look was changed since it was loaded from or saved to %1. The window starts with it as it is now either way.</source>
-        <translation>Der Look wurde geändert, seit er aus %1 geladen oder dort gespeichert wurde. Beim nächsten Start zeigt das Fenster ihn in jedem Fall so, wie er jetzt ist.</translation>
-    </message>
-    <message>
-        <source>Recent Looks</source>
-        <translation>Zuletzt verwendete Looks</translation>
-    </message>
-    <message>
-        <source>No recent looks</source>
-        <translation>Keine zuletzt verwendeten Looks</translation>
-    </message>
-    <message>
-        <source>Clear List</source>
-        <translation>Liste leeren</translation>
-    </message>
-</context>
-<context>
-    <name>TfrmCrop</name>
-    <message>
-        <source>Cropping</source>
-        <extracomment>Title of the crop window.</extracomment>
-        <translation>Zuschneiden</translation>
-    </message>
-    <message>
-        <source>Drag the frame&apos;s edges or corners: the preview follows. Enter applies, Backspace resets.</source>
-        <extracomment>The crop window&apos;s hint; the keys are those of its &quot;Apply&quot; and &quot;Reset&quot; buttons.</extracomment>
-        <translation>Ziehen Sie an den Kanten oder Ecken des Rahmens: Die Vorschau folgt. Eingabetaste übernimmt, Rücktaste setzt zurück.</translation>
-    </message>
-    <message>
-        <source>Reset</source>
-        <translation>Zurücksetzen</translation>
-    </message>
-    <message>
-        <source>Selects the whole picture again (Backspace)</source>
-        <translation>Wählt wieder das ganze Bild (Rücktaste)</translation>
-    </message>
-    <message>
-        <source>Apply</source>
-        <translation>Übernehmen</translation>
-    </message>
-    <message>
-        <source>Keeps this crop and closes the window (Enter)</source>
-        <translation>Behält diesen Zuschnitt und schließt das Fenster (Eingabetaste)</translation>
-    </message>
-</context>
-<context>
-    <name>TfrmInfo</name>
+    <name>TkxInfoDialog</name>
     <message>
         <source>Information</source>
         <translation>Informationen</translation>
@@ -2073,70 +2087,72 @@
     </message>
 </context>
 <context>
-    <name>TfrmNames</name>
+    <name>TkxItemPanel</name>
     <message>
-        <source>Skipped: already there</source>
-        <extracomment>What happens to a picture whose output name is taken, when such pictures are skipped.</extracomment>
-        <translation>Übersprungen: schon vorhanden</translation>
-    </message>
-    <message>
-        <source>Not written: %1</source>
-        <translation>Nicht geschrieben: %1</translation>
-    </message>
-    <message>
-        <source>Renamed, replaces the file there</source>
-        <translation>Umbenannt, ersetzt die vorhandene Datei</translation>
-    </message>
-    <message>
-        <source>Replaces the file there</source>
-        <translation>Ersetzt die vorhandene Datei</translation>
-    </message>
-    <message>
-        <source>Renamed: the name was taken</source>
-        <extracomment>The output gets a numbered name (&quot;a-1.jpg&quot;) because its own name was taken.</extracomment>
-        <translation>Umbenannt: der Name war vergeben</translation>
-    </message>
-    <message>
-        <source>New</source>
-        <translation>Neu</translation>
-    </message>
-    <message>
-        <source>Output Names</source>
-        <translation>Ausgabenamen</translation>
-    </message>
-    <message>
-        <source>From:</source>
-        <extracomment>The folder the pictures listed below come from.</extracomment>
-        <translation>Aus:</translation>
-    </message>
-    <message>
-        <source>Into:</source>
-        <extracomment>The folder the outputs listed below go into.</extracomment>
-        <translation>Nach:</translation>
-    </message>
-    <message>
-        <source>Picture</source>
-        <translation>Bild</translation>
-    </message>
-    <message>
-        <source>Output name</source>
-        <translation>Ausgabename</translation>
-    </message>
-    <message>
-        <source>What happens</source>
-        <translation>Was geschieht</translation>
-    </message>
-    <message>
-        <source>No pictures.</source>
-        <translation>Keine Bilder.</translation>
-    </message>
-    <message>
-        <source>Working out the names...</source>
-        <translation>Die Namen werden ermittelt...</translation>
+        <source>Pixels, or percent of the picture&apos;s short edge</source>
+        <translation>Pixel oder Prozent der kurzen Kante des Bildes</translation>
     </message>
 </context>
 <context>
-    <name>TfrmWatermark</name>
+    <name>TkxLinkToggle</name>
+    <message>
+        <source>Keep proportions</source>
+        <translation>Proportionen beibehalten</translation>
+    </message>
+</context>
+<context>
+    <name>TkxLook</name>
+    <message>
+        <source>cannot create the file (%1)</source>
+        <translation>die Datei kann nicht erstellt werden (%1)</translation>
+    </message>
+    <message>
+        <source>cannot write the file (%1)</source>
+        <translation>die Datei kann nicht geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>cannot read the look file (%1)</source>
+        <translation>die Look-Datei kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (at byte %2)</source>
+        <translation>%1 (bei Byte %2)</translation>
+    </message>
+    <message>
+        <source>not a look file</source>
+        <translation>keine Look-Datei</translation>
+    </message>
+    <message>
+        <source>the file holds more style records than there are styles</source>
+        <translation>die Datei enthält mehr Stil-Einträge, als es Stile gibt</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a kind of watermark</source>
+        <translation>„%1“ ist keine Art von Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>the extension block names watermark %1, which the file does not hold</source>
+        <translation>der Erweiterungsblock nennt Wasserzeichen %1, das die Datei nicht enthält</translation>
+    </message>
+    <message>
+        <source>the extension block is of version %1; this program reads version %2</source>
+        <translation>der Erweiterungsblock hat Version %1; dieses Programm liest Version %2</translation>
+    </message>
+    <message>
+        <source>the file goes on after its last watermark with data that is no extension block</source>
+        <translation>die Datei geht nach ihrem letzten Wasserzeichen mit Daten weiter, die kein Erweiterungsblock sind</translation>
+    </message>
+    <message>
+        <source>the extension block is damaged: its records do not match their check value</source>
+        <translation>der Erweiterungsblock ist beschädigt: seine Einträge passen nicht zu ihrem Prüfwert</translation>
+    </message>
+    <message>
+        <source>the file goes on after its extension block</source>
+        <translation>die Datei geht nach ihrem Erweiterungsblock weiter</translation>
+    </message>
+</context>
+<context>
+    <name>TkxMainWindow</name>
     <message>
         <source>Tessivar Files (*.wmks)</source>
         <translation>Tessivar-Dateien (*.wmks)</translation>
@@ -2337,111 +2353,70 @@
     </message>
 </context>
 <context>
-    <name>TkxAlignGrid</name>
+    <name>TkxNamesDialog</name>
     <message>
-        <source>Top left</source>
-        <translation>Oben links</translation>
+        <source>Skipped: already there</source>
+        <extracomment>What happens to a picture whose output name is taken, when such pictures are skipped.</extracomment>
+        <translation>Übersprungen: schon vorhanden</translation>
     </message>
     <message>
-        <source>Top centre</source>
-        <translation>Oben Mitte</translation>
+        <source>Not written: %1</source>
+        <translation>Nicht geschrieben: %1</translation>
     </message>
     <message>
-        <source>Top right</source>
-        <translation>Oben rechts</translation>
+        <source>Renamed, replaces the file there</source>
+        <translation>Umbenannt, ersetzt die vorhandene Datei</translation>
     </message>
     <message>
-        <source>Middle left</source>
-        <translation>Mitte links</translation>
+        <source>Replaces the file there</source>
+        <translation>Ersetzt die vorhandene Datei</translation>
     </message>
     <message>
-        <source>Centre</source>
-        <translation>Mitte</translation>
+        <source>Renamed: the name was taken</source>
+        <extracomment>The output gets a numbered name (&quot;a-1.jpg&quot;) because its own name was taken.</extracomment>
+        <translation>Umbenannt: der Name war vergeben</translation>
     </message>
     <message>
-        <source>Middle right</source>
-        <translation>Mitte rechts</translation>
+        <source>New</source>
+        <translation>Neu</translation>
     </message>
     <message>
-        <source>Bottom left</source>
-        <translation>Unten links</translation>
+        <source>Output Names</source>
+        <translation>Ausgabenamen</translation>
     </message>
     <message>
-        <source>Bottom centre</source>
-        <translation>Unten Mitte</translation>
+        <source>From:</source>
+        <extracomment>The folder the pictures listed below come from.</extracomment>
+        <translation>Aus:</translation>
     </message>
     <message>
-        <source>Bottom right</source>
-        <translation>Unten rechts</translation>
-    </message>
-</context>
-<context>
-    <name>TkxItemPanel</name>
-    <message>
-        <source>Pixels, or percent of the picture&apos;s short edge</source>
-        <translation>Pixel oder Prozent der kurzen Kante des Bildes</translation>
-    </message>
-</context>
-<context>
-    <name>TkxLinkToggle</name>
-    <message>
-        <source>Keep proportions</source>
-        <translation>Proportionen beibehalten</translation>
-    </message>
-</context>
-<context>
-    <name>TkxLook</name>
-    <message>
-        <source>cannot create the file (%1)</source>
-        <translation>die Datei kann nicht erstellt werden (%1)</translation>
+        <source>Into:</source>
+        <extracomment>The folder the outputs listed below go into.</extracomment>
+        <translation>Nach:</translation>
     </message>
     <message>
-        <source>cannot write the file (%1)</source>
-        <translation>die Datei kann nicht geschrieben werden (%1)</translation>
+        <source>Picture</source>
+        <translation>Bild</translation>
     </message>
     <message>
-        <source>cannot read the look file (%1)</source>
-        <translation>die Look-Datei kann nicht gelesen werden (%1)</translation>
+        <source>Output name</source>
+        <translation>Ausgabename</translation>
     </message>
     <message>
-        <source>%1 (at byte %2)</source>
-        <translation>%1 (bei Byte %2)</translation>
+        <source>What happens</source>
+        <translation>Was geschieht</translation>
     </message>
     <message>
-        <source>not a look file</source>
-        <translation>keine Look-Datei</translation>
+        <source>No pictures.</source>
+        <translation>Keine Bilder.</translation>
     </message>
     <message>
-        <source>the file holds more style records than there are styles</source>
-        <translation>die Datei enthält mehr Stil-Einträge, als es Stile gibt</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is not a kind of watermark</source>
-        <translation>„%1“ ist keine Art von Wasserzeichen</translation>
-    </message>
-    <message>
-        <source>the extension block names watermark %1, which the file does not hold</source>
-        <translation>der Erweiterungsblock nennt Wasserzeichen %1, das die Datei nicht enthält</translation>
-    </message>
-    <message>
-        <source>the extension block is of version %1; this program reads version %2</source>
-        <translation>der Erweiterungsblock hat Version %1; dieses Programm liest Version %2</translation>
-    </message>
-    <message>
-        <source>the file goes on after its last watermark with data that is no extension block</source>
-        <translation>die Datei geht nach ihrem letzten Wasserzeichen mit Daten weiter, die kein Erweiterungsblock sind</translation>
-    </message>
-    <message>
-        <source>the extension block is damaged: its records do not match their check value</source>
-        <translation>der Erweiterungsblock ist beschädigt: seine Einträge passen nicht zu ihrem Prüfwert</translation>
-    </message>
-    <message>
-        <source>the file goes on after its extension block</source>
-        <translation>die Datei geht nach ihrem Erweiterungsblock weiter</translation>
+        <source>Working out the names...</source>
+        <translation>Die Namen werden ermittelt...</translation>
     </message>
 </context>
 <context>
-    <name>TwaterBitmapEditor</name>
+    <name>TkxPictureEditor</name>
     <message>
         <source>Load...</source>
         <translation>Laden...</translation>
@@ -2503,105 +2478,130 @@
     </message>
 </context>
 <context>
-    <name>TwaterBrushDesign</name>
+    <name>TkxPictureList</name>
     <message>
-        <source>Brush Designer</source>
-        <translation>Füllung gestalten</translation>
+        <source>Info</source>
+        <extracomment>The button of a row that shows the picture&apos;s EXIF and IPTC tags.</extracomment>
+        <translation>Info</translation>
     </message>
     <message>
-        <source>Solid</source>
-        <translation>Einfarbig</translation>
+        <source>%1 File</source>
+        <extracomment>The file type shown in a picture&apos;s row, e.g. &quot;JPG File&quot;.</extracomment>
+        <translation>%1-Datei</translation>
     </message>
     <message>
-        <source>Gradient</source>
-        <translation>Verlauf</translation>
+        <source>Cannot be read</source>
+        <extracomment>In place of the pixel size of a file that is not a picture or is damaged.</extracomment>
+        <translation>Nicht lesbar</translation>
     </message>
     <message>
-        <source>The brush as it paints</source>
-        <translation>Vorschau der Füllung</translation>
+        <source>Remove unreadable</source>
+        <extracomment>Removes from the list every file that is not a picture or cannot be read.</extracomment>
+        <translation>Unlesbare entfernen</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>Remove the files that cannot be read from the list</source>
+        <translation>Die Dateien, die sich nicht lesen lassen, aus der Liste entfernen</translation>
     </message>
+</context>
+<context>
+    <name>TkxPreviewView</name>
+    <message>
+        <source>Crop</source>
+        <translation>Zuschneiden</translation>
+    </message>
+    <message>
+        <source>Rotate Left</source>
+        <translation>Nach links drehen</translation>
+    </message>
+    <message>
+        <source>Rotate Right</source>
+        <translation>Nach rechts drehen</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <extracomment>Zoom: the picture fits into the preview.</extracomment>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <extracomment>Zoom: one picture pixel on one screen pixel.</extracomment>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <extracomment>Moves the picture back to the middle of the preview.</extracomment>
+        <translation>Zentrieren</translation>
+    </message>
+    <message>
+        <source>Cannot show %1</source>
+        <translation>%1 kann nicht angezeigt werden</translation>
+    </message>
+</context>
+<context>
+    <name>TkxProgressOverlay</name>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>#AARRGGBB or a colour name</source>
-        <translation>#AARRGGBB oder ein Farbname</translation>
+        <source>Cancelling...</source>
+        <translation>Wird abgebrochen...</translation>
     </message>
     <message>
-        <source>Click to add a point, drag to move it, drag it away or press Delete to remove it</source>
-        <translation>Klicken Sie, um einen Punkt hinzuzufügen; ziehen Sie ihn, um ihn zu verschieben; ziehen Sie ihn weg oder drücken Sie Entf, um ihn zu entfernen</translation>
+        <source>%v of %m</source>
+        <translation>%v von %m</translation>
+    </message>
+</context>
+<context>
+    <name>TkxWindowSession</name>
+    <message>
+        <source>The last session could not be restored in full: %1</source>
+        <translation>Die letzte Sitzung konnte nicht vollständig wiederhergestellt werden: %1</translation>
     </message>
     <message>
-        <source>Linear</source>
-        <translation>Linear</translation>
+        <source>… and %1 more</source>
+        <translation>… und %1 weitere</translation>
     </message>
     <message>
-        <source>Radial</source>
-        <translation>Radial</translation>
+        <source>The last session&apos;s pictures that are no longer there were left out:</source>
+        <translation>Bilder der letzten Sitzung, die nicht mehr vorhanden sind, wurden ausgelassen:</translation>
     </message>
     <message>
-        <source>Select...</source>
-        <translation>Auswählen...</translation>
+        <source>The session could not be saved: %1</source>
+        <translation>Die Sitzung konnte nicht gespeichert werden: %1</translation>
     </message>
     <message>
-        <source>TileMode</source>
-        <translation>Kachelmodus</translation>
+        <source>Quit</source>
+        <translation>Beenden</translation>
     </message>
     <message>
-        <source>there is not enough memory for the picture</source>
-        <translation>für das Bild ist nicht genug Speicher vorhanden</translation>
+        <source>The work in this window could not be kept for the next start.</source>
+        <translation>Die Arbeit in diesem Fenster konnte nicht für den nächsten Start gesichert werden.</translation>
     </message>
     <message>
-        <source>the picture cannot be read</source>
-        <translation>das Bild kann nicht gelesen werden</translation>
+        <source>Quit Anyway</source>
+        <translation>Trotzdem beenden</translation>
     </message>
     <message>
-        <source>Select Picture</source>
-        <translation>Bild auswählen</translation>
+        <source>Save changes to %1?</source>
+        <translation>Änderungen an %1 speichern?</translation>
     </message>
     <message>
-        <source>The picture could not be opened.
-
-%1</source>
-        <translation>Das Bild konnte nicht geöffnet werden.
-
-%1</translation>
+        <source>The look was changed since it was loaded from or saved to %1. The window starts with it as it is now either way.</source>
+        <translation>Der Look wurde geändert, seit er aus %1 geladen oder dort gespeichert wurde. Beim nächsten Start zeigt das Fenster ihn in jedem Fall so, wie er jetzt ist.</translation>
     </message>
     <message>
-        <source>Texture</source>
-        <translation>Textur</translation>
+        <source>Recent Looks</source>
+        <translation>Zuletzt verwendete Looks</translation>
     </message>
     <message>
-        <source>Tile</source>
-        <extracomment>How a texture fills a shape: the picture repeated.</extracomment>
-        <translation>Kacheln</translation>
+        <source>No recent looks</source>
+        <translation>Keine zuletzt verwendeten Looks</translation>
     </message>
     <message>
-        <source>The picture repeated, side by side</source>
-        <translation>Das Bild wiederholt, Kachel an Kachel</translation>
-    </message>
-    <message>
-        <source>Tile, mirrored</source>
-        <extracomment>How a texture fills a shape: repeated, every other copy mirrored left to right.</extracomment>
-        <translation>Kacheln, gespiegelt</translation>
-    </message>
-    <message>
-        <source>The picture repeated, every other copy mirrored left to right</source>
-        <translation>Das Bild wiederholt, jede zweite Kachel seitenverkehrt</translation>
-    </message>
-    <message>
-        <source>Stretch</source>
-        <extracomment>How a texture fills a shape: one copy stretched over it.</extracomment>
-        <translation>Strecken</translation>
-    </message>
-    <message>
-        <source>One copy of the picture stretched over the shape</source>
-        <translation>Ein einziges Bild, über die ganze Form gestreckt</translation>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
     </message>
 </context>
 <context>

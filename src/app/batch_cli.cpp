@@ -5,7 +5,7 @@
 #include "batch_run.h"
 #include "file_system.h"
 #include "folder_listing.h"
-#include "kx_filter.h"
+#include "filter.h"
 #include "look.h"
 #include "style_items.h"
 #include "watermarks.h"

@@ -1,6 +1,6 @@
 #include "batch_cli.h"
 #include "batch_cli_parts.h"
-#include "kx_color.h"
+#include "color.h"
 #include "look.h"
 #include "style_items.h"
 #include "watermarks.h"
@@ -72,11 +72,11 @@ QString Softness(const TkxLengthValue& softness)
 
 QString DescribeResize(const TkxResizeItem& s)
 {
-    const QString W = Number(s.widthValue()), H = Number(s.heightValue());
+    const QString W = Number(s.Width()), H = Number(s.Height());
     QString what;
-    switch (s.modeValue()) {
+    switch (s.Mode()) {
     case TkxResizeMode::Canvas:
-        return BatchText::tr("%1 x %2, Auto Fit %3").arg(W, H, OnOff(s.smartValue()));
+        return BatchText::tr("%1 x %2, Auto Fit %3").arg(W, H, OnOff(s.Smart()));
     case TkxResizeMode::Fit:
         what = BatchText::tr("fit within %1 x %2").arg(W, H);
         break;
@@ -96,45 +96,45 @@ QString DescribeResize(const TkxResizeItem& s)
         what = BatchText::tr("short edge %1").arg(W);
         break;
     case TkxResizeMode::Percent:
-        what = QStringLiteral("%1 %").arg(Number(s.percentValue()));
+        what = QStringLiteral("%1 %").arg(Number(s.Percent()));
         break;
     }
-    if (s.limitValue() == TkxResizeLimit::OnlyShrink)
+    if (s.Limit() == TkxResizeLimit::OnlyShrink)
         what = BatchText::tr("%1, only shrink").arg(what);
-    else if (s.limitValue() == TkxResizeLimit::OnlyEnlarge)
+    else if (s.Limit() == TkxResizeLimit::OnlyEnlarge)
         what = BatchText::tr("%1, only enlarge").arg(what);
     return what;
 }
 
 // The settings of a style, as its panel shows them.
-QString DescribeStyleSettings(const TkxActionItem& item)
+QString DescribeStyleSettings(const TkxLookItem& item)
 {
     if (const auto* s = dynamic_cast<const TkxBackgroundItem*>(&item))
-        return BatchText::tr("colour %1").arg(DescribeBrush(s->colorValue()));
+        return BatchText::tr("colour %1").arg(DescribeBrush(s->Color()));
     if (const auto* s = dynamic_cast<const TkxResizeItem*>(&item))
         return DescribeResize(*s);
     if (const auto* s = dynamic_cast<const TkxMaskItem*>(&item)) {
-        const int i = s->indexValue();
+        const int i = s->Index();
         const QString mask = i >= 0 && i < s->MaskFiles().size()
                                  ? QFileInfo(s->MaskFiles()[i]).fileName()
                                  : BatchText::tr("none");
         return BatchText::tr("colour %1, mask %2 (index %3)")
-            .arg(DescribeBrush(s->colorValue()), mask, QString::number(i));
+            .arg(DescribeBrush(s->Color()), mask, QString::number(i));
     }
     if (const auto* s = dynamic_cast<const TkxShapeItem*>(&item))
         return BatchText::tr("outline %1, stroke %2 width %3")
-            .arg(s->indexValue())
-            .arg(DescribeBrush(s->colorValue()), Number(s->widthValue()));
+            .arg(s->Index())
+            .arg(DescribeBrush(s->Color()), Number(s->Width()));
     if (const auto* s = dynamic_cast<const TkxBevelItem*>(&item))
         return BatchText::tr("direction %1, size %2")
             .arg(Number(s->Direction()), Length(s->SizeLength()));
     if (const auto* s = dynamic_cast<const TkxShadowItem*>(&item))
         return BatchText::tr("colour %1, direction %2, distance %3, opacity %4, softness %5")
-            .arg(DescribeBrush(s->colorValue()), Number(s->dirValue()), Length(s->DistanceLength()),
-                 Number(s->opacValue()), Softness(s->SoftnessLength()));
+            .arg(DescribeBrush(s->Color()), Number(s->Direction()), Length(s->DistanceLength()),
+                 Number(s->Opacity()), Softness(s->SoftnessLength()));
     if (const auto* s = dynamic_cast<const TkxGlowItem*>(&item))
         return BatchText::tr("colour %1, opacity %2, softness %3")
-            .arg(DescribeBrush(s->colorValue()), Number(s->Opacity()),
+            .arg(DescribeBrush(s->Color()), Number(s->Opacity()),
                  Softness(s->SoftnessLength()));
     if (const auto* s = dynamic_cast<const TkxReflectionItem*>(&item))
         return BatchText::tr("offset %1, opacity %2")
@@ -169,48 +169,48 @@ QString AnchorCaption(int anchor)
 QString DescribePlacement(const TkxPlacement& p)
 {
     QString where;
-    switch (p.modeValue()) {
+    switch (p.Mode()) {
     case kxPlacePosition: {
         where = BatchText::tr("at %1, offset %2, %3, angle %4")
-                    .arg(AnchorCaption(p.alignValue()), Length(p.OffsetX()), Length(p.OffsetY()),
-                         Number(p.angleValue()));
+                    .arg(AnchorCaption(p.Align()), Length(p.OffsetXLength()), Length(p.OffsetYLength()),
+                         Number(p.Angle()));
         break;
     }
     case kxPlaceTile:
-        where = BatchText::tr("tiled, spacing %1 x %2").arg(Length(p.HSpace()), Length(p.VSpace()));
+        where = BatchText::tr("tiled, spacing %1 x %2").arg(Length(p.HSpaceLength()), Length(p.VSpaceLength()));
         break;
     case kxPlaceFit:
-        where = BatchText::tr("fitted to the area %1").arg(Number(p.areaValue()));
+        where = BatchText::tr("fitted to the area %1").arg(Number(p.Area()));
         break;
     default:
-        where = BatchText::tr("mode %1 (draws nothing)").arg(p.modeValue());
+        where = BatchText::tr("mode %1 (draws nothing)").arg(p.Mode());
         break;
     }
-    return BatchText::tr("%1, opacity %2").arg(where, Number(p.opacityValue()));
+    return BatchText::tr("%1, opacity %2").arg(where, Number(p.Opacity()));
 }
 
-QString DescribeWatermarkSettings(const TkxActionItem& item)
+QString DescribeWatermarkSettings(const TkxLookItem& item)
 {
     if (const auto* t = dynamic_cast<const TkxTextWatermark*>(&item)) {
-        QString font = QStringLiteral("%1 %2").arg(t->fontValue(), Length(t->Size()));
-        if (t->boldValue())
+        QString font = QStringLiteral("%1 %2").arg(t->Font(), Length(t->SizeLength()));
+        if (t->Bold())
             font = BatchText::tr("%1 bold").arg(font);
-        if (t->italicValue())
+        if (t->Italic())
             font = BatchText::tr("%1 italic").arg(font);
-        QString text = t->textValue();
+        QString text = t->Text();
         text.replace(u'\n', QStringLiteral("\\n"));
-        const QString back = t->backVisibleValue()
+        const QString back = t->BackVisible()
                                  ? BatchText::tr("background %1, margin %2, radius %3")
-                                       .arg(DescribeBrush(t->backValue()), Number(t->marginValue()),
-                                            Number(t->radiusValue()))
+                                       .arg(DescribeBrush(t->Back()), Number(t->Margin()),
+                                            Number(t->Radius()))
                                  : BatchText::tr("no background");
         return BatchText::tr("\"%1\", %2, colour %3, %4; %5")
-            .arg(text, font, DescribeBrush(t->fillValue()), back, DescribePlacement(*t));
+            .arg(text, font, DescribeBrush(t->Fill()), back, DescribePlacement(*t));
     }
     if (const auto* i = dynamic_cast<const TkxImageWatermark*>(&item)) {
-        const TkxBitmap& picture = *i->pictureValue();
-        const QString size = i->sizeUnit() == TkxPictureSizeUnit::Scale
-                                 ? BatchText::tr("scale %1").arg(Number(i->scaleValue()))
+        const TkxBitmap& picture = *i->Picture();
+        const QString size = i->SizeUnit() == TkxPictureSizeUnit::Scale
+                                 ? BatchText::tr("scale %1").arg(Number(i->Scale()))
                                  : BatchText::tr("long side %1").arg(Length(i->LongSide()));
         return BatchText::tr("picture %1 x %2, %3; %4")
             .arg(picture.Width())

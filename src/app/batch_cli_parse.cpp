@@ -1,6 +1,6 @@
 #include "batch_cli.h"
 #include "batch_cli_parts.h"
-#include "kx_formats.h"
+#include "formats.h"
 #include "name_template.h"
 
 #include <QCommandLineParser>

@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         QTemporaryDir scratch;
         TkxWindowOptions options;
         options.SettingsFile = scratch.filePath(QStringLiteral("tour.ini"));
-        TfrmWatermark window(options);
+        TkxMainWindow window(options);
         // The tour steps from the event loop and ends it with its result.
         StartScreenshotTour(window, parser.value(tour), pictures);
         return app.exec();
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
 
     TkxWindowOptions options;
     options.SessionFolder = DefaultSessionFolder();
-    TfrmWatermark window(options);
+    TkxMainWindow window(options);
     window.show();
     const bool restore = !parser.isSet(noSession);
     const QString lookFile = parser.value(look);

@@ -1,5 +1,5 @@
 // The image libraries' own console output. The codec reports every failure and every partial
-// decode itself, by file and reason (kx_filter.h); the libraries under it also write their
+// decode itself, by file and reason (filter.h); the libraries under it also write their
 // complaints straight to the terminal ("libpng error: Read Error", libtiff's "TIFFReadDirectory:
 // ..."), where they only repeat ours, out of order and without a file name, and bury the report
 // of a batch of thousands of pictures.

@@ -1,6 +1,6 @@
 #include "color_manage.h"
 
-#include "kx_bitmap.h"
+#include "bitmap.h"
 #include "parallel.h"
 
 #include <QColorSpace>
@@ -287,7 +287,7 @@ QByteArray ConvertedTarget(TkxColourProfile want)
 
 } // namespace stampora::cms
 
-// ---- The public side (kx_colour_space.h) ------------------------------------------------------
+// ---- The public side (colour_space.h) ------------------------------------------------------
 
 using namespace stampora::cms;
 

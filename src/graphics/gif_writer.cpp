@@ -37,8 +37,8 @@
 // Everything is sequential and tie-breaks are fixed, so the same bitmap gives the same bytes.
 #include "gif_writer.h"
 
-#include "kx_bitmap.h"
-#include "kx_color.h"
+#include "bitmap.h"
+#include "color.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

@@ -1,8 +1,8 @@
 #include "heif_io.h"
 
 #include "color_manage.h"
-#include "kx_bitmap.h"
-#include "kx_filter.h"
+#include "bitmap.h"
+#include "filter.h"
 
 #include <QCoreApplication>
 

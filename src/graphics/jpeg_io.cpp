@@ -2,8 +2,8 @@
 
 #include "color_manage.h"
 #include "jpeg_segments.h"
-#include "kx_bitmap.h"
-#include "kx_filter.h"
+#include "bitmap.h"
+#include "filter.h"
 #include "large_buffer.h"
 
 #include <QCoreApplication>

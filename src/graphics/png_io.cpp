@@ -1,8 +1,8 @@
 #include "png_io.h"
 
 #include "color_manage.h"
-#include "kx_bitmap.h"
-#include "kx_filter.h"
+#include "bitmap.h"
+#include "filter.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>

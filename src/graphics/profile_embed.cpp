@@ -1,8 +1,8 @@
-// Embedding an ICC profile into an encoded file (kx_colour_space.h). Each format keeps its
+// Embedding an ICC profile into an encoded file (colour_space.h). Each format keeps its
 // profile its own way; each is written here through the library that knows the format where
 // there is one (libtiff, libwebp's mux) and by hand where the structure is a list of chunks.
 #include "jpeg_io.h"
-#include "kx_colour_space.h"
+#include "colour_space.h"
 #include "picture_kind.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 #include "batch_naming.h"
 #include "file_system.h"
 #include "folder_listing.h"
-#include "img_data.h"
+#include "picture_metadata.h"
 #include "look.h"
 #include "publish.h"
-#include "watermark_item.h"
+#include "picture_entry.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -278,12 +278,12 @@ TkxCommandLook CommandLookFile(const TkxLook& look, const QString& knownFile,
     return result;
 }
 
-bool TurnedInWindow(const TkxWatermarkItem& entry)
+bool TurnedInWindow(const TkxPictureEntry& entry)
 {
     if (entry.CropEnabled && entry.CropRect.Width() > 0)
         return true;
     const auto own = entry.HasInfo()
-                         ? TkxWatermarkItem::ForExifOrientation(entry.ExifData().Orientation())
-                         : TkxWatermarkItem::Orientation{};
+                         ? TkxPictureEntry::ForExifOrientation(entry.ExifData().Orientation())
+                         : TkxPictureEntry::Orientation{};
     return entry.Angle != own.Angle || entry.Flip != own.Flip;
 }

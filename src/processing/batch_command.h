@@ -15,7 +15,7 @@
 #include <vector>
 
 class TkxLook;
-class TkxWatermarkItem;
+class TkxPictureEntry;
 
 // A word as a POSIX shell reads it back exactly: as it stands when it holds only letters,
 // digits and _@%+=:,./- (and is not empty), else in single quotes, each ' written as '\''.
@@ -45,7 +45,7 @@ TkxBatchCommand MakeBatchCommand(const TkxBatchOptions& options,
 
 // Whether the window's entry is turned, flipped or cropped otherwise than its file says (as its
 // EXIF orientation, read when the entry was made, turns it).
-bool TurnedInWindow(const TkxWatermarkItem& entry);
+bool TurnedInWindow(const TkxPictureEntry& entry);
 
 // Where the look of a command is: the file the look was loaded from or saved to when that file
 // still holds exactly this look; none when it is the untouched look; otherwise a copy saved in

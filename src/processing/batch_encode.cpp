@@ -1,16 +1,16 @@
 #include "batch_encode.h"
 
 #include "batch_text.h"
-#include "kx_colour_space.h"
-#include "kx_filter.h"
-#include "kx_resample.h"
+#include "colour_space.h"
+#include "filter.h"
+#include "resample.h"
 
 #include <QBuffer>
 #include <QImage>
 
 #include <memory>
 
-TkxMetadataKinds MetadataKindsOf(const TimgData& metadata)
+TkxMetadataKinds MetadataKindsOf(const TkxPictureMetadata& metadata)
 {
     return {metadata.HasExif(), metadata.HasIptc(), metadata.HasXmp(),
             !metadata.Comment().isEmpty()};
@@ -42,10 +42,10 @@ namespace {
 
 // What an output's metadata says of its pixels (their size, and whether they are sRGB), and
 // what the options keep of its source's.
-TimgData::OutputRequest MetadataRequest(const TkxBitmap& picture, const TkxBatchOptions& options,
+TkxPictureMetadata::OutputRequest MetadataRequest(const TkxBitmap& picture, const TkxBatchOptions& options,
                                         bool srgb)
 {
-    TimgData::OutputRequest request;
+    TkxPictureMetadata::OutputRequest request;
     request.Width = picture.Width();
     request.Height = picture.Height();
     request.Scope = options.Metadata;
@@ -56,13 +56,13 @@ TimgData::OutputRequest MetadataRequest(const TkxBitmap& picture, const TkxBatch
 
 // The formats whose encoders write the metadata themselves (PNG, AVIF): the blocks are made
 // first (when there is a request: metadata to copy) and the picture is encoded once, with them.
-void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const QString& name,
+void EncodeWithBlocks(const TkxBitmap& picture, TkxPictureEntry& entry, const QString& name,
                       const TkxFormatInfo& format, TkxSaveParams params,
-                      const TimgData::OutputRequest* request, TkxMetadataScope scope,
+                      const TkxPictureMetadata::OutputRequest* request, TkxMetadataScope scope,
                       TkxEncodedPicture& encoded)
 {
     TkxSaveOutcome& outcome = encoded.Outcome;
-    TimgData& metadata = entry.ExifData();
+    TkxPictureMetadata& metadata = entry.ExifData();
     TkxStatus blocks = TkxStatus::Done();
     if (request != nullptr) {
         blocks = metadata.OutputBlocks(name, *request, params.ExifTiff, params.XmpPacket);
@@ -112,7 +112,7 @@ void EncodeWithBlocks(const TkxBitmap& picture, TkxWatermarkItem& entry, const Q
 
 } // namespace
 
-TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry,
+TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxPictureEntry& entry,
                                      const QString& name, const TkxBatchOptions& options,
                                      const QByteArray& pixelsProfile, TkxRenderFacts facts)
 {
@@ -123,7 +123,7 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
         outcome.Message = Named(name, BatchText::tr("Please select output format."));
         return encoded;
     }
-    TimgData& metadata = entry.ExifData();
+    TkxPictureMetadata& metadata = entry.ExifData();
     // IPTC and the comment count too: a caption or a by-line without any EXIF beside it is
     // still the author's, and dropping it was a fault of the old generation. What the format
     // cannot hold is told, never dropped in silence.
@@ -144,7 +144,7 @@ TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry
     params.Profile = OutputProfile(options, pixelsProfile);
     // What the output's EXIF says of its colour space (ColorSpace, InteropIndex) follows this:
     // sRGB pixels, or pixels in another space that the profile names.
-    TimgData::OutputRequest request =
+    TkxPictureMetadata::OutputRequest request =
         MetadataRequest(picture, options, IsSrgbProfile(pixelsProfile));
     if (format->Writing == TkxMetadataWriting::Encoder) {
         EncodeWithBlocks(picture, entry, name, *format, std::move(params),

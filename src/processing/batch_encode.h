@@ -6,16 +6,16 @@
 #pragma once
 
 #include "batch_options.h"
-#include "img_data.h"
-#include "kx_bitmap.h"
-#include "kx_formats.h"
-#include "watermark_item.h"
+#include "picture_metadata.h"
+#include "bitmap.h"
+#include "formats.h"
+#include "picture_entry.h"
 
 #include <QByteArray>
 #include <QString>
 
 // The kinds the metadata reader has.
-TkxMetadataKinds MetadataKindsOf(const TimgData& metadata);
+TkxMetadataKinds MetadataKindsOf(const TkxPictureMetadata& metadata);
 
 // How saving one picture went.
 struct TkxSaveOutcome {
@@ -36,7 +36,7 @@ struct TkxRenderFacts {
 // A finished picture encoded as its output file, in the options' format and quality, its
 // pixels in the space of pixelsProfile (empty: sRGB) with the profile OutputProfile gives. In the
 // formats that hold metadata, when the source has some: what the options keep of it
-// (TimgData::OutputRequest), its EXIF with "Software" rewritten (where present), Orientation 1,
+// (TkxPictureMetadata::OutputRequest), its EXIF with "Software" rewritten (where present), Orientation 1,
 // the pixel size of the output and its colour space (sRGB, or another one), a new thumbnail of
 // the output (JPEG only, where the source had one), without the entries other programs cannot
 // read; its XMP brought in line; its IPTC datasets byte for byte and its comment. Each format
@@ -52,7 +52,7 @@ struct TkxEncodedPicture {
     // which the run says once for all its pictures (TkxBatchRun::Notes).
     TkxMetadataKinds NotHeld;
 };
-TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxWatermarkItem& entry,
+TkxEncodedPicture EncodeBatchPicture(TkxBitmap& picture, TkxPictureEntry& entry,
                                      const QString& name, const TkxBatchOptions& options,
                                      const QByteArray& pixelsProfile = {},
                                      TkxRenderFacts facts = {});

@@ -4,8 +4,8 @@
 // Thread affinity: any thread.
 #pragma once
 
-#include "action_item.h"
-#include "kx_types.h"
+#include "look_item.h"
+#include "types.h"
 
 #include <QtGlobal>
 

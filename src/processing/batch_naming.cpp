@@ -2,8 +2,8 @@
 
 #include "batch_text.h"
 #include "file_system.h"
-#include "img_data.h"
-#include "kx_filter.h"
+#include "picture_metadata.h"
+#include "filter.h"
 #include "name_template.h"
 
 #include <QCryptographicHash>
@@ -108,10 +108,10 @@ TkxOutputName OutputName(const TkxBatchOptions& options, const QString& sourceFi
         source.Position = index;
         source.Modified = [&] { return stampora::FileModified(sourceFile); };
         // The metadata is read once, and only when a field asks for it.
-        std::unique_ptr<TimgData> metadata;
-        const auto read = [&]() -> const TimgData& {
+        std::unique_ptr<TkxPictureMetadata> metadata;
+        const auto read = [&]() -> const TkxPictureMetadata& {
             if (!metadata) {
-                metadata = std::make_unique<TimgData>();
+                metadata = std::make_unique<TkxPictureMetadata>();
                 (void)metadata->ReadFile(sourceFile); // a picture without metadata: no values
             }
             return *metadata;

@@ -5,10 +5,10 @@
 // Thread affinity: none; plain values and functions free of state.
 #pragma once
 
-#include "img_data.h"
-#include "kx_colour_space.h"
-#include "kx_filter.h"
-#include "kx_formats.h"
+#include "picture_metadata.h"
+#include "colour_space.h"
+#include "filter.h"
+#include "formats.h"
 
 #include <QString>
 
@@ -51,7 +51,7 @@ struct TkxBatchOptions {
     // The memory the pictures being rendered may take together, in bytes; 0 takes
     // DefaultMemoryBudget() when the run starts.
     qint64 MemoryLimit = 0;
-    // The outputs' colour space (kx_colour_space.h): sRGB, Display P3 or each source's own.
+    // The outputs' colour space (colour_space.h): sRGB, Display P3 or each source's own.
     TkxColourProfile ColourProfile = TkxColourProfile::Srgb;
     // An sRGB output carries the compact sRGB profile too (the others always carry theirs).
     bool EmbedProfile = false;

@@ -3,7 +3,7 @@
 #include "batch_memory.h"
 #include "batch_text.h"
 #include "file_system.h"
-#include "kx_filter.h"
+#include "filter.h"
 #include "publish.h"
 
 #include <QDir>
@@ -92,7 +92,7 @@ TkxBatchPicture TkxBatchPicture::From(const TkxPictureInfo& entry)
     return picture;
 }
 
-TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styles,
+TkxBatchRender RenderWithClones(TkxPictureEntry& entry, const TkxItemList& styles,
                                 const TkxItemList& watermarks, const std::atomic<bool>& stop,
                                 TkxColourProfile colour)
 {
@@ -176,7 +176,7 @@ void TkxBatchGenerator::RemoveEmptyFolders(const QString& folder, const QString&
 }
 
 void TkxBatchGenerator::Finish(TkxBatchResult& result, const TkxBatchPicture& source,
-                               TkxWatermarkItem& entry, TkxBatchRender render)
+                               TkxPictureEntry& entry, TkxBatchRender render)
 {
     const TkxBitmap* picture = render.Picture.get();
     if (render.Result == TkxRenderOutput::Status::Stopped) {
@@ -433,7 +433,7 @@ void TkxBatchGenerator::RenderReserved(TkxBatchResult& result, const TkxBatchPic
     QElapsedTimer clock;
     clock.start();
     try {
-        TkxWatermarkItem entry(picture.FileName);
+        TkxPictureEntry entry(picture.FileName);
         if (picture.Adjusted) {
             entry.Angle = picture.Angle;
             entry.Flip = picture.Flip;

@@ -23,9 +23,9 @@
 #include "batch_encode.h"
 #include "batch_naming.h"
 #include "batch_options.h"
-#include "kx_bitmap.h"
+#include "bitmap.h"
 #include "render_job.h"
-#include "watermark_item.h"
+#include "picture_entry.h"
 
 #include <QString>
 #include <QStringList>
@@ -189,7 +189,7 @@ private:
     void RenderReserved(TkxBatchResult& result, const TkxBatchPicture& picture,
                         const TkxItemList& styles, const TkxItemList& watermarks);
     // Saves a render and fills in the result.
-    void Finish(TkxBatchResult& result, const TkxBatchPicture& source, TkxWatermarkItem& entry,
+    void Finish(TkxBatchResult& result, const TkxBatchPicture& source, TkxPictureEntry& entry,
                 TkxBatchRender render);
     TkxBatchRun Conclude(std::vector<TkxBatchResult> results);
 
@@ -217,6 +217,6 @@ private:
 // given, with fresh clones of the given items for this picture alone (so that nothing one
 // render learns reaches another). Any thread, but one thread at a time per item list: each
 // worker has lists of its own.
-TkxBatchRender RenderWithClones(TkxWatermarkItem& entry, const TkxItemList& styles,
+TkxBatchRender RenderWithClones(TkxPictureEntry& entry, const TkxItemList& styles,
                                 const TkxItemList& watermarks, const std::atomic<bool>& stop,
                                 TkxColourProfile colour = TkxColourProfile::Srgb);

@@ -1,7 +1,7 @@
 #include "folder_listing.h"
 
 #include "file_system.h"
-#include "kx_filter.h"
+#include "filter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "look.h"
 
 #include "file_system.h"
-#include "kx_stream.h"
+#include "stream.h"
 #include "style_items.h"
 #include "watermarks.h"
 
@@ -76,7 +76,7 @@ QByteArray BlockOpening()
 TkxExtensionRecords LookExtensions(const TkxItemList& styles, const TkxItemList& watermarks)
 {
     TkxExtensionRecords all;
-    const auto take = [&all](const TkxActionItem& item, const QByteArray& prefix) {
+    const auto take = [&all](const TkxLookItem& item, const QByteArray& prefix) {
         TkxExtensionRecords records;
         item.SaveExtensions(records);
         for (TkxExtensionRecord& record : records)
@@ -120,9 +120,9 @@ TkxLook::~TkxLook() = default;
 
 // ---- The chain -------------------------------------------------------------------------------
 
-void TkxLook::Connect(TkxActionItem& item)
+void TkxLook::Connect(TkxLookItem& item)
 {
-    item.OnChange = [this](TkxActionItem*) {
+    item.OnChange = [this](TkxLookItem*) {
         ItemChanged();
     };
 }
@@ -148,7 +148,7 @@ void TkxLook::BuildDefaultChain()
     AddChainItem(std::make_unique<TkxReflectionItem>());
 }
 
-TkxActionItem* TkxLook::AddChainItem(std::unique_ptr<TkxActionItem> item)
+TkxLookItem* TkxLook::AddChainItem(std::unique_ptr<TkxLookItem> item)
 {
     Connect(*item);
     FStyles.push_back(std::move(item));
@@ -157,7 +157,7 @@ TkxActionItem* TkxLook::AddChainItem(std::unique_ptr<TkxActionItem> item)
     return FStyles.back().get();
 }
 
-TkxActionItem* TkxLook::AddWatermark(std::unique_ptr<TkxActionItem> item)
+TkxLookItem* TkxLook::AddWatermark(std::unique_ptr<TkxLookItem> item)
 {
     Connect(*item);
     FWatermarks.push_back(std::move(item));
@@ -166,7 +166,7 @@ TkxActionItem* TkxLook::AddWatermark(std::unique_ptr<TkxActionItem> item)
     return FWatermarks.back().get();
 }
 
-void TkxLook::RemoveWatermark(TkxActionItem* item)
+void TkxLook::RemoveWatermark(TkxLookItem* item)
 {
     const auto it = std::find_if(FWatermarks.begin(), FWatermarks.end(),
                                  [item](const auto& w) { return w.get() == item; });
@@ -297,7 +297,7 @@ TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& nam
         for (std::int32_t i = 0; i < watermarkCount; ++i) {
             const qsizetype at = reader.Position();
             const QString className = QString::fromLatin1(reader.ReadString());
-            std::unique_ptr<TkxActionItem> item = CreateItemOfClass(className);
+            std::unique_ptr<TkxLookItem> item = CreateItemOfClass(className);
             // Only watermark kinds (the items without an eye) belong in this section.
             if (!item || item->HasEye())
                 reader.Fail(tr("\"%1\" is not a kind of watermark").arg(className), at);
@@ -322,7 +322,7 @@ TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& nam
     return result;
 }
 
-TkxActionItem* TkxLook::ExtensionTarget(const QByteArray& key, std::size_t firstWatermark,
+TkxLookItem* TkxLook::ExtensionTarget(const QByteArray& key, std::size_t firstWatermark,
                                         int watermarksLoaded, QByteArray& field,
                                         TkxValueReader& reader, qsizetype at) const
 {
@@ -428,7 +428,7 @@ void TkxLook::LoadExtensionRecords(TkxValueReader& values, qsizetype base,
             const qsizetype payloadAt = values.Position() + 5;
             const QByteArray payload = values.ReadBinary();
             QByteArray field;
-            TkxActionItem* item =
+            TkxLookItem* item =
                 ExtensionTarget(key, firstWatermark, result.WatermarksLoaded, field, values, keyAt);
             if (!item)
                 continue; // a key of a later version: skipped

@@ -7,7 +7,7 @@
 // its items to the generator. A render never touches the look's own items: it takes clones when
 // it starts (CloneItems), so a look may change at any time, a render running or not.
 //
-// A look file is a plain sequence of tagged values (kx_stream.h): the number of style records,
+// A look file is a plain sequence of tagged values (stream.h): the number of style records,
 // one record per style in chain order, the number of watermarks, and per watermark its class
 // name and its record. Settings the records have no room for (the Resize modes, the sizes of
 // styles and watermarks in percent) follow in an extension block, written only when a look
@@ -34,7 +34,7 @@
 // Thread affinity: the thread that owns it (the main thread in the window).
 #pragma once
 
-#include "action_item.h"
+#include "look_item.h"
 #include "status.h"
 
 #include <QByteArray>
@@ -65,11 +65,11 @@ public:
     // Background, Resize, Mask, Shape, Bevel, Shadow, Glow, Reflection, all off. Once.
     void BuildDefaultChain();
     // Appends a style.
-    TkxActionItem* AddChainItem(std::unique_ptr<TkxActionItem> item);
+    TkxLookItem* AddChainItem(std::unique_ptr<TkxLookItem> item);
     // Appends a watermark.
-    TkxActionItem* AddWatermark(std::unique_ptr<TkxActionItem> item);
+    TkxLookItem* AddWatermark(std::unique_ptr<TkxLookItem> item);
     // Removes (destroys) a watermark of this look.
-    void RemoveWatermark(TkxActionItem* item);
+    void RemoveWatermark(TkxLookItem* item);
     // "Clear" beside the tabs: every style off, every watermark gone.
     void Clear();
     const TkxItemList& Styles() const { return FStyles; }
@@ -100,7 +100,7 @@ signals:
     void ItemsChanged();
 
 private:
-    void Connect(TkxActionItem& item);
+    void Connect(TkxLookItem& item);
     // Reads the extension block, when one follows the watermarks, and checks that nothing else
     // does; throws TkxStreamError.
     void LoadExtensions(TkxValueReader& reader, std::size_t firstWatermark,
@@ -111,7 +111,7 @@ private:
                               TkxLookLoadResult& result);
     // The item a key of the block is for (its setting in field); null for an owner this
     // program does not know. A watermark position the file does not hold fails the reader.
-    TkxActionItem* ExtensionTarget(const QByteArray& key, std::size_t firstWatermark,
+    TkxLookItem* ExtensionTarget(const QByteArray& key, std::size_t firstWatermark,
                                    int watermarksLoaded, QByteArray& field, TkxValueReader& reader,
                                    qsizetype at) const;
     void ItemChanged();

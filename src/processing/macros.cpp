@@ -1,8 +1,8 @@
 #include "macros.h"
 
-#include "img_data.h"
-#include "kx_filter.h"
-#include "watermark_item.h"
+#include "picture_metadata.h"
+#include "filter.h"
+#include "picture_entry.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -176,7 +176,7 @@ const std::vector<KnownTag>& KnownTags()
 {
     static const std::vector<KnownTag> tags = [] {
         std::vector<KnownTag> list;
-        const QStringList names = TimgData::ExifTagNames() + TimgData::GpsTagNames();
+        const QStringList names = TkxPictureMetadata::ExifTagNames() + TkxPictureMetadata::GpsTagNames();
         list.reserve(std::size_t(names.size()));
         for (const QString& name : names) {
             const QString description = SplitTagName(name);
@@ -267,7 +267,7 @@ QString ExpandMacros(const QString& text, const TkxPictureInfo& entry)
 
 QString SplitTagName(const QString& name)
 {
-    return TimgData::DescriptionOf(name);
+    return TkxPictureMetadata::DescriptionOf(name);
 }
 
 const QStringList& MacroPickerEntries()

@@ -106,14 +106,14 @@ int TkxPictureSet::ListQueuedFolder(quint64 epoch, const QString& folder, bool r
     return listed;
 }
 
-TkxWatermarkItem* TkxPictureSet::At(int index) const
+TkxPictureEntry* TkxPictureSet::At(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
     return FEntries[std::size_t(index)].get();
 }
 
-int TkxPictureSet::IndexOf(const TkxWatermarkItem* entry) const
+int TkxPictureSet::IndexOf(const TkxPictureEntry* entry) const
 {
     for (std::size_t i = 0; i < FEntries.size(); ++i) {
         if (FEntries[i].get() == entry)
@@ -182,7 +182,7 @@ void TkxPictureSet::Work()
             }
             if (epoch == FEpoch.load()) {
                 try {
-                    batch->push_back(std::make_unique<TkxWatermarkItem>(next.second.File));
+                    batch->push_back(std::make_unique<TkxPictureEntry>(next.second.File));
                     batch->back()->SubFolder = next.second.SubFolder;
                 } catch (const std::bad_alloc&) {
                     // Left out: the window shows what it could read.

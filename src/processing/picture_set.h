@@ -1,4 +1,4 @@
-// TkxPictureSet: the pictures the window works on, in order: one entry (TkxWatermarkItem) per
+// TkxPictureSet: the pictures the window works on, in order: one entry (TkxPictureEntry) per
 // source file, owned here.
 //
 // Making an entry reads its file's header and metadata, about a millisecond each: a folder of
@@ -13,7 +13,7 @@
 // from the moment they join the set.
 #pragma once
 
-#include "watermark_item.h"
+#include "picture_entry.h"
 #include "worker_thread.h"
 
 #include <QObject>
@@ -45,9 +45,9 @@ public:
     bool Adding() const { return FPending > 0; }
 
     int Count() const { return int(FEntries.size()); }
-    TkxWatermarkItem* At(int index) const;
+    TkxPictureEntry* At(int index) const;
     // −1 when not in the set.
-    int IndexOf(const TkxWatermarkItem* entry) const;
+    int IndexOf(const TkxPictureEntry* entry) const;
 
     // Destroys an entry (announced first).
     void Remove(int index);
@@ -66,14 +66,14 @@ signals:
     // Something was queued while nothing was: adding began.
     void AddingStarted();
     // entry is about to be destroyed: let it go.
-    void AboutToRemove(TkxWatermarkItem* entry);
+    void AboutToRemove(TkxPictureEntry* entry);
     // The entry at index was destroyed.
     void Removed(int index);
     // Every entry was destroyed.
     void Cleared();
 
 private:
-    using Batch = std::vector<std::unique_ptr<TkxWatermarkItem>>;
+    using Batch = std::vector<std::unique_ptr<TkxPictureEntry>>;
     // The worker's job: reads what is queued until the queue runs dry, then ends; the next
     // file queued starts it again.
     void StartReader();
@@ -84,7 +84,7 @@ private:
     int ListQueuedFolder(quint64 epoch, const QString& folder, bool recursive);
     void Queued(int count);
 
-    std::vector<std::unique_ptr<TkxWatermarkItem>> FEntries;
+    std::vector<std::unique_ptr<TkxPictureEntry>> FEntries;
 
     // The worker's queue. FEpoch grows with every Clear: what was read for an older one is
     // dropped on arrival.

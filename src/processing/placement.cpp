@@ -1,6 +1,6 @@
 #include "placement.h"
 
-#include "kx_geometry.h"
+#include "geometry.h"
 #include "render_stop.h"
 
 #include <array>
@@ -124,11 +124,11 @@ TkxMatrix TurnAbout(double px, double py, double degrees)
 void PlaceAtAnchor(const TkxPlacement& p, TkxCanvas& canvas, double W, double H, double w, double h,
                    TkxPivotHalving halving, const std::function<void(const TkxRect&)>& drawCopy)
 {
-    const int anchor = p.alignValue();
+    const int anchor = p.Align();
     if (anchor < 0 || anchor > 8)
         return;
     const double S = ShortEdgeOf(W, H);
-    const double x = p.OffsetX().InPixels(S), y = p.OffsetY().InPixels(S);
+    const double x = p.OffsetXLength().InPixels(S), y = p.OffsetYLength().InPixels(S);
     double left = x, top = y;
     switch (anchor % 3) {
     case 1:
@@ -150,7 +150,7 @@ void PlaceAtAnchor(const TkxPlacement& p, TkxCanvas& canvas, double W, double H,
     default:
         break;
     }
-    const double angle = p.angleValue();
+    const double angle = p.Angle();
     if (angle != 0 && std::isfinite(angle))
         canvas.SetMatrix(
             TurnAbout(left + HalfMadeWhole(w, halving), top + HalfMadeWhole(h, halving), angle));
@@ -164,8 +164,8 @@ void PlaceInGrid(const TkxPlacement& p, TkxCanvas& canvas, double W, double H, d
                  const std::function<void(const TkxRect&)>& drawCopy)
 {
     const double S = ShortEdgeOf(W, H);
-    const double px = w + p.HSpace().InPixels(S);
-    const double py = h + p.VSpace().InPixels(S);
+    const double px = w + p.HSpaceLength().InPixels(S);
+    const double py = h + p.VSpaceLength().InPixels(S);
     // A pitch of at least one pixel bounds the grid by the bitmap's own size.
     if (!(px >= 1) || !(py >= 1))
         return;
@@ -199,7 +199,7 @@ void PlaceInGrid(const TkxPlacement& p, TkxCanvas& canvas, double W, double H, d
 void PlaceInArea(const TkxPlacement& p, TkxCanvas& canvas, double W, double H, double w, double h,
                  const std::function<void(const TkxRect&)>& drawCopy)
 {
-    const double a = p.areaValue();
+    const double a = p.Area();
     if (!(a > 0.5))
         return; // the area is empty or inverted
     const TkxRect area = MakeRect((1 - a) * W, (1 - a) * H, a * W, a * H);
@@ -229,7 +229,7 @@ void PlaceWatermark(TkxPlacement& placement, TkxCanvas& canvas, float W, float H
     placement.SetOffsetLimits(float(double(W) - w), float(double(H) - h), ShortEdgeOf(W, H));
     if (!(w > 0) || !(h > 0))
         return; // nothing could show
-    switch (placement.modeValue()) {
+    switch (placement.Mode()) {
     case kxPlacePosition:
         PlaceAtAnchor(placement, canvas, W, H, w, h, halving, drawCopy);
         break;

@@ -40,8 +40,8 @@
 // PlaceWatermark runs on the thread that draws the bitmap.
 #pragma once
 
-#include "action_item.h"
-#include "kx_canvas.h"
+#include "look_item.h"
+#include "canvas.h"
 
 #include <array>
 #include <functional>
@@ -64,32 +64,32 @@ enum class TkxPivotHalving { RoundHalfEven, Truncate };
 class TkxPlacement {
 public:
     // 0 Position, 1 Tile, 2 Fit; stored as given (another value draws nothing).
-    int modeValue() const { return FMode; }
+    int Mode() const { return FMode; }
     bool SetMode(int mode);
     // Anchor 0 … 8 (row × 3 + column); stored as given (another value draws nothing).
-    int alignValue() const { return FAlign; }
+    int Align() const { return FAlign; }
     bool SetAlign(int align);
     // Number boxes from −1000 pixels (−100 %) to an upper limit that each render sets (1000
     // pixels, 100 %, until the first); a new limit leaves the value held as it is and only
     // clamps the next one given.
-    float offsetXValue() const { return FOffsetX.Value(); }
-    float offsetYValue() const { return FOffsetY.Value(); }
+    float OffsetX() const { return FOffsetX.Value(); }
+    float OffsetY() const { return FOffsetY.Value(); }
     bool SetOffsetX(float value) { return FOffsetX.Set(value); }
     bool SetOffsetY(float value) { return FOffsetY.Set(value); }
     const TkxNumberValue& OffsetXRange() const { return FOffsetX.Box(); }
     const TkxNumberValue& OffsetYRange() const { return FOffsetY.Box(); }
-    const TkxLengthValue& OffsetX() const { return FOffsetX; }
-    const TkxLengthValue& OffsetY() const { return FOffsetY; }
+    const TkxLengthValue& OffsetXLength() const { return FOffsetX; }
+    const TkxLengthValue& OffsetYLength() const { return FOffsetY; }
     // Degrees, counter-clockwise on screen; stored unchanged (the dial wraps it).
-    float angleValue() const { return FAngle; }
+    float Angle() const { return FAngle; }
     bool SetAngle(float degrees);
     // Tile spacing, number boxes 0 … 200 pixels (0 … 100 %).
-    float hspaceValue() const { return FHSpace.Value(); }
-    float vspaceValue() const { return FVSpace.Value(); }
+    float HSpace() const { return FHSpace.Value(); }
+    float VSpace() const { return FVSpace.Value(); }
     bool SetHSpace(float value) { return FHSpace.Set(value); }
     bool SetVSpace(float value) { return FVSpace.Set(value); }
-    const TkxLengthValue& HSpace() const { return FHSpace; }
-    const TkxLengthValue& VSpace() const { return FVSpace; }
+    const TkxLengthValue& HSpaceLength() const { return FHSpace; }
+    const TkxLengthValue& VSpaceLength() const { return FVSpace; }
     // The units of the four lengths. A switch keeps the length the last render drew, when
     // there was one (TkxLengthValue::SetUnit).
     bool SetOffsetXUnit(TkxLengthUnit unit) { return FOffsetX.SetUnit(unit, FShortEdge); }
@@ -97,10 +97,10 @@ public:
     bool SetHSpaceUnit(TkxLengthUnit unit) { return FHSpace.SetUnit(unit, FShortEdge); }
     bool SetVSpaceUnit(TkxLengthUnit unit) { return FVSpace.SetUnit(unit, FShortEdge); }
     // Fit area, a track bar 0.1 … 0.6 (see above for 0.5 and below).
-    float areaValue() const { return FArea.Value; }
+    float Area() const { return FArea.Value; }
     bool SetArea(float value) { return FArea.Set(value); }
     // Track bar 0 … 0.9.
-    float opacityValue() const { return FOpacity.Value; }
+    float Opacity() const { return FOpacity.Value; }
     bool SetOpacity(float value) { return FOpacity.Set(value); }
 
     // The short edge of the bitmap the last render drew on; 0 before the first.

@@ -27,7 +27,7 @@ TkxProcessor::~TkxProcessor()
     FRetired.clear();
 }
 
-void TkxProcessor::Select(TkxWatermarkItem* entry)
+void TkxProcessor::Select(TkxPictureEntry* entry)
 {
     if (entry != FSelected) {
         LetJobGo();
@@ -39,7 +39,7 @@ void TkxProcessor::Select(TkxWatermarkItem* entry)
     StartPreview();
 }
 
-void TkxProcessor::Forget(TkxWatermarkItem* entry)
+void TkxProcessor::Forget(TkxPictureEntry* entry)
 {
     if (!entry || (FSelected != entry && (!FJob || FJob->Entry() != entry)))
         return;
@@ -72,7 +72,7 @@ void TkxProcessor::LetJobGo()
         FRetired.push_back(std::move(FJob));
 }
 
-void TkxProcessor::StartJob(TkxWatermarkItem& entry)
+void TkxProcessor::StartJob(TkxPictureEntry& entry)
 {
     TkxRenderInput input;
     input.Entry = entry;
@@ -80,15 +80,15 @@ void TkxProcessor::StartJob(TkxWatermarkItem& entry)
     input.Source = FSource;
     input.Styles = CloneItems(FLook.Styles());
     input.Watermarks = CloneItems(FLook.Watermarks());
-    FJob = std::make_unique<TActionThread>(&entry, std::move(input));
-    TActionThread* job = FJob.get();
+    FJob = std::make_unique<TkxPreviewJob>(&entry, std::move(input));
+    TkxPreviewJob* job = FJob.get();
     // The job object is the context: a job destroyed before its end is delivered is ignored.
     connect(
-        job, &TActionThread::WorkEnded, job, [this, job] { JobEnded(job); }, Qt::QueuedConnection);
+        job, &TkxPreviewJob::WorkEnded, job, [this, job] { JobEnded(job); }, Qt::QueuedConnection);
     job->Begin();
 }
 
-void TkxProcessor::JobEnded(TActionThread* job)
+void TkxProcessor::JobEnded(TkxPreviewJob* job)
 {
     // A job let go is deleted once its thread has ended, so that deleting it never waits.
     const auto it = std::find_if(FRetired.begin(), FRetired.end(),
@@ -99,7 +99,7 @@ void TkxProcessor::JobEnded(TActionThread* job)
         JobFinished(job);
 }
 
-void TkxProcessor::JobFinished(TActionThread* job)
+void TkxProcessor::JobFinished(TkxPreviewJob* job)
 {
     if (job != FJob.get())
         return; // let go: its result is not this picture's any more

@@ -15,7 +15,7 @@
 
 #include "look.h"
 #include "render_job.h"
-#include "watermark_item.h"
+#include "picture_entry.h"
 
 #include <QObject>
 #include <QString>
@@ -39,12 +39,12 @@ public:
     // ---- Render state ------------------------------------------------------------------------
     // The picture whose preview is rendered, or none. Selecting another picture reloads the
     // source and restarts the preview.
-    void Select(TkxWatermarkItem* entry);
-    TkxWatermarkItem* Selected() const { return FSelected; }
+    void Select(TkxPictureEntry* entry);
+    TkxPictureEntry* Selected() const { return FSelected; }
     // The selected picture's source must be read again (it was turned, for one).
     void InvalidateSource() { ReloadSource = true; }
     // The entry goes away: when it is the selected one, its job is let go and it is unselected.
-    void Forget(TkxWatermarkItem* entry);
+    void Forget(TkxPictureEntry* entry);
 
     bool ReloadSource = true;
     // The selected picture as loaded and turned, uncropped (null before the first load, and
@@ -56,7 +56,7 @@ public:
     const QString& PreviewError() const { return FPreviewError; }
 
     // The job whose result will be shown, or null; jobs let go are not counted.
-    TActionThread* PreviewJob() const { return FJob.get(); }
+    TkxPreviewJob* PreviewJob() const { return FJob.get(); }
     bool JobRunning() const { return FJob && !FJob->Done(); }
     // Jobs let go that have not ended yet (for tests: they end on their own).
     int RetiredJobs() const { return int(FRetired.size()); }
@@ -77,15 +77,15 @@ signals:
 private:
     // Asks the current job to stop and keeps it until its thread has ended.
     void LetJobGo();
-    void StartJob(TkxWatermarkItem& entry);
-    void JobEnded(TActionThread* job);
-    void JobFinished(TActionThread* job);
+    void StartJob(TkxPictureEntry& entry);
+    void JobEnded(TkxPreviewJob* job);
+    void JobFinished(TkxPreviewJob* job);
 
     TkxLook& FLook;
-    TkxWatermarkItem* FSelected = nullptr;
+    TkxPictureEntry* FSelected = nullptr;
     std::shared_ptr<const TkxBitmap> FSource;
     std::unique_ptr<TkxBitmap> FWork;
-    std::unique_ptr<TActionThread> FJob;
-    std::vector<std::unique_ptr<TActionThread>> FRetired;
+    std::unique_ptr<TkxPreviewJob> FJob;
+    std::vector<std::unique_ptr<TkxPreviewJob>> FRetired;
     QString FPreviewError;
 };

@@ -1,7 +1,7 @@
 #include "render_job.h"
 
-#include "kx_canvas.h"
-#include "kx_filter.h"
+#include "canvas.h"
+#include "filter.h"
 #include "render_stop.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,7 @@ struct RenderJobText {
     Q_DECLARE_TR_FUNCTIONS(RenderJob)
 };
 
-QString ItemFailure(const TkxActionItem& item, const QString& reason)
+QString ItemFailure(const TkxLookItem& item, const QString& reason)
 {
     return QStringLiteral("%1: %2").arg(item.Caption(), reason);
 }
@@ -240,7 +240,7 @@ private:
         FWork = std::move(cropped);
     }
 
-    void Apply(TkxActionItem& item)
+    void Apply(TkxLookItem& item)
     {
         FCurrent = &item;
         item.Apply(&FInput.Entry, *FWork, FChainRect);
@@ -250,7 +250,7 @@ private:
     // The active styles in chain order, the Background last and underneath. False when stopped.
     bool ApplyStyles()
     {
-        TkxActionItem* underlay = nullptr;
+        TkxLookItem* underlay = nullptr;
         for (const auto& item : FInput.Styles) {
             if (item->Active()) {
                 if (item->Underlay())
@@ -289,7 +289,7 @@ private:
     const std::atomic<bool>& FStop;
     TkxRenderOutput FOut;
     std::unique_ptr<TkxBitmap> FWork;
-    const TkxActionItem* FCurrent = nullptr; // the item being applied, to name it on failure
+    const TkxLookItem* FCurrent = nullptr; // the item being applied, to name it on failure
     double FLoadScale = 1;
     TkxPoint FWhole;
     TkxRect FChainRect;
@@ -310,7 +310,7 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
     return out;
 }
 
-TActionThread::TActionThread(TkxWatermarkItem* entry, TkxRenderInput input, QObject* parent)
+TkxPreviewJob::TkxPreviewJob(TkxPictureEntry* entry, TkxRenderInput input, QObject* parent)
     : QObject(parent)
     , FEntry(entry)
     , FInput(std::move(input))
@@ -318,7 +318,7 @@ TActionThread::TActionThread(TkxWatermarkItem* entry, TkxRenderInput input, QObj
 {
 }
 
-void TActionThread::Begin()
+void TkxPreviewJob::Begin()
 {
     FWorker.Start(
         [this] {
@@ -331,7 +331,7 @@ void TActionThread::Begin()
         });
 }
 
-TActionThread::~TActionThread()
+TkxPreviewJob::~TkxPreviewJob()
 {
     FWorker.Stop();
 }

@@ -3,22 +3,22 @@
 // in chain order with the Background (the underlay) drawn underneath last, and the active
 // watermarks are drawn in list order.
 //
-// Colour: the picture is loaded into the colour space the input asks for (kx_colour_space.h),
+// Colour: the picture is loaded into the colour space the input asks for (colour_space.h),
 // which is then the render's working space: the items' own sRGB colours are taken into it
-// before they draw (TkxActionItem::ToWorkingSpace), and the output names its profile. The
+// before they draw (TkxLookItem::ToWorkingSpace), and the output names its profile. The
 // window's preview renders in sRGB, the space the screen is taken to be in; only generated files
 // are in Display P3 or in their source's own space.
 //
 // RenderPicture does the work on the calling thread (the batch generator's workers call it);
-// TActionThread runs it on a worker thread of its own for the window's preview. The input holds
+// TkxPreviewJob runs it on a worker thread of its own for the window's preview. The input holds
 // copies of everything the work reads (the entry's values, clones of the items, the shared and
 // never-changed source picture), so the main thread may change the real items and entry meanwhile:
 // TkxProcessor then lets such a render go and throws its result away.
 #pragma once
 
-#include "action_item.h"
-#include "kx_bitmap.h"
-#include "watermark_item.h"
+#include "look_item.h"
+#include "bitmap.h"
+#include "picture_entry.h"
 #include "worker_thread.h"
 
 #include <QObject>
@@ -54,7 +54,7 @@ struct TkxRenderOutput {
     // The finished picture.
     std::unique_ptr<TkxBitmap> Work;
     // The scale the file was decoded at: below 1 when a render that keeps no source and whose
-    // first style shrinks the picture a lot could read a JPEG reduced (kx_filter.h).
+    // first style shrinks the picture a lot could read a JPEG reduced (filter.h).
     double LoadScale = 1;
     // Set when the entry's crop was on without a rectangle: the whole picture.
     bool CropInitialised = false;
@@ -70,7 +70,7 @@ struct TkxRenderOutput {
 };
 
 // Renders on the calling thread. With KeepSource off, the file may be decoded reduced when the
-// first style shrinks the picture (see TkxActionItem::FirstDrawScale); the result cannot be
+// first style shrinks the picture (see TkxLookItem::FirstDrawScale); the result cannot be
 // told from the full decode's. stop is checked after loading, after cropping and after
 // every item; a stop ends with Status::Stopped. A picture that cannot be decoded, or an item
 // that fails, ends with Status::Failed and the reason: nothing is rendered from another
@@ -85,16 +85,16 @@ TkxRenderOutput RenderPicture(TkxRenderInput& input, const std::atomic<bool>& st
 // SetDone(). The work never waits for the main thread, so destroying a job (which waits for its
 // thread) cannot deadlock; a job asked to stop ends at its next checkpoint, and WorkEnded still
 // follows.
-class TActionThread : public QObject {
+class TkxPreviewJob : public QObject {
     Q_OBJECT
 public:
-    TActionThread(TkxWatermarkItem* entry, TkxRenderInput input, QObject* parent = nullptr);
+    TkxPreviewJob(TkxPictureEntry* entry, TkxRenderInput input, QObject* parent = nullptr);
     // Starts the work.
     void Begin();
     // Asks the work to stop and waits for the thread to end.
-    ~TActionThread() override;
+    ~TkxPreviewJob() override;
 
-    TkxWatermarkItem* Entry() const { return FEntry; }
+    TkxPictureEntry* Entry() const { return FEntry; }
     bool Started() const { return FStarted.load(); }
     // Set on the main thread once the end of the work has been handled there.
     bool Done() const { return FDone; }
@@ -116,7 +116,7 @@ signals:
     void WorkEnded();
 
 private:
-    TkxWatermarkItem* FEntry;
+    TkxPictureEntry* FEntry;
     TkxRenderInput FInput;
     TkxRenderOutput FOutput;
     std::atomic<bool> FStarted{false};

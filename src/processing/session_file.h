@@ -19,7 +19,7 @@
 // Thread affinity: none; the functions keep no state.
 #pragma once
 
-#include "kx_types.h"
+#include "types.h"
 #include "status.h"
 
 #include <QByteArray>

@@ -1,12 +1,12 @@
 #include "style_items.h"
 
 #include "data_folders.h"
-#include "kx_brush_stream.h"
-#include "kx_canvas.h"
-#include "kx_color.h"
-#include "kx_filter.h"
-#include "kx_geometry.h"
-#include "kx_resample.h"
+#include "brush_stream.h"
+#include "canvas.h"
+#include "color.h"
+#include "filter.h"
+#include "geometry.h"
+#include "resample.h"
 #include "render_stop.h"
 
 #include <QDir>
@@ -52,7 +52,7 @@ bool LoadBrush(TkxValueReader& reader, TkxBrush& brush)
 }
 
 // Calls Changed once when a load changed anything.
-void ChangedIf(TkxActionItem& item, bool changed)
+void ChangedIf(TkxLookItem& item, bool changed)
 {
     if (changed)
         item.Changed();
@@ -67,7 +67,7 @@ TkxBackgroundItem::TkxBackgroundItem()
     SetUnderlay(true);
 }
 
-std::unique_ptr<TkxActionItem> TkxBackgroundItem::Clone() const
+std::unique_ptr<TkxLookItem> TkxBackgroundItem::Clone() const
 {
     return std::make_unique<TkxBackgroundItem>(*this);
 }
@@ -87,19 +87,19 @@ void TkxBackgroundItem::ToWorkingSpace(const TkxWorkingSpace& space)
 
 void TkxBackgroundItem::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
+    TkxLookItem::SaveTo(writer);
     WriteBrushString(writer, FColor);
 }
 
 void TkxBackgroundItem::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     ChangedIf(*this, LoadBrush(reader, FColor));
 }
 
 // ---- Resize ----------------------------------------------------------------------------------
 
-std::unique_ptr<TkxActionItem> TkxResizeItem::Clone() const
+std::unique_ptr<TkxLookItem> TkxResizeItem::Clone() const
 {
     auto copy = std::make_unique<TkxResizeItem>(*this);
     copy->OnResetZoom = nullptr;
@@ -110,7 +110,7 @@ void TkxResizeItem::Changed()
 {
     if (OnResetZoom)
         OnResetZoom();
-    TkxActionItem::Changed();
+    TkxLookItem::Changed();
 }
 
 bool TkxResizeItem::SetSmart(bool value)
@@ -288,7 +288,7 @@ void TkxResizeItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& cha
 
 void TkxResizeItem::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
+    TkxLookItem::SaveTo(writer);
     writer.WriteFloat(FWidth.Value);
     writer.WriteFloat(FHeight.Value);
     writer.WriteBoolean(FSmart);
@@ -296,7 +296,7 @@ void TkxResizeItem::SaveTo(TkxValueWriter& writer) const
 
 void TkxResizeItem::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     // Set from code: the proportion link does not act on loaded values.
     bool changed = FWidth.Set(reader.ReadFloat());
     changed |= FHeight.Set(reader.ReadFloat());
@@ -363,7 +363,7 @@ TkxMaskItem::TkxMaskItem(const QString& folder)
     FIndex = FMaskFiles.isEmpty() ? -1 : 0;
 }
 
-std::unique_ptr<TkxActionItem> TkxMaskItem::Clone() const
+std::unique_ptr<TkxLookItem> TkxMaskItem::Clone() const
 {
     return std::make_unique<TkxMaskItem>(*this);
 }
@@ -416,14 +416,14 @@ void TkxMaskItem::ToWorkingSpace(const TkxWorkingSpace& space)
 
 void TkxMaskItem::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
+    TkxLookItem::SaveTo(writer);
     WriteBrushString(writer, FColor);
     writer.WriteInteger(FIndex);
 }
 
 void TkxMaskItem::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     bool changed = LoadBrush(reader, FColor);
     changed |= SetIndex(reader.ReadInteger());
     ChangedIf(*this, changed);
@@ -431,7 +431,7 @@ void TkxMaskItem::LoadFrom(TkxValueReader& reader)
 
 // ---- Shape -----------------------------------------------------------------------------------
 
-std::unique_ptr<TkxActionItem> TkxShapeItem::Clone() const
+std::unique_ptr<TkxLookItem> TkxShapeItem::Clone() const
 {
     return std::make_unique<TkxShapeItem>(*this);
 }
@@ -480,7 +480,7 @@ void TkxShapeItem::ToWorkingSpace(const TkxWorkingSpace& space)
 
 void TkxShapeItem::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
+    TkxLookItem::SaveTo(writer);
     WriteBrushString(writer, FColor);
     writer.WriteInteger(FIndex);
     writer.WriteFloat(FWidth.Value);
@@ -488,7 +488,7 @@ void TkxShapeItem::SaveTo(TkxValueWriter& writer) const
 
 void TkxShapeItem::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     bool changed = LoadBrush(reader, FColor);
     changed |= SetIndex(reader.ReadInteger());
     changed |= FWidth.Set(reader.ReadFloat());
@@ -548,7 +548,7 @@ bool TkxSizedStyle::LoadExtension(const QByteArray& key, TkxValueReader& payload
     return known;
 }
 
-void TkxSizedStyle::ReportRenderResult(const TkxActionItem& rendered)
+void TkxSizedStyle::ReportRenderResult(const TkxLookItem& rendered)
 {
     if (const auto* style = dynamic_cast<const TkxSizedStyle*>(&rendered))
         FShortEdge = style->FShortEdge;
@@ -584,7 +584,7 @@ double TkxSizedStyle::TakeShortEdge(const TkxBitmap& bitmap, const TkxRect& chai
 
 // ---- Bevel -----------------------------------------------------------------------------------
 
-std::unique_ptr<TkxActionItem> TkxBevelItem::Clone() const
+std::unique_ptr<TkxLookItem> TkxBevelItem::Clone() const
 {
     return std::make_unique<TkxBevelItem>(*this);
 }
@@ -603,14 +603,14 @@ void TkxBevelItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect& chai
 
 void TkxBevelItem::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
+    TkxLookItem::SaveTo(writer);
     writer.WriteFloat(FDirection.Value);
     writer.WriteFloat(FSize.Pixels.Value);
 }
 
 void TkxBevelItem::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     bool changed = FDirection.Set(reader.ReadFloat());
     changed |= LengthsToPixels();
     changed |= FSize.Pixels.Set(reader.ReadFloat());
@@ -619,7 +619,7 @@ void TkxBevelItem::LoadFrom(TkxValueReader& reader)
 
 // ---- Shadow ----------------------------------------------------------------------------------
 
-std::unique_ptr<TkxActionItem> TkxShadowItem::Clone() const
+std::unique_ptr<TkxLookItem> TkxShadowItem::Clone() const
 {
     return std::make_unique<TkxShadowItem>(*this);
 }
@@ -645,7 +645,7 @@ void TkxShadowItem::ToWorkingSpace(const TkxWorkingSpace& space)
 
 void TkxShadowItem::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
+    TkxLookItem::SaveTo(writer);
     WriteBrushString(writer, FColor);
     writer.WriteFloat(FDirection.Value);
     writer.WriteFloat(FDistance.Pixels.Value);
@@ -655,7 +655,7 @@ void TkxShadowItem::SaveTo(TkxValueWriter& writer) const
 
 void TkxShadowItem::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     bool changed = LoadBrush(reader, FColor);
     changed |= FDirection.Set(reader.ReadFloat());
     changed |= LengthsToPixels();
@@ -667,7 +667,7 @@ void TkxShadowItem::LoadFrom(TkxValueReader& reader)
 
 // ---- Glow ------------------------------------------------------------------------------------
 
-std::unique_ptr<TkxActionItem> TkxGlowItem::Clone() const
+std::unique_ptr<TkxLookItem> TkxGlowItem::Clone() const
 {
     return std::make_unique<TkxGlowItem>(*this);
 }
@@ -691,7 +691,7 @@ void TkxGlowItem::ToWorkingSpace(const TkxWorkingSpace& space)
 
 void TkxGlowItem::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
+    TkxLookItem::SaveTo(writer);
     WriteBrushString(writer, FColor);
     writer.WriteFloat(FOpacity.Value);
     writer.WriteFloat(FSoftness.Pixels.Value);
@@ -699,7 +699,7 @@ void TkxGlowItem::SaveTo(TkxValueWriter& writer) const
 
 void TkxGlowItem::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     bool changed = LoadBrush(reader, FColor);
     changed |= LengthsToPixels();
     changed |= FOpacity.Set(reader.ReadFloat());
@@ -709,7 +709,7 @@ void TkxGlowItem::LoadFrom(TkxValueReader& reader)
 
 // ---- Reflection ------------------------------------------------------------------------------
 
-std::unique_ptr<TkxActionItem> TkxReflectionItem::Clone() const
+std::unique_ptr<TkxLookItem> TkxReflectionItem::Clone() const
 {
     return std::make_unique<TkxReflectionItem>(*this);
 }
@@ -728,14 +728,14 @@ void TkxReflectionItem::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&
 
 void TkxReflectionItem::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
+    TkxLookItem::SaveTo(writer);
     writer.WriteFloat(FOpacity.Value);
     writer.WriteFloat(FOffset.Pixels.Value);
 }
 
 void TkxReflectionItem::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     bool changed = LengthsToPixels();
     changed |= FOpacity.Set(reader.ReadFloat());
     changed |= FOffset.Pixels.Set(reader.ReadFloat());

@@ -6,10 +6,10 @@
 // Thread affinity: main thread; Apply runs on a render job's clone.
 #pragma once
 
-#include "action_item.h"
-#include "kx_brush.h"
-#include "kx_effects.h"
-#include "kx_path.h"
+#include "look_item.h"
+#include "brush.h"
+#include "effects.h"
+#include "path.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -20,7 +20,7 @@
 // a colour equal to that grey is the one a settings file does not store.
 TkxBrush SwatchBrush(TkxColor color);
 
-class TkxBackgroundItem : public TkxActionItem {
+class TkxBackgroundItem : public TkxLookItem {
 public:
     TkxBackgroundItem();
     QString ClassName() const override { return QStringLiteral("TkxBackgroundItem"); }
@@ -28,7 +28,7 @@ public:
     {
         return QCoreApplication::translate("StyleItem", "Background");
     }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     // Fills the whole bitmap with the brush, over what is there (the job draws the styled
     // picture back on top).
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
@@ -37,7 +37,7 @@ public:
     void LoadFrom(TkxValueReader& reader) override;
 
     // Solid, gradient or picture; opaque black by default.
-    const TkxBrush& colorValue() const { return FColor; }
+    const TkxBrush& Color() const { return FColor; }
     void SetColor(const TkxBrush& brush) { FColor.Assign(brush); }
 
 private:
@@ -66,11 +66,11 @@ inline constexpr int kxResizeModeCount = 8;
 enum class TkxResizeLimit : int { Any = 0, OnlyShrink = 1, OnlyEnlarge = 2 };
 inline constexpr int kxResizeLimitCount = 3;
 
-class TkxResizeItem : public TkxActionItem {
+class TkxResizeItem : public TkxLookItem {
 public:
     QString ClassName() const override { return QStringLiteral("TkxResizeItem"); }
     QString Caption() const override { return QCoreApplication::translate("StyleItem", "Resize"); }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     // Canvas: fits the picture into widthValue × heightValue, letter-boxed (never enlarged),
     // or with Auto Fit filling the box and cropping the overflow symmetrically. The other
     // modes resample the picture to ResultSize with the high-quality filter; a picture that
@@ -90,9 +90,9 @@ public:
     std::function<void()> OnResetZoom;
 
     // W and H; Width and Height use one each, LongEdge and ShortEdge take W as the edge.
-    float widthValue() const { return FWidth.Value; }
-    float heightValue() const { return FHeight.Value; }
-    bool smartValue() const { return FSmart; }
+    float Width() const { return FWidth.Value; }
+    float Height() const { return FHeight.Value; }
+    bool Smart() const { return FSmart; }
     bool Linked() const { return FLinked; }
     // Program-side setters (loading, linked values): clamp to 1 … 5000; true when changed.
     bool SetWidth(float value) { return FWidth.Set(value); }
@@ -105,14 +105,14 @@ public:
     // Checking the link sets the height from the width; unchecking changes nothing else.
     bool SetLinked(bool linked, TkxPoint sourceSize);
 
-    TkxResizeMode modeValue() const { return FMode; }
+    TkxResizeMode Mode() const { return FMode; }
     bool SetMode(TkxResizeMode mode);
     // Ignored by Canvas, which never enlarges a letter-boxed picture and always fills with
     // Auto Fit.
-    TkxResizeLimit limitValue() const { return FLimit; }
+    TkxResizeLimit Limit() const { return FLimit; }
     bool SetLimit(TkxResizeLimit limit);
     // Number box 1 … 1000, for Percent.
-    float percentValue() const { return FPercent.Value; }
+    float Percent() const { return FPercent.Value; }
     bool SetPercent(float value) { return FPercent.Set(value); }
 
     // The size of the bitmap the style makes from a picture of that size (its chain
@@ -133,14 +133,14 @@ private:
     TkxNumberValue FPercent{1, 1000, 50};
 };
 
-class TkxMaskItem : public TkxActionItem {
+class TkxMaskItem : public TkxLookItem {
 public:
     // Lists the mask pictures of folder (every file whose extension the codec reads, in name
     // order) and selects the first.
     explicit TkxMaskItem(const QString& folder = MaskFolder());
     QString ClassName() const override { return QStringLiteral("TkxMaskItem"); }
     QString Caption() const override { return QCoreApplication::translate("StyleItem", "Mask"); }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     // Lays the colour over the picture inside chainRect, its opacity from the selected mask
     // (dark covers, light shows through); nothing when no mask is selected. Throws when the
     // mask file cannot be decoded.
@@ -149,9 +149,9 @@ public:
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 
-    const TkxBrush& colorValue() const { return FColor; }
+    const TkxBrush& Color() const { return FColor; }
     void SetColor(const TkxBrush& brush) { FColor.Assign(brush); }
-    int indexValue() const { return FIndex; }
+    int Index() const { return FIndex; }
     // Stored as given; an index outside the list selects nothing.
     bool SetIndex(int index);
     const QStringList& MaskFiles() const { return FMaskFiles; }
@@ -169,11 +169,11 @@ private:
 const TkxPathData& ShapeOutline(int index);
 inline constexpr int kShapeCount = 9;
 
-class TkxShapeItem : public TkxActionItem {
+class TkxShapeItem : public TkxLookItem {
 public:
     QString ClassName() const override { return QStringLiteral("TkxShapeItem"); }
     QString Caption() const override { return QCoreApplication::translate("StyleItem", "Shape"); }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     // Cuts the picture to the selected outline (stretched to chainRect), outlined with the
     // stroke colour when the width is above 0; everything outside becomes transparent.
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
@@ -181,11 +181,11 @@ public:
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 
-    const TkxBrush& colorValue() const { return FColor; }
+    const TkxBrush& Color() const { return FColor; }
     void SetColor(const TkxBrush& brush) { FColor.Assign(brush); }
-    int indexValue() const { return FIndex; }
+    int Index() const { return FIndex; }
     bool SetIndex(int index);
-    float widthValue() const { return FWidth.Value; }
+    float Width() const { return FWidth.Value; }
     bool SetWidth(float value) { return FWidth.Set(value); } // 0 … 8
 
 private:
@@ -215,12 +215,12 @@ TkxPoint EffectComposite(TkxBitmap& bitmap, TkxEffect& effect, bool redraw);
 // The window and the batch render the same chain, so a percentage gives the same proportions
 // in the preview and in the written picture. The percentages in force go into the extension
 // block ("<class>.<setting>-percent"); the record alone puts every unit back to pixels.
-class TkxSizedStyle : public TkxActionItem {
+class TkxSizedStyle : public TkxLookItem {
 public:
     void SaveExtensions(TkxExtensionRecords& records) const override;
     bool LoadExtension(const QByteArray& key, TkxValueReader& payload) override;
     // Takes the short edge the render found, so that a switch of unit keeps the length shown.
-    void ReportRenderResult(const TkxActionItem& rendered) override;
+    void ReportRenderResult(const TkxLookItem& rendered) override;
     // The short edge of the picture of the last render; 0 before the first.
     double ShortEdge() const { return FShortEdge; }
     // Switches every length of the item to unit (as each one's own switch does).
@@ -250,7 +250,7 @@ public:
     {
         return QCoreApplication::translate("StyleItem", "Bevel Effect");
     }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
@@ -277,26 +277,26 @@ public:
     {
         return QCoreApplication::translate("StyleItem", "Shadow Effect");
     }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
     void ToWorkingSpace(const TkxWorkingSpace& space) override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 
-    const TkxBrush& colorValue() const { return FColor; }
+    const TkxBrush& Color() const { return FColor; }
     void SetColor(const TkxBrush& brush) { FColor.Assign(brush); }
-    float dirValue() const { return FDirection.Value; }
+    float Direction() const { return FDirection.Value; }
     bool SetDirection(float value) { return FDirection.Set(value); } // 0 … 280
     // 0 … 15 pixels, or 0 … 10 %.
-    float distValue() const { return FDistance.Value(); }
+    float Distance() const { return FDistance.Value(); }
     bool SetDistance(float value) { return FDistance.Set(value); }
     const TkxLengthValue& DistanceLength() const { return FDistance; }
     bool SetDistanceUnit(TkxLengthUnit unit) { return SwitchUnit(FDistance, unit); }
-    float opacValue() const { return FOpacity.Value; }
+    float Opacity() const { return FOpacity.Value; }
     bool SetOpacity(float value) { return FOpacity.Set(value); } // 0 … 0.9
     // The softness 0 … 0.9 (the blur reaches 10 × softness + 5 pixels, its margin is
     // 20 × softness), or how far the blur reaches, 0 … 10 % (its margin the same).
-    float softValue() const { return FSoftness.Value(); }
+    float Softness() const { return FSoftness.Value(); }
     bool SetSoftness(float value) { return FSoftness.Set(value); }
     const TkxLengthValue& SoftnessLength() const { return FSoftness; }
     bool SetSoftnessUnit(TkxLengthUnit unit) { return SwitchUnit(FSoftness, unit); }
@@ -321,13 +321,13 @@ public:
     {
         return QCoreApplication::translate("StyleItem", "Glow Effect");
     }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
     void ToWorkingSpace(const TkxWorkingSpace& space) override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;
 
-    const TkxBrush& colorValue() const { return FColor; }
+    const TkxBrush& Color() const { return FColor; }
     void SetColor(const TkxBrush& brush) { FColor.Assign(brush); }
     float Opacity() const { return FOpacity.Value; }
     bool SetOpacity(float value) { return FOpacity.Set(value); }
@@ -352,7 +352,7 @@ public:
     {
         return QCoreApplication::translate("StyleItem", "Reflection Effect");
     }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
     void SaveTo(TkxValueWriter& writer) const override;
     void LoadFrom(TkxValueReader& reader) override;

@@ -1,9 +1,9 @@
 #include "watermarks.h"
 
-#include "kx_brush_stream.h"
-#include "kx_canvas.h"
-#include "kx_filter.h"
-#include "kx_resample.h"
+#include "brush_stream.h"
+#include "canvas.h"
+#include "filter.h"
+#include "resample.h"
 #include "macros.h"
 #include "style_items.h"
 
@@ -20,7 +20,7 @@ struct WatermarkText {
     Q_DECLARE_TR_FUNCTIONS(Watermark)
 };
 
-void ChangedIf(TkxActionItem& item, bool changed)
+void ChangedIf(TkxLookItem& item, bool changed)
 {
     if (changed)
         item.Changed();
@@ -155,7 +155,7 @@ std::shared_ptr<const TkxBitmap> ReadPictureString(TkxValueReader& reader)
 
 // ---- Shared part -----------------------------------------------------------------------------
 
-void TkxWatermarkBase::ReportRenderResult(const TkxActionItem& rendered)
+void TkxWatermarkBase::ReportRenderResult(const TkxLookItem& rendered)
 {
     if (const auto* watermark = dynamic_cast<const TkxWatermarkBase*>(&rendered))
         TakeOffsetLimits(*watermark);
@@ -165,13 +165,13 @@ void TkxWatermarkBase::SavePlacement(TkxValueWriter& writer) const
 {
     float offsetX, offsetY, hspace, vspace;
     SavePixelLengths(offsetX, offsetY, hspace, vspace);
-    writer.WriteInteger(modeValue());
+    writer.WriteInteger(Mode());
     writer.WriteFloat(offsetX);
     writer.WriteFloat(offsetY);
     writer.WriteFloat(hspace);
     writer.WriteFloat(vspace);
-    writer.WriteInteger(alignValue());
-    writer.WriteFloat(areaValue());
+    writer.WriteInteger(Align());
+    writer.WriteFloat(Area());
 }
 
 bool TkxWatermarkBase::LoadPlacement(TkxValueReader& reader)
@@ -216,7 +216,7 @@ TkxImageWatermark::TkxImageWatermark()
 {
 }
 
-std::unique_ptr<TkxActionItem> TkxImageWatermark::Clone() const
+std::unique_ptr<TkxLookItem> TkxImageWatermark::Clone() const
 {
     return std::make_unique<TkxImageWatermark>(*this);
 }
@@ -231,7 +231,7 @@ bool TkxImageWatermark::SetPicture(std::shared_ptr<const TkxBitmap> picture)
     return true;
 }
 
-TkxPictureSizeUnit TkxImageWatermark::sizeUnit() const
+TkxPictureSizeUnit TkxImageWatermark::SizeUnit() const
 {
     if (!FByLongSide)
         return TkxPictureSizeUnit::Scale;
@@ -241,13 +241,13 @@ TkxPictureSizeUnit TkxImageWatermark::sizeUnit() const
 
 bool TkxImageWatermark::SetSizeUnit(TkxPictureSizeUnit unit)
 {
-    if (unit == sizeUnit())
+    if (unit == SizeUnit())
         return false;
     // The long side the picture was last drawn with, in pixels, carried into the new unit.
     const double S = ShortEdge();
     const TkxPoint box = BoxSize(S);
     const double drawn = std::max(box.X, box.Y);
-    const double own = std::max(pictureValue()->Width(), pictureValue()->Height());
+    const double own = std::max(Picture()->Width(), Picture()->Height());
     const TkxLengthUnit length =
         unit == TkxPictureSizeUnit::Percent ? TkxLengthUnit::Percent : TkxLengthUnit::Pixels;
     if (unit == TkxPictureSizeUnit::Scale) {
@@ -264,7 +264,7 @@ bool TkxImageWatermark::SetSizeUnit(TkxPictureSizeUnit unit)
 
 TkxPoint TkxImageWatermark::BoxSize(double shortEdge) const
 {
-    const std::shared_ptr<const TkxBitmap> picture = pictureValue();
+    const std::shared_ptr<const TkxBitmap> picture = Picture();
     if (!FByLongSide) {
         const double scale = FScale.Value;
         return {float(std::trunc(picture->Width() * scale)),
@@ -277,7 +277,7 @@ TkxPoint TkxImageWatermark::BoxSize(double shortEdge) const
 
 void TkxImageWatermark::SaveOwnExtensions(TkxExtensionRecords& records) const
 {
-    switch (sizeUnit()) {
+    switch (SizeUnit()) {
     case TkxPictureSizeUnit::Scale:
         break;
     case TkxPictureSizeUnit::Pixels:
@@ -309,10 +309,10 @@ bool TkxImageWatermark::LoadOwnExtension(const QByteArray& key, TkxValueReader& 
 
 void TkxImageWatermark::Apply(const TkxPictureInfo*, TkxBitmap& bitmap, TkxRect&)
 {
-    const std::shared_ptr<const TkxBitmap> picture = pictureValue();
+    const std::shared_ptr<const TkxBitmap> picture = Picture();
     const TkxPoint box = BoxSize(ShortEdgeOf(bitmap.Width(), bitmap.Height()));
     const TkxRect whole{0, 0, float(picture->Width()), float(picture->Height())};
-    const float opacity = opacityValue();
+    const float opacity = Opacity();
     TkxCanvas& canvas = bitmap.Canvas();
     // The copies of a tiled watermark all have one size: a picture shown much smaller is
     // filtered down to it once, rather than by the canvas for every copy.
@@ -348,16 +348,16 @@ void TkxImageWatermark::ToWorkingSpace(const TkxWorkingSpace& space)
 
 void TkxImageWatermark::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
-    WritePictureString(writer, *pictureValue());
+    TkxLookItem::SaveTo(writer);
+    WritePictureString(writer, *Picture());
     SavePlacement(writer);
     writer.WriteFloat(FScale.Value);
-    writer.WriteFloat(opacityValue());
+    writer.WriteFloat(Opacity());
 }
 
 void TkxImageWatermark::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     // A picture read is a new picture, whatever it looks like.
     bool changed = SetPicture(ReadPictureString(reader));
     changed |= LoadPlacement(reader);
@@ -377,7 +377,7 @@ TkxTextWatermark::TkxTextWatermark()
 {
 }
 
-std::unique_ptr<TkxActionItem> TkxTextWatermark::Clone() const
+std::unique_ptr<TkxLookItem> TkxTextWatermark::Clone() const
 {
     return std::make_unique<TkxTextWatermark>(*this);
 }
@@ -453,7 +453,7 @@ void TkxTextWatermark::Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, Tkx
         FSize.Unit == TkxLengthUnit::Percent ? double(size) / double(FSize.Pixels.Value) : 1;
     const double margin = FMargin.Value * label;
     const float radius = float(FRadius.Value * label);
-    const float opacity = opacityValue();
+    const float opacity = Opacity();
 
     TkxCanvas& canvas = bitmap.Canvas();
     canvas.Font.Size = size;
@@ -490,7 +490,7 @@ void TkxTextWatermark::ToWorkingSpace(const TkxWorkingSpace& space)
 
 void TkxTextWatermark::SaveTo(TkxValueWriter& writer) const
 {
-    TkxActionItem::SaveTo(writer);
+    TkxLookItem::SaveTo(writer);
     writer.WriteWideString(FText);
     SavePlacement(writer);
     writer.WriteWideString(FFont);
@@ -499,15 +499,15 @@ void TkxTextWatermark::SaveTo(TkxValueWriter& writer) const
     writer.WriteBoolean(FItalic);
     writer.WriteFloat(FMargin.Value);
     writer.WriteFloat(FRadius.Value);
-    writer.WriteFloat(opacityValue());
-    writer.WriteFloat(angleValue());
+    writer.WriteFloat(Opacity());
+    writer.WriteFloat(Angle());
     WriteBrushString(writer, FBack);
     WriteBrushString(writer, FFill);
 }
 
 void TkxTextWatermark::LoadFrom(TkxValueReader& reader)
 {
-    TkxActionItem::LoadFrom(reader);
+    TkxLookItem::LoadFrom(reader);
     bool changed = SetText(reader.ReadWideString());
     changed |= LoadPlacement(reader);
     changed |= SetFont(reader.ReadWideString());

@@ -9,8 +9,8 @@
 // Thread affinity: main thread; Apply runs on a render job's clone.
 #pragma once
 
-#include "action_item.h"
-#include "kx_brush.h"
+#include "look_item.h"
+#include "brush.h"
 #include "placement.h"
 
 #include <QByteArray>
@@ -22,12 +22,12 @@
 
 // What the two kinds share: the placement settings, no eye, and the offset limits taken over
 // from a finished render.
-class TkxWatermarkBase : public TkxActionItem, public TkxPlacement {
+class TkxWatermarkBase : public TkxLookItem, public TkxPlacement {
 public:
     bool HasEye() const override { return false; }
     // Takes the offset limits the rendered clone found. No Changed: the picture the render
     // produced already shows them, and a restart here would render for ever.
-    void ReportRenderResult(const TkxActionItem& rendered) override;
+    void ReportRenderResult(const TkxLookItem& rendered) override;
 
 protected:
     TkxWatermarkBase() { SetActiveQuietly(true); }
@@ -58,7 +58,7 @@ public:
     {
         return QCoreApplication::translate("Watermark", "Image Watermark");
     }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     // Draws the picture, scaled, at the placement's rectangle(s) with the opacity, smoothly.
     // The entry and chainRect are not used.
     void Apply(const TkxPictureInfo* entry, TkxBitmap& bitmap, TkxRect& chainRect) override;
@@ -72,15 +72,15 @@ public:
     // Never null and at least 1 × 1; one transparent pixel until a picture is chosen. Shared
     // and never changed in place, so a clone costs nothing and a render never sees a picture
     // half replaced.
-    const std::shared_ptr<const TkxBitmap>& pictureValue() const { return FPicture; }
+    const std::shared_ptr<const TkxBitmap>& Picture() const { return FPicture; }
     // A null or empty picture puts the transparent pixel back. True when the picture is
     // another object than before.
     bool SetPicture(std::shared_ptr<const TkxBitmap> picture);
     // Track bar 0.1 … 0.9: the size as a scale of the picture's own (the unit Scale).
-    float scaleValue() const { return FScale.Value; }
+    float Scale() const { return FScale.Value; }
     bool SetScale(float value) { return FScale.Set(value); }
     // The size unit. A switch keeps the size the last render drew, when there was one.
-    TkxPictureSizeUnit sizeUnit() const;
+    TkxPictureSizeUnit SizeUnit() const;
     bool SetSizeUnit(TkxPictureSizeUnit unit);
     // The long side in the units Pixels (number box 1 … 10000) and Percent (1 … 100).
     const TkxLengthValue& LongSide() const { return FLongSide; }
@@ -109,7 +109,7 @@ public:
     {
         return QCoreApplication::translate("Watermark", "Text Watermark");
     }
-    std::unique_ptr<TkxActionItem> Clone() const override;
+    std::unique_ptr<TkxLookItem> Clone() const override;
     // Draws the text, its macros expanded for the entry (as typed without one), on its rounded
     // background box at the placement's rectangle(s). An empty text draws nothing and leaves
     // the offset limits as they were.
@@ -123,40 +123,40 @@ public:
     void LoadFrom(TkxValueReader& reader) override;
 
     // Lines separated by "\n"; "Watermark" by default.
-    const QString& textValue() const { return FText; }
+    const QString& Text() const { return FText; }
     bool SetText(const QString& text);
     // The font family; "Tahoma" by default (a family that is not installed falls back to the
     // generic sans-serif one when drawn).
-    const QString& fontValue() const { return FFont; }
+    const QString& Font() const { return FFont; }
     bool SetFont(const QString& family);
     // Number box 6 … 256 pixels, or 0.1 … 100 % of the short edge of the bitmap drawn on. In
     // percent, the margin and the radius grow and shrink with the text: they keep their
     // proportion to the size in pixels, so the whole label scales as one.
-    float sizeValue() const { return FSize.Value(); }
+    float Size() const { return FSize.Value(); }
     bool SetSize(float value) { return FSize.Set(value); }
-    const TkxLengthValue& Size() const { return FSize; }
+    const TkxLengthValue& SizeLength() const { return FSize; }
     // A switch keeps the size the last render drew, when there was one.
     bool SetSizeUnit(TkxLengthUnit unit) { return FSize.SetUnit(unit, ShortEdge()); }
-    bool boldValue() const { return FBold; }
+    bool Bold() const { return FBold; }
     bool SetBold(bool value);
-    bool italicValue() const { return FItalic; }
+    bool Italic() const { return FItalic; }
     bool SetItalic(bool value);
     // The text's colour: a solid brush only; any other brush given is taken as the solid
     // brush of its colour. Opaque white by default.
-    const TkxBrush& fillValue() const { return FFill; }
+    const TkxBrush& Fill() const { return FFill; }
     bool SetFill(const TkxBrush& brush);
     // The background box: solid, gradient or picture; translucent black by default. Both
     // brushes are taken over as TkxBrush::Assign does, except that their default style stays
     // solid (a style equal to the default is not stored, and a missing one reads as solid).
-    const TkxBrush& backValue() const { return FBack; }
+    const TkxBrush& Back() const { return FBack; }
     bool SetBack(const TkxBrush& brush);
-    bool backVisibleValue() const { return FBackVisible; }
+    bool BackVisible() const { return FBackVisible; }
     bool SetBackVisible(bool value);
     // Number boxes 0 … 100: the space around the text (twice this left and right) and the
     // corner radius of the background.
-    float marginValue() const { return FMargin.Value; }
+    float Margin() const { return FMargin.Value; }
     bool SetMargin(float value) { return FMargin.Set(value); }
-    float radiusValue() const { return FRadius.Value; }
+    float Radius() const { return FRadius.Value; }
     bool SetRadius(float value) { return FRadius.Set(value); }
 
 private:

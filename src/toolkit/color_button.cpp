@@ -1,7 +1,7 @@
 #include "color_button.h"
 
-#include "kx_bitmap.h"
-#include "kx_canvas.h"
+#include "bitmap.h"
+#include "canvas.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -8,7 +8,7 @@
 // Thread affinity: main thread.
 #pragma once
 
-#include "kx_brush.h"
+#include "brush.h"
 
 #include <QAbstractButton>
 #include <QImage>

@@ -11,7 +11,7 @@
 // Thread affinity: main thread.
 #pragma once
 
-#include "kx_color.h"
+#include "color.h"
 
 #include <QImage>
 #include <QWidget>

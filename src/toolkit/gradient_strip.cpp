@@ -1,7 +1,7 @@
 #include "gradient_strip.h"
 
 #include "checkerboard.h"
-#include "kx_color.h"
+#include "color.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>

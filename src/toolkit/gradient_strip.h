@@ -18,7 +18,7 @@
 // Thread affinity: main thread.
 #pragma once
 
-#include "kx_brush.h"
+#include "brush.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "hue_strip.h"
 
-#include "kx_color.h"
+#include "color.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

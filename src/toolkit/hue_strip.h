@@ -4,7 +4,7 @@
 // pointer and reports it at once (the colour it drives follows the pointer); the up and down
 // keys step it by 1/100. A hue set from code is shown and not reported.
 //
-// Hues are in [0, 1], the H of kx_color.h's HSL helpers.
+// Hues are in [0, 1], the H of color.h's HSL helpers.
 //
 // Thread affinity: main thread.
 #pragma once

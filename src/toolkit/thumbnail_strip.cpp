@@ -1,7 +1,7 @@
 #include "thumbnail_strip.h"
 
-#include "kx_bitmap.h"
-#include "kx_filter.h"
+#include "bitmap.h"
+#include "filter.h"
 
 #include <QDir>
 #include <QFileInfo>

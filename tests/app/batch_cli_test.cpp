@@ -3,8 +3,8 @@
 // their metadata as it must be, folders as inputs, the options (the location left out when
 // asked), and every usage error.
 #include "batch_cli.h"
-#include "img_data.h"
-#include "kx_filter.h"
+#include "picture_metadata.h"
+#include "filter.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -59,7 +59,7 @@ QString WritePicture(const QString& path, QColor color)
     return path;
 }
 
-QString Iptc(TimgData& data, const QString& description)
+QString Iptc(TkxPictureMetadata& data, const QString& description)
 {
     data.ParseIptc();
     for (int i = 0; i < data.IptcTagCount(); ++i) {
@@ -114,9 +114,9 @@ TEST(BatchCommand, EndToEndOnCameraPictures)
         QImageReader reader(output);
         const QSize size = reader.size();
         ASSERT_TRUE(size.isValid());
-        TimgData source;
+        TkxPictureMetadata source;
         ASSERT_TRUE(Succeeded(source.ReadFile(TestData(name))));
-        TimgData written;
+        TkxPictureMetadata written;
         ASSERT_TRUE(Succeeded(written.ReadFile(output)));
         ASSERT_EQ(written.HasExif(), Truth(name, "exif") == "yes");
         if (!written.HasExif())
@@ -144,8 +144,8 @@ TEST(BatchCommand, EndToEndOnCameraPictures)
         // Never the source's thumbnail; a new one only where the source had one and it weighs
         // at most a tenth of the file (this 600 × 400 picture's would weigh more), with the
         // output's proportions.
-        const QByteArray thumbnail = TimgData::ExifThumbnail(ReadAll(output));
-        const QByteArray sourceThumbnail = TimgData::ExifThumbnail(ReadAll(TestData(name)));
+        const QByteArray thumbnail = TkxPictureMetadata::ExifThumbnail(ReadAll(output));
+        const QByteArray sourceThumbnail = TkxPictureMetadata::ExifThumbnail(ReadAll(TestData(name)));
         EXPECT_EQ(thumbnail.isEmpty(),
                   sourceThumbnail.isEmpty() || name == "iptc_fujifilm_s1pro.jpg");
         EXPECT_TRUE(thumbnail.isEmpty() || thumbnail != sourceThumbnail);
@@ -193,7 +193,7 @@ TEST(BatchCommand, FoldersNamingFormatsAndMetadataOptions)
     const Outcome beside = RunCommand({"--same-folder", "--suffix", "_wm", "--no-metadata", "-q",
                                        "60", tmp.Path("in/sub/photo.jpg")});
     EXPECT_EQ(beside.Exit, 0) << beside.Err.toStdString();
-    TimgData stripped;
+    TkxPictureMetadata stripped;
     EXPECT_TRUE(Succeeded(stripped.ReadFile(tmp.Path("in/sub/photo_wm.jpg"))));
     EXPECT_FALSE(stripped.HasMetadata());
 }

@@ -1,6 +1,6 @@
 // TkxBitmap: sizes, pixel layout and the whole-bitmap operations.
-#include "kx_bitmap.h"
-#include "kx_color.h"
+#include "bitmap.h"
+#include "color.h"
 
 #include <gtest/gtest.h>
 

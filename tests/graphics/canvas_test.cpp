@@ -2,9 +2,9 @@
 // text, checked on pixels. Anti-aliased edges are avoided or compared with a tolerance; inner
 // pixels are exact.
 #include "image_compare.h"
-#include "kx_bitmap.h"
-#include "kx_canvas.h"
-#include "kx_color.h"
+#include "bitmap.h"
+#include "canvas.h"
+#include "color.h"
 
 #include <QFontDatabase>
 

@@ -1,6 +1,6 @@
 // Colour helpers and the geometry helpers the codec's thumbnail fit relies on.
-#include "kx_color.h"
-#include "kx_geometry.h"
+#include "color.h"
+#include "geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The colour text form: ColorToString and StringToColor.
-#include "kx_color.h"
+#include "color.h"
 
 #include <QColor>
 #include <QStringList>

@@ -3,9 +3,9 @@
 // embedded in every format that holds one. The references are independent of the code under
 // test: Qt's readers give the pixels as stored, and the test makes its own Display P3 profile.
 #include "image_compare.h"
-#include "kx_bitmap.h"
-#include "kx_colour_space.h"
-#include "kx_filter.h"
+#include "bitmap.h"
+#include "colour_space.h"
+#include "filter.h"
 #include "test_support.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // Decoding picture files: every format of the fixtures against its ground truth, turning,
 // thumbnails, and every kind of bad input.
 #include "image_compare.h"
-#include "kx_bitmap.h"
-#include "kx_filter.h"
+#include "bitmap.h"
+#include "filter.h"
 #include "test_support.h"
 
 #include <QBuffer>

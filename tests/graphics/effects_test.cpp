@@ -1,9 +1,9 @@
 // HSL helpers, the stack blur and the bitmap effects. The blur is checked byte for byte against
 // a plain two-pass triangular average written here without any of its tricks; the effects are
 // checked against the same plain blur composed with the bitmap's own mask and fill operations.
-#include "kx_bitmap.h"
-#include "kx_color.h"
-#include "kx_effects.h"
+#include "bitmap.h"
+#include "color.h"
+#include "effects.h"
 
 #include <gtest/gtest.h>
 

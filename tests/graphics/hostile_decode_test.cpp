@@ -2,9 +2,9 @@
 // data, files cut short, special files that must not block, and headers whose size only the
 // file itself tells.
 #include "heif_io.h"
-#include "img_data.h"
-#include "kx_bitmap.h"
-#include "kx_filter.h"
+#include "picture_metadata.h"
+#include "bitmap.h"
+#include "filter.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -273,7 +273,7 @@ TEST(DecodeHostile, SpecialFilesAreRefusedWithoutWaiting)
             if (size.ValueOr({}) != TkxPoint{0, 0})
                 errors << QStringLiteral("has a size");
             errors << size.Reason();
-            TimgData metadata(255);
+            TkxPictureMetadata metadata(255);
             if (metadata.ReadFile(c.Path))
                 errors << QStringLiteral("metadata read");
             return errors;

@@ -1,5 +1,5 @@
 // TkxPathData: entries, bounds, binary form and the path text reader.
-#include "kx_path.h"
+#include "path.h"
 
 #include <QLocale>
 #include <QtEndian>

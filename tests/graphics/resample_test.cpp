@@ -1,8 +1,8 @@
 #include "image_compare.h"
-#include "kx_bitmap.h"
-#include "kx_canvas.h"
-#include "kx_color.h"
-#include "kx_resample.h"
+#include "bitmap.h"
+#include "canvas.h"
+#include "color.h"
+#include "resample.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

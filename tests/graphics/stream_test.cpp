@@ -1,6 +1,6 @@
 // The tagged value stream: exact bytes of every value the writer makes, the conversions and
 // refusals of the reader, and its behaviour on damaged input.
-#include "kx_stream.h"
+#include "stream.h"
 
 #include <QBuffer>
 

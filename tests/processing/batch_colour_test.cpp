@@ -3,7 +3,7 @@
 // in a source's own space; a CMYK source kept comes out in sRGB and says so.
 #include "batch_run.h"
 #include "image_compare.h"
-#include "kx_bitmap.h"
+#include "bitmap.h"
 #include "look.h"
 #include "style_items.h"
 #include "test_support.h"

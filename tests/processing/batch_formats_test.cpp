@@ -4,8 +4,8 @@
 // whatever their name.
 #include "batch_run.h"
 #include "folder_listing.h"
-#include "kx_bitmap.h"
-#include "kx_filter.h"
+#include "bitmap.h"
+#include "filter.h"
 #include "look.h"
 #include "test_support.h"
 

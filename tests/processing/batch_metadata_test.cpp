@@ -368,7 +368,7 @@ TEST(BatchMetadata, AThumbnailOnlyWhereTheSourceHadOneAndNeverPastATenth)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        const QByteArray own = TimgData::ExifThumbnail(ReadAll(TestData(row.Source)));
+        const QByteArray own = TkxPictureMetadata::ExifThumbnail(ReadAll(TestData(row.Source)));
         ASSERT_EQ(own.isEmpty(), row.Source == std::string("orientation_1.jpg"));
         TkxBatchOptions options;
         options.DestFolder = tmp.Path(row.Name);
@@ -392,7 +392,7 @@ TEST(BatchMetadata, AThumbnailOnlyWhereTheSourceHadOneAndNeverPastATenth)
         const QMultiMap<QString, QString> tags = ExifToolTags(run.Results[0].Output);
         EXPECT_EQ(tags.contains("IFD1:ThumbnailLength"), row.Expected != Thumb::None);
         EXPECT_TRUE(tags.contains("IFD0:XResolution")); // the rest of the EXIF came over
-        const QByteArray written = TimgData::ExifThumbnail(ReadAll(run.Results[0].Output));
+        const QByteArray written = TkxPictureMetadata::ExifThumbnail(ReadAll(run.Results[0].Output));
         if (row.Expected == Thumb::Own) {
             EXPECT_EQ(written, own);
         } else if (row.Expected == Thumb::New) {

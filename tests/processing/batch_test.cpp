@@ -115,7 +115,7 @@ QByteArray WithComment(QByteArray jpeg, const QByteArray& comment)
     return jpeg;
 }
 
-QString IptcValue(TimgData& data, const QString& description)
+QString IptcValue(TkxPictureMetadata& data, const QString& description)
 {
     data.ParseIptc();
     for (int i = 0; i < data.IptcTagCount(); ++i) {
@@ -128,7 +128,7 @@ QString IptcValue(TimgData& data, const QString& description)
 // A watermark that draws nothing and calls the test on the worker with the number of the render
 // it is in (1 for the first, counted across the clones the workers make): to take a name, or to
 // hold a render, at a moment no timing decides.
-class HookItem : public TkxActionItem {
+class HookItem : public TkxLookItem {
 public:
     explicit HookItem(std::function<void(int render)> hook)
         : FHook(std::make_shared<std::function<void(int)>>(std::move(hook)))
@@ -138,7 +138,7 @@ public:
     QString ClassName() const override { return "HookItem"; }
     QString Caption() const override { return "Hook"; }
     bool HasEye() const override { return false; }
-    std::unique_ptr<TkxActionItem> Clone() const override
+    std::unique_ptr<TkxLookItem> Clone() const override
     {
         return std::make_unique<HookItem>(*this);
     }
@@ -554,7 +554,7 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
         options.Format = row.Format;
         options.Metadata = row.Metadata;
         options.Location = row.Location;
-        TkxWatermarkItem entry(row.Source);
+        TkxPictureEntry entry(row.Source);
         TkxBitmap picture(40, 30);
         picture.Clear(0xFF336699);
         const QString output =
@@ -565,7 +565,7 @@ TEST(BatchMetadata, WhatGoesIntoEachOutput)
         const TkxResult<TkxPublishResult> published = PublishFile(output, made.Bytes);
         ASSERT_EQ(published.ValueOr(TkxPublishResult::NameTaken), TkxPublishResult::Written)
             << published.Reason().toStdString();
-        TimgData written;
+        TkxPictureMetadata written;
         ASSERT_TRUE(Succeeded(written.ReadFile(output))) << row.Name;
         EXPECT_EQ(written.HasExif(), row.Exif) << row.Name;
         EXPECT_EQ(written.HasIptc(), row.Iptc) << row.Name;
@@ -631,7 +631,7 @@ TEST(BatchMetadata, AnExifBlockTooLargeKeepsWhatFitsAndSaysWhatNot)
     // left out and named, the picture counts as written, and the rest of its EXIF comes over.
     TempFolder tmp;
     const QString source = WriteFile(tmp.Path("in/huge.png"), PngWithHugeExif());
-    TkxWatermarkItem entry(source);
+    TkxPictureEntry entry(source);
     ASSERT_TRUE(entry.ExifData().HasExif());
     TkxBatchOptions options;
     options.DestFolder = tmp.Path("out");
@@ -647,7 +647,7 @@ TEST(BatchMetadata, AnExifBlockTooLargeKeepsWhatFitsAndSaysWhatNot)
     EXPECT_TRUE(result.Message.contains(tmp.Path("out/huge.jpg")) &&
                 result.Message.contains("Exif.Image.ImageDescription"))
         << result.Message.toStdString();
-    TimgData written;
+    TkxPictureMetadata written;
     ASSERT_TRUE(written.ReadFile(result.Output));
     EXPECT_EQ(written.ExifTagByName("Make"), "Canon");
     EXPECT_EQ(QImage(result.Output).size(), QSize(16, 12));
@@ -728,12 +728,12 @@ TEST(BatchMetadata, HeifAndAvifSourcesKeepTheirMetadata)
                                  TkxOutputFormat::Jpeg, "jpeg");
     ASSERT_TRUE(jpeg.Complete()) << jpeg.Summary().toStdString();
 
-    TimgData fromAvif;
+    TkxPictureMetadata fromAvif;
     ASSERT_TRUE(Succeeded(fromAvif.ReadFile(jpeg.Results[0].Output)));
     EXPECT_EQ(fromAvif.ExifTagByName("Make"), "SONY");
     EXPECT_FALSE(fromAvif.ExifTagByName("GPSLatitude").isEmpty());
     EXPECT_EQ(fromAvif.XmpValue("Xmp.dc.creator"), "Mara Quill");
-    TimgData fromHeic;
+    TkxPictureMetadata fromHeic;
     ASSERT_TRUE(Succeeded(fromHeic.ReadFile(jpeg.Results[1].Output)));
     EXPECT_EQ(fromHeic.ExifTagByName("YCbCrPositioning"), "Centered");
 }
@@ -1034,7 +1034,7 @@ TEST_F(BatchRun, TheWindowsRunWritesWhatTheCommandWrites)
 {
     std::vector<TkxBatchPicture> pictures;
     for (const QString& file : Files)
-        pictures.push_back(TkxBatchPicture::From(TkxWatermarkItem(file)));
+        pictures.push_back(TkxBatchPicture::From(TkxPictureEntry(file)));
     const auto run = [&](TkxGenerationTask& task, std::function<void(int)> onProgress = {}) {
         std::vector<int> done;
         bool finished = false;

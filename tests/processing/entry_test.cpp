@@ -3,7 +3,7 @@
 #include "image_compare.h"
 #include "render_job.h"
 #include "test_support.h"
-#include "watermark_item.h"
+#include "picture_entry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ TEST(PictureEntry, EveryExifOrientationRendersUprightAndUnmirrored)
                  {"orientation_6.jpg", 90, false}, {"orientation_7.jpg", 90, true},
                  {"orientation_8.jpg", 270, false}};
     for (const auto& c : cases) {
-        TkxWatermarkItem entry(TestData(c.File));
+        TkxPictureEntry entry(TestData(c.File));
         EXPECT_EQ(entry.Angle, c.Angle) << c.File;
         EXPECT_EQ(entry.Flip, c.Flip) << c.File;
         TkxRenderInput input;
@@ -79,15 +79,15 @@ TEST(PictureEntry, EveryExifOrientationRendersUprightAndUnmirrored)
         EXPECT_TRUE(GridMatches(QString::fromLatin1(c.File), out.Work->Image(),
                                 truth["grid3x3_display_srgb"], 12));
     }
-    TkxWatermarkItem plain(TestData("no_metadata_hopper.jpg"));
+    TkxPictureEntry plain(TestData("no_metadata_hopper.jpg"));
     EXPECT_EQ(plain.Angle, 0);
     EXPECT_FALSE(plain.Flip);
-    EXPECT_EQ(TkxWatermarkItem::AngleForOrientation("Mirror horizontal"), 0);
+    EXPECT_EQ(TkxPictureEntry::AngleForOrientation("Mirror horizontal"), 0);
 }
 
 TEST(PictureEntry, TakesItsSizeTagsAndDateFromTheFile)
 {
-    TkxWatermarkItem entry(TestData("iptc_fujifilm_s1pro.jpg"));
+    TkxPictureEntry entry(TestData("iptc_fujifilm_s1pro.jpg"));
     EXPECT_EQ(entry.ImageSize, (TkxPoint{600, 400}));
     EXPECT_TRUE(entry.HasInfo());
     EXPECT_TRUE(entry.TagLines.contains("Make=FUJIFILM"));
@@ -99,21 +99,21 @@ TEST(PictureEntry, WhatAFileWithLittleOrNoMetadataGives)
 {
     TempFolder tmp;
     // EXIF without a date: the zero date, not the file's.
-    TkxWatermarkItem noDate(Write(tmp, "nodate.jpg", JpegWith(ExifWithMakeOnly())));
+    TkxPictureEntry noDate(Write(tmp, "nodate.jpg", JpegWith(ExifWithMakeOnly())));
     EXPECT_TRUE(noDate.HasInfo());
     EXPECT_EQ(noDate.TagLines, QStringList{"Make=Canon"});
-    EXPECT_EQ(noDate.FileDate, TimgData::ZeroDateTime());
+    EXPECT_EQ(noDate.FileDate, TkxPictureMetadata::ZeroDateTime());
 
     // IPTC without EXIF: no tag lines at all, no Info button, the file's date.
     const QString iptcPath = Write(tmp, "iptc.jpg", JpegWith(IptcOnly()));
-    TkxWatermarkItem iptc(iptcPath);
+    TkxPictureEntry iptc(iptcPath);
     ASSERT_TRUE(iptc.ExifData().HasIptc());
     EXPECT_FALSE(iptc.HasInfo());
     EXPECT_TRUE(iptc.TagLines.isEmpty());
     EXPECT_EQ(iptc.FileDate, QFileInfo(iptcPath).lastModified());
 
     // Not a picture: still an entry, of size (0, 0).
-    TkxWatermarkItem text(TestData("not_an_image.jpg"));
+    TkxPictureEntry text(TestData("not_an_image.jpg"));
     EXPECT_EQ(text.ImageSize, (TkxPoint{0, 0}));
     EXPECT_EQ(text.Angle, 0);
     EXPECT_FALSE(text.HasInfo());

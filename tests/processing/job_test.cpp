@@ -3,7 +3,7 @@
 // never yields another picture's render.
 #include "batch_run.h"
 #include "image_compare.h"
-#include "kx_color.h"
+#include "color.h"
 #include "processor.h"
 #include "style_items.h"
 #include "test_support.h"
@@ -40,7 +40,7 @@ TkxColor Pixel(const TkxBitmap& b, int x, int y)
 }
 
 // An item that counts its Apply calls, can fail, and can take its time.
-class ProbeItem : public TkxActionItem {
+class ProbeItem : public TkxLookItem {
 public:
     explicit ProbeItem(std::shared_ptr<std::atomic<int>> applied, bool fail = false,
                        int delayMs = 0)
@@ -53,7 +53,7 @@ public:
     QString ClassName() const override { return "ProbeItem"; }
     QString Caption() const override { return "Probe"; }
     bool HasEye() const override { return false; }
-    std::unique_ptr<TkxActionItem> Clone() const override
+    std::unique_ptr<TkxLookItem> Clone() const override
     {
         return std::make_unique<ProbeItem>(*this);
     }
@@ -77,7 +77,7 @@ class RenderJob : public ::testing::Test {
 protected:
     void SetUp() override { Look.BuildDefaultChain(); }
 
-    TkxActionItem& Style(int i) { return *Look.Styles()[std::size_t(i)]; }
+    TkxLookItem& Style(int i) { return *Look.Styles()[std::size_t(i)]; }
 
     // Waits for the preview job under way to end and be taken over.
     void Settle()
@@ -86,7 +86,7 @@ protected:
     }
 
     // Selects an entry and waits for its preview.
-    void Show(TkxWatermarkItem& entry)
+    void Show(TkxPictureEntry& entry)
     {
         Processor.Select(&entry);
         Settle();
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(RenderJob, WithEverythingOffTheResultIsTheTurnedPicture)
 {
-    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 30, 20));
+    TkxPictureEntry entry(WritePicture(Tmp, "p.png", 30, 20));
     entry.Angle = 90;
     QSignalSpy ready(&Processor, &TkxProcessor::PreviewReady);
     Show(entry);
@@ -118,7 +118,7 @@ TEST_F(RenderJob, WithEverythingOffTheResultIsTheTurnedPicture)
 
 TEST_F(RenderJob, CropsWithRoundedSourceAndTruncatedSize)
 {
-    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 200, 100));
+    TkxPictureEntry entry(WritePicture(Tmp, "p.png", 200, 100));
     entry.CropEnabled = true;
     Show(entry); // zero width: the crop becomes the whole picture, rendered uncropped
     EXPECT_EQ(entry.CropRect, (TkxRect{0, 0, 200, 100}));
@@ -136,7 +136,7 @@ TEST_F(RenderJob, AGenerationShrinkingAJpegMuchDecodesItReducedToTheSameResult)
     // 1800 x 1200 turned to 1200 x 1800, with lettering burnt in: a render that keeps no source
     // may decode it at half size when the Resize style leaves at most a fifth of it, and must
     // give what the whole decode gives.
-    TkxWatermarkItem entry(TestData("orientation_6.jpg"));
+    TkxPictureEntry entry(TestData("orientation_6.jpg"));
     auto& resize = static_cast<TkxResizeItem&>(Style(1));
     resize.SetActive(true);
     const auto psnr = [](const TkxBitmap& a, const TkxBitmap& b) {
@@ -185,7 +185,7 @@ TEST_F(RenderJob, AGenerationShrinkingAJpegMuchDecodesItReducedToTheSameResult)
 
 TEST_F(RenderJob, BackgroundIsDrawnLastUnderThePicture)
 {
-    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 100, 100));
+    TkxPictureEntry entry(WritePicture(Tmp, "p.png", 100, 100));
     auto& background = static_cast<TkxBackgroundItem&>(Style(0));
     background.SetColor(SwatchBrush(0xFF00FFFF));
     background.SetActive(true);
@@ -203,7 +203,7 @@ TEST_F(RenderJob, BackgroundIsDrawnLastUnderThePicture)
 
 TEST_F(RenderJob, APictureThatCannotBeReadIsNeverRenderedFromAnother)
 {
-    TkxWatermarkItem good(WritePicture(Tmp, "good.png", 40, 40));
+    TkxPictureEntry good(WritePicture(Tmp, "good.png", 40, 40));
     Show(good);
     ASSERT_EQ(Processor.WorkBitmap().Width(), 40);
 
@@ -211,7 +211,7 @@ TEST_F(RenderJob, APictureThatCannotBeReadIsNeverRenderedFromAnother)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("this is no picture");
     bad.close();
-    TkxWatermarkItem broken(Tmp.Path("bad.jpg"));
+    TkxPictureEntry broken(Tmp.Path("bad.jpg"));
     QSignalSpy failed(&Processor, &TkxProcessor::PreviewFailed);
     Show(broken);
     ASSERT_EQ(failed.count(), 1);
@@ -228,7 +228,7 @@ TEST_F(RenderJob, APictureThatCannotBeReadIsNeverRenderedFromAnother)
 
 TEST_F(RenderJob, AFailingItemFailsTheRenderWithItsReason)
 {
-    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 40, 40));
+    TkxPictureEntry entry(WritePicture(Tmp, "p.png", 40, 40));
     auto applied = std::make_shared<std::atomic<int>>(0);
     Look.AddWatermark(std::make_unique<ProbeItem>(applied, true));
     Look.AddWatermark(std::make_unique<ProbeItem>(applied));
@@ -259,7 +259,7 @@ TEST_F(RenderJob, WithoutASelectionNothingStarts)
 
 TEST_F(RenderJob, ARestartStopsTheRunningJobAtItsNextCheckpoint)
 {
-    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 40, 40));
+    TkxPictureEntry entry(WritePicture(Tmp, "p.png", 40, 40));
     Show(entry);
     auto applied = std::make_shared<std::atomic<int>>(0);
     // Three slow items: a restart while the first runs must not wait for all three.
@@ -285,7 +285,7 @@ TEST_F(RenderJob, ARestartStopsTheRunningJobAtItsNextCheckpoint)
 
 TEST_F(RenderJob, ManyQuickRestartsEndWithOneConsistentResult)
 {
-    TkxWatermarkItem entry(WritePicture(Tmp, "p.png", 300, 200));
+    TkxPictureEntry entry(WritePicture(Tmp, "p.png", 300, 200));
     auto& shadow = static_cast<TkxShadowItem&>(Style(5));
     shadow.SetActive(true);
     Processor.Select(&entry);
@@ -310,8 +310,8 @@ TEST_F(RenderJob, ManyQuickRestartsEndWithOneConsistentResult)
 
 TEST_F(RenderJob, ReloadSourceFollowsSelectionAndCompletion)
 {
-    TkxWatermarkItem a(WritePicture(Tmp, "a.png", 10, 10));
-    TkxWatermarkItem b(WritePicture(Tmp, "b.png", 20, 10));
+    TkxPictureEntry a(WritePicture(Tmp, "a.png", 10, 10));
+    TkxPictureEntry b(WritePicture(Tmp, "b.png", 20, 10));
     Show(a);
     EXPECT_FALSE(Processor.ReloadSource);
     const auto sourceA = Processor.SourceBitmap();

@@ -1,6 +1,6 @@
 // Look files: the exact bytes of the untouched look, round trips, and partial loads that stop
 // at the first fault and say why.
-#include "kx_stream.h"
+#include "stream.h"
 #include "look.h"
 #include "style_items.h"
 #include "test_support.h"
@@ -59,7 +59,7 @@ protected:
     {
         Look.BuildDefaultChain();
         for (const auto& style : Look.Styles())
-            style->OnChange = [this](TkxActionItem*) {
+            style->OnChange = [this](TkxLookItem*) {
                 ++Changes;
             };
     }
@@ -99,17 +99,17 @@ TEST_F(LookFile, ChangedSettingsSurviveTheRoundTrip)
     ASSERT_TRUE(result.Complete) << result.Error.toStdString();
     auto* loadedShadow = static_cast<TkxShadowItem*>(other.Styles()[5].get());
     EXPECT_TRUE(loadedShadow->Active());
-    EXPECT_EQ(loadedShadow->dirValue(), 120.5f);
-    EXPECT_EQ(loadedShadow->colorValue().Color, 0xFF336699u);
-    EXPECT_EQ(static_cast<TkxResizeItem*>(other.Styles()[1].get())->widthValue(), 800);
-    EXPECT_FALSE(static_cast<TkxResizeItem*>(other.Styles()[1].get())->smartValue());
+    EXPECT_EQ(loadedShadow->Direction(), 120.5f);
+    EXPECT_EQ(loadedShadow->Color().Color, 0xFF336699u);
+    EXPECT_EQ(static_cast<TkxResizeItem*>(other.Styles()[1].get())->Width(), 800);
+    EXPECT_FALSE(static_cast<TkxResizeItem*>(other.Styles()[1].get())->Smart());
     // A brush read from a file has white as its default colour from then on, so the white
     // stroke of the Shape style is no longer written: it still reads back as white.
     const QByteArray again = other.Bytes();
     TkxLook third;
     third.BuildDefaultChain();
     ASSERT_TRUE(third.LoadBytes(again, "again.wmks").Complete);
-    EXPECT_EQ(static_cast<TkxShapeItem*>(third.Styles()[3].get())->colorValue().Color, 0xFFFFFFFFu);
+    EXPECT_EQ(static_cast<TkxShapeItem*>(third.Styles()[3].get())->Color().Color, 0xFFFFFFFFu);
 }
 
 TEST_F(LookFile, LoadingStopsAtTheFirstFaultAndKeepsWhatCameBefore)
@@ -152,7 +152,7 @@ TEST_F(LookFile, LoadingStopsAtTheFirstFaultAndKeepsWhatCameBefore)
         }
         if (c.StylesLoaded >= 2) { // what was read before the fault stays
             EXPECT_TRUE(target.Styles()[0]->Active()) << c.Name;
-            EXPECT_EQ(static_cast<TkxResizeItem*>(target.Styles()[1].get())->widthValue(), 640)
+            EXPECT_EQ(static_cast<TkxResizeItem*>(target.Styles()[1].get())->Width(), 640)
                 << c.Name;
         }
     }
@@ -196,14 +196,14 @@ TEST_F(LookFile, AStoredLookWithEveryKindOfBrushLoads)
     for (const auto& style : Look.Styles())
         EXPECT_TRUE(style->Active()) << style->Caption().toStdString();
     const TkxBrush& background =
-        static_cast<TkxBackgroundItem*>(Look.Styles()[0].get())->colorValue();
+        static_cast<TkxBackgroundItem*>(Look.Styles()[0].get())->Color();
     EXPECT_EQ(background.Style, kxBrushGradient);
     EXPECT_EQ(background.Gradient.Style, kxRadialGradient);
-    const TkxBrush& stroke = static_cast<TkxShapeItem*>(Look.Styles()[3].get())->colorValue();
+    const TkxBrush& stroke = static_cast<TkxShapeItem*>(Look.Styles()[3].get())->Color();
     ASSERT_EQ(stroke.Style, kxBrushBitmap);
     EXPECT_EQ(stroke.Bitmap.WrapMode, kxWrapTileStretch);
     EXPECT_EQ(stroke.Bitmap.Bitmap->ScanLine(0)[0], 0x80800000u);
-    EXPECT_EQ(static_cast<TkxShadowItem*>(Look.Styles()[5].get())->dirValue(), 200);
+    EXPECT_EQ(static_cast<TkxShadowItem*>(Look.Styles()[5].get())->Direction(), 200);
 }
 
 namespace {
@@ -303,21 +303,21 @@ TEST_F(LookFile, NewSettingsGoIntoTheExtensionBlockAndComeBack)
     EXPECT_EQ(result.WatermarksLoaded, 2);
     EXPECT_EQ(result.ExtensionsLoaded, 7);
     const TkxResizeItem& resize = ResizeOf(loaded);
-    EXPECT_EQ(resize.modeValue(), TkxResizeMode::LongEdge);
-    EXPECT_EQ(resize.limitValue(), TkxResizeLimit::OnlyShrink);
-    EXPECT_EQ(resize.widthValue(), 2048);
-    EXPECT_EQ(resize.percentValue(), 75);
+    EXPECT_EQ(resize.Mode(), TkxResizeMode::LongEdge);
+    EXPECT_EQ(resize.Limit(), TkxResizeLimit::OnlyShrink);
+    EXPECT_EQ(resize.Width(), 2048);
+    EXPECT_EQ(resize.Percent(), 75);
     const auto* text = dynamic_cast<TkxTextWatermark*>(loaded.Watermarks()[0].get());
     const auto* logo = dynamic_cast<TkxImageWatermark*>(loaded.Watermarks()[1].get());
     ASSERT_TRUE(text && logo);
-    EXPECT_EQ(text->Size().Unit, TkxLengthUnit::Percent);
-    EXPECT_EQ(text->sizeValue(), 4);
-    EXPECT_EQ(logo->sizeUnit(), TkxPictureSizeUnit::Percent);
+    EXPECT_EQ(text->SizeLength().Unit, TkxLengthUnit::Percent);
+    EXPECT_EQ(text->Size(), 4);
+    EXPECT_EQ(logo->SizeUnit(), TkxPictureSizeUnit::Percent);
     EXPECT_EQ(logo->LongSide().Value(), 15);
-    EXPECT_EQ(logo->OffsetX().Unit, TkxLengthUnit::Percent);
-    EXPECT_EQ(logo->offsetXValue(), 3);
-    EXPECT_EQ(logo->OffsetY().Unit, TkxLengthUnit::Pixels);
-    EXPECT_EQ(logo->hspaceValue(), 7);
+    EXPECT_EQ(logo->OffsetXLength().Unit, TkxLengthUnit::Percent);
+    EXPECT_EQ(logo->OffsetX(), 3);
+    EXPECT_EQ(logo->OffsetYLength().Unit, TkxLengthUnit::Pixels);
+    EXPECT_EQ(logo->HSpace(), 7);
     // Written again, the same block (the records before it may differ: a look read from a
     // file leaves out its Shape style's white stroke, the default from then on).
     const QByteArray again = loaded.Bytes();
@@ -415,8 +415,8 @@ TEST_F(LookFile, CutBeforeItsBlockALookReadsAsItselfWithoutTheNewSettings)
     ASSERT_TRUE(result.Complete) << result.Error.toStdString();
     EXPECT_EQ(result.WatermarksLoaded, 2);
     EXPECT_EQ(result.ExtensionsLoaded, 0);
-    EXPECT_EQ(ResizeOf(cut).modeValue(), TkxResizeMode::Canvas);
-    EXPECT_EQ(ResizeOf(cut).widthValue(), 2048);
+    EXPECT_EQ(ResizeOf(cut).Mode(), TkxResizeMode::Canvas);
+    EXPECT_EQ(ResizeOf(cut).Width(), 2048);
     // Written again, it is what the whole file gives before its block.
     TkxLook whole;
     whole.BuildDefaultChain();
@@ -430,8 +430,8 @@ TEST_F(LookFile, CutBeforeItsBlockALookReadsAsItselfWithoutTheNewSettings)
     over.BuildDefaultChain();
     ASSERT_TRUE(over.LoadBytes(bytes, "look.wmks").Complete);
     ASSERT_TRUE(over.LoadBytes(bytes.left(block), "cut.wmks").Complete);
-    EXPECT_EQ(ResizeOf(over).modeValue(), TkxResizeMode::Canvas);
-    EXPECT_EQ(ResizeOf(over).limitValue(), TkxResizeLimit::Any);
+    EXPECT_EQ(ResizeOf(over).Mode(), TkxResizeMode::Canvas);
+    EXPECT_EQ(ResizeOf(over).Limit(), TkxResizeLimit::Any);
 }
 
 TEST_F(LookFile, TheExtensionBlockSkipsWhatItDoesNotKnowAndStopsAtFaults)
@@ -477,7 +477,7 @@ TEST_F(LookFile, TheExtensionBlockSkipsWhatItDoesNotKnowAndStopsAtFaults)
         const TkxLookLoadResult result = target.LoadBytes(records + c.Tail, "look.wmks");
         EXPECT_EQ(result.Complete, c.Complete) << c.Name << ": " << result.Error.toStdString();
         EXPECT_EQ(result.StylesLoaded, 8) << c.Name;
-        EXPECT_EQ(ResizeOf(target).modeValue(),
+        EXPECT_EQ(ResizeOf(target).Mode(),
                   c.ModeRead ? TkxResizeMode::Fit : TkxResizeMode::Canvas)
             << c.Name;
         if (c.Reason) {
@@ -521,7 +521,7 @@ TEST_F(LookFile, ACutOrDamagedBlockIsRefusedWithItsOffsetAndAppliesNothing)
         const qint64 at = ErrorOffset(result);
         if (result.Complete || at < block || at > lastOffset || result.StylesLoaded != 8 ||
             result.WatermarksLoaded != 2 || result.ExtensionsLoaded != 0 ||
-            ResizeOf(target).modeValue() != TkxResizeMode::Canvas ||
+            ResizeOf(target).Mode() != TkxResizeMode::Canvas ||
             !result.Error.startsWith(QLatin1String("look.wmks: ")))
             return ::testing::AssertionFailure() << "loaded as: " << result.Error.toStdString();
         return ::testing::AssertionSuccess();
@@ -602,9 +602,9 @@ TEST_F(LookFile, StoredLooksWithABlockLoadAndAreSavedWithTheCheck)
         EXPECT_EQ(result.ExtensionsLoaded, file.Extensions) << file.File;
         const auto* text = dynamic_cast<TkxTextWatermark*>(look.Watermarks().at(0).get());
         ASSERT_TRUE(text) << file.File;
-        EXPECT_EQ(text->Size().Unit, TkxLengthUnit::Percent) << file.File;
-        EXPECT_EQ(text->sizeValue(), 4) << file.File;
-        EXPECT_EQ(ResizeOf(look).modeValue(), file.Mode) << file.File;
+        EXPECT_EQ(text->SizeLength().Unit, TkxLengthUnit::Percent) << file.File;
+        EXPECT_EQ(text->Size(), 4) << file.File;
+        EXPECT_EQ(ResizeOf(look).Mode(), file.Mode) << file.File;
 
         // Saved again, the block is of the version with the check, and reads back the same.
         const QByteArray again = look.Bytes();

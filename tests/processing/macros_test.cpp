@@ -1,10 +1,10 @@
 // Text macros: matching without regard to case for A–Z only, values that are never expanded
 // again, the picture's name, date, size and tags, and the macro picker.
-#include "img_data.h"
-#include "kx_bitmap.h"
+#include "picture_metadata.h"
+#include "bitmap.h"
 #include "macros.h"
 #include "test_support.h"
-#include "watermark_item.h"
+#include "picture_entry.h"
 
 #include <QLocale>
 
@@ -87,7 +87,7 @@ TEST(MacroExpand, DatesUseTheUsersFormatsAndTheZeroDateIsARealDate)
               QLocale().toString(date, QLocale::ShortFormat) + "|" +
                   QLocale().toString(date, QLocale::LongFormat));
 
-    entry.FileDate = TimgData::ZeroDateTime();
+    entry.FileDate = TkxPictureMetadata::ZeroDateTime();
     EXPECT_EQ(ExpandMacros("%longdate%", entry),
               QLocale().toString(QDate(1899, 12, 30), QLocale::LongFormat));
     EXPECT_FALSE(ExpandMacros("%longdate%", entry).isEmpty());
@@ -111,7 +111,7 @@ TEST(MacroExpand, SizeIsTheFilesAsTheCodecReportsItAskedEachTime)
 TEST(MacroExpand, ARealPicturesTagsAndSize)
 {
     const QString file = QStringLiteral("camera_canon_digital_ixus.jpg");
-    const TkxWatermarkItem entry(TestData(file));
+    const TkxPictureEntry entry(TestData(file));
     const QMap<QString, QString> truth = GroundTruth(file);
     EXPECT_EQ(ExpandMacros("%EXIF_Model%, %filename%, %imagesize%.%EXIF_GPSLatitude%", entry),
               truth["model"] + ", " + file + ", " + truth["width"] + "x" + truth["height"] + ".");

@@ -1,8 +1,8 @@
 // The eight styles on pixels: the worked examples of each kind's geometry, the mask and shape
 // cut-outs, and the control rules of their settings.
 #include "image_compare.h"
-#include "kx_canvas.h"
-#include "kx_color.h"
+#include "canvas.h"
+#include "color.h"
 #include "look.h"
 #include "render_stop.h"
 #include "style_items.h"
@@ -93,20 +93,20 @@ TEST(StyleResize, SettingsFollowTheirControls)
     TkxResizeItem r;
     EXPECT_FALSE(r.SetWidth(256));
     r.SetWidth(0);
-    EXPECT_EQ(r.widthValue(), 1);
+    EXPECT_EQ(r.Width(), 1);
     r.SetHeight(9000);
-    EXPECT_EQ(r.heightValue(), 5000);
+    EXPECT_EQ(r.Height(), 5000);
     // The proportion link follows the picture shown: 4000 × 3000.
     r.SetLinked(true, {4000, 3000});
     EXPECT_TRUE(r.EditWidth(800, {4000, 3000}));
-    EXPECT_EQ(r.heightValue(), 600);
+    EXPECT_EQ(r.Height(), 600);
     r.EditHeight(300, {4000, 3000});
-    EXPECT_EQ(r.widthValue(), 400);
+    EXPECT_EQ(r.Width(), 400);
     // Before any picture was shown the source is 1 × 1: the link makes both equal.
     TkxResizeItem fresh;
     fresh.SetWidth(800);
     EXPECT_TRUE(fresh.SetLinked(true, {1, 1}));
-    EXPECT_EQ(fresh.heightValue(), 800);
+    EXPECT_EQ(fresh.Height(), 800);
     EXPECT_FALSE(fresh.SetLinked(false, {1, 1})); // unchecking asks for no new render
 }
 
@@ -201,7 +201,7 @@ TEST(StyleEffects, GrowTheBitmapByTheirExtent)
 {
     struct Case {
         const char* Name;
-        std::unique_ptr<TkxActionItem> Item;
+        std::unique_ptr<TkxLookItem> Item;
         QSize Size;
         QPoint PictureAt;
     };
@@ -268,9 +268,9 @@ TEST(StyleEffects, SlidersClampLoadedAndSetValues)
 {
     TkxShadowItem shadow;
     shadow.SetDirection(300);
-    EXPECT_EQ(shadow.dirValue(), 280);
+    EXPECT_EQ(shadow.Direction(), 280);
     shadow.SetOpacity(1);
-    EXPECT_FLOAT_EQ(shadow.opacValue(), 0.9f);
+    EXPECT_FLOAT_EQ(shadow.Opacity(), 0.9f);
     TkxBevelItem bevel;
     bevel.SetSize(0);
     EXPECT_EQ(bevel.Size(), 1);
@@ -301,7 +301,7 @@ TEST_F(StyleMask, DarkCoversWithTheColourAndLightShowsThrough)
 {
     TkxMaskItem mask(Folder.Root());
     ASSERT_EQ(mask.MaskFiles().size(), 1);
-    EXPECT_EQ(mask.indexValue(), 0);
+    EXPECT_EQ(mask.Index(), 0);
     TkxBitmap bitmap(3, 1); // transparent: only the overlay is seen
     TkxRect chain = Whole(bitmap);
     mask.Apply(nullptr, bitmap, chain);
@@ -516,9 +516,9 @@ TEST(StyleSizes, PercentSizesRenderAlikeOnSmallAndLargePictures)
         reflection.SetOffset(percent ? 5 : 15);
         TkxBitmap bitmap = Disc(w, h);
         TkxRect chain = Whole(bitmap);
-        const auto styles = bevelOnly ? std::vector<TkxActionItem*>{&bevel}
-                                      : std::vector<TkxActionItem*>{&shadow, &glow, &reflection};
-        for (TkxActionItem* style : styles)
+        const auto styles = bevelOnly ? std::vector<TkxLookItem*>{&bevel}
+                                      : std::vector<TkxLookItem*>{&shadow, &glow, &reflection};
+        for (TkxLookItem* style : styles)
             style->Apply(nullptr, bitmap, chain);
         // The bevel's rim of 5 pixels does not grow with the picture: left out.
         return bevelOnly ? bitmap.Image().copy(5, 5, w, h) : bitmap.Image().copy();

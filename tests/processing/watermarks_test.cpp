@@ -2,9 +2,9 @@
 // and text kinds on pixels, their records and the picture string, and the offset limits that
 // come back from a render.
 #include "image_compare.h"
-#include "kx_brush_stream.h"
-#include "kx_canvas.h"
-#include "kx_color.h"
+#include "brush_stream.h"
+#include "canvas.h"
+#include "color.h"
 #include "look.h"
 #include "processor.h"
 #include "render_stop.h"
@@ -90,7 +90,7 @@ TkxBitmap Filled(int w, int h, TkxColor color)
     return b;
 }
 
-QByteArray Record(const TkxActionItem& item)
+QByteArray Record(const TkxLookItem& item)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -99,10 +99,10 @@ QByteArray Record(const TkxActionItem& item)
     return buffer.data();
 }
 
-int LoadCounting(TkxActionItem& item, const QByteArray& record)
+int LoadCounting(TkxLookItem& item, const QByteArray& record)
 {
     int changes = 0;
-    item.OnChange = [&](TkxActionItem*) {
+    item.OnChange = [&](TkxLookItem*) {
         ++changes;
     };
     TkxValueReader reader(record);
@@ -113,9 +113,9 @@ int LoadCounting(TkxActionItem& item, const QByteArray& record)
 }
 
 // Applies an item the way a render does: on a clone, whose findings are reported back.
-void Render(TkxActionItem& item, TkxBitmap& bitmap, const TkxPictureInfo* entry = nullptr)
+void Render(TkxLookItem& item, TkxBitmap& bitmap, const TkxPictureInfo* entry = nullptr)
 {
-    std::unique_ptr<TkxActionItem> clone = item.Clone();
+    std::unique_ptr<TkxLookItem> clone = item.Clone();
     TkxRect chain{0, 0, float(bitmap.Width()), float(bitmap.Height())};
     clone->Apply(entry, bitmap, chain);
     item.ReportRenderResult(*clone);
@@ -230,11 +230,11 @@ TEST(PlacementLimits, EveryPlacementSetsTheUpperOffsetLimitsFromTheBox)
     TkxPlacement p;
     p.SetOffsetX(500);
     Place(p, 300, 600, 200, 100);
-    EXPECT_EQ(p.offsetXValue(), 500);
+    EXPECT_EQ(p.OffsetX(), 500);
     EXPECT_TRUE(p.SetOffsetX(900));
-    EXPECT_EQ(p.offsetXValue(), 100);
+    EXPECT_EQ(p.OffsetX(), 100);
     p.SetOffsetX(-5000);
-    EXPECT_EQ(p.offsetXValue(), -1000);
+    EXPECT_EQ(p.OffsetX(), -1000);
 }
 
 TEST(PlacementTile, CentresAGridOfCopiesColumnByColumn)
@@ -325,7 +325,7 @@ TEST(PlacementFit, ScalesTheBoxIntoTheCentralArea)
         TkxPlacement p;
         p.SetMode(kxPlaceFit);
         p.SetArea(c.Area);
-        ASSERT_EQ(p.areaValue(), c.Area) << c.Name;
+        ASSERT_EQ(p.Area(), c.Area) << c.Name;
         const std::vector<PlacedCopy> copies = Place(p, 800, 600, c.W, c.H);
         ASSERT_EQ(copies.size(), c.Copies) << c.Name;
         if (copies.empty())
@@ -381,7 +381,7 @@ TEST(PlacementPercent, LengthsInPercentFollowTheShortEdge)
     // Switching the unit after a render keeps the length drawn: 2.5 % of 480 is 12 pixels.
     Place(position, 640, 480, 64, 32);
     position.SetOffsetXUnit(TkxLengthUnit::Pixels);
-    EXPECT_EQ(position.offsetXValue(), 12);
+    EXPECT_EQ(position.OffsetX(), 12);
 }
 
 // ---- Picture watermark -----------------------------------------------------------------------
@@ -392,8 +392,8 @@ TEST(WatermarkImage, ANewItemLeavesNoMarkAndItsBoxIsEmpty)
     EXPECT_EQ(item.Caption(), "Image Watermark");
     EXPECT_FALSE(item.HasEye());
     EXPECT_TRUE(item.Active());
-    EXPECT_EQ(item.pictureValue()->Width(), 1);
-    EXPECT_EQ(item.pictureValue()->Height(), 1);
+    EXPECT_EQ(item.Picture()->Width(), 1);
+    EXPECT_EQ(item.Picture()->Height(), 1);
 
     TkxBitmap bitmap = Filled(800, 600, 0xFF808080);
     TkxBitmap before;
@@ -554,24 +554,24 @@ TEST(WatermarkImage, TheRecordKeepsPicturePlacementScaleAndOpacityButNotTheAngle
     loaded.SetAngle(-20);
     EXPECT_EQ(LoadCounting(loaded, record), 1);
     EXPECT_TRUE(
-        ImagesMatch("image_watermark_record", loaded.pictureValue()->Image(), picture->Image()));
-    EXPECT_EQ(loaded.modeValue(), kxPlaceTile);
-    EXPECT_EQ(loaded.offsetXValue(), 12);
-    EXPECT_EQ(loaded.offsetYValue(), -34);
-    EXPECT_EQ(loaded.hspaceValue(), 5);
-    EXPECT_EQ(loaded.vspaceValue(), 6);
-    EXPECT_EQ(loaded.alignValue(), 7);
-    EXPECT_EQ(loaded.areaValue(), 0.55f);
-    EXPECT_EQ(loaded.scaleValue(), 0.3f);
-    EXPECT_EQ(loaded.opacityValue(), 0.4f);
-    EXPECT_EQ(loaded.angleValue(), -20);
+        ImagesMatch("image_watermark_record", loaded.Picture()->Image(), picture->Image()));
+    EXPECT_EQ(loaded.Mode(), kxPlaceTile);
+    EXPECT_EQ(loaded.OffsetX(), 12);
+    EXPECT_EQ(loaded.OffsetY(), -34);
+    EXPECT_EQ(loaded.HSpace(), 5);
+    EXPECT_EQ(loaded.VSpace(), 6);
+    EXPECT_EQ(loaded.Align(), 7);
+    EXPECT_EQ(loaded.Area(), 0.55f);
+    EXPECT_EQ(loaded.Scale(), 0.3f);
+    EXPECT_EQ(loaded.Opacity(), 0.4f);
+    EXPECT_EQ(loaded.Angle(), -20);
 
     // Loaded offsets go through the limits the last render found.
     TkxImageWatermark limited;
     limited.SetOffsetLimits(8, 8);
     LoadCounting(limited, record);
-    EXPECT_EQ(limited.offsetXValue(), 8);
-    EXPECT_EQ(limited.offsetYValue(), -34);
+    EXPECT_EQ(limited.OffsetX(), 8);
+    EXPECT_EQ(limited.OffsetY(), -34);
 }
 
 TEST(WatermarkImage, EveryByteSurvivesThePictureString)
@@ -649,7 +649,7 @@ TEST(WatermarkImage, PicturesGoAsPngOrJpegAndDamagedOnesFailTheRead)
                 << c.Name << ": " << e.Message().toStdString();
             EXPECT_EQ(e.Offset(), 2) << c.Name;
         }
-        EXPECT_EQ(item.pictureValue()->Width(), 1) << c.Name;
+        EXPECT_EQ(item.Picture()->Width(), 1) << c.Name;
     }
 }
 
@@ -709,7 +709,7 @@ TEST(WatermarkText, TheBoxIsTheMeasuredTextPlusItsMargins)
         item.SetItalic(c.Italic);
         item.SetBackVisible(false);
         TkxBitmap bitmap(800, 600);
-        std::unique_ptr<TkxActionItem> clone = item.Clone();
+        std::unique_ptr<TkxLookItem> clone = item.Clone();
         TkxRect chain{0, 0, 800, 600};
         clone->Apply(nullptr, bitmap, chain);
         item.ReportRenderResult(*clone);
@@ -835,7 +835,7 @@ TEST(WatermarkText, TheRecordKeepsEverythingButWhetherTheBackgroundShows)
     // The layout: text, mode, four floats, anchor, area, font, size, bold, italic, margin,
     // radius, opacity, angle, background, fill.
     TkxValueReader reader(record);
-    EXPECT_EQ(reader.ReadWideString(), item.textValue());
+    EXPECT_EQ(reader.ReadWideString(), item.Text());
     EXPECT_EQ(reader.ReadInteger(), kxPlaceFit);
     for (const float v : {-7.f, 33.f, 1.f, 2.f})
         EXPECT_EQ(reader.ReadFloat(), v);
@@ -856,26 +856,26 @@ TEST(WatermarkText, TheRecordKeepsEverythingButWhetherTheBackgroundShows)
 
     TkxTextWatermark loaded;
     EXPECT_EQ(LoadCounting(loaded, record), 1);
-    EXPECT_EQ(loaded.textValue(), item.textValue());
-    EXPECT_EQ(loaded.modeValue(), kxPlaceFit);
-    EXPECT_EQ(loaded.offsetXValue(), -7);
-    EXPECT_EQ(loaded.offsetYValue(), 33);
-    EXPECT_EQ(loaded.hspaceValue(), 1);
-    EXPECT_EQ(loaded.vspaceValue(), 2);
-    EXPECT_EQ(loaded.alignValue(), 5);
-    EXPECT_EQ(loaded.areaValue(), 0.55f);
-    EXPECT_EQ(loaded.fontValue(), "DejaVu Sans");
-    EXPECT_EQ(loaded.sizeValue(), 40);
-    EXPECT_TRUE(loaded.boldValue());
-    EXPECT_TRUE(loaded.italicValue());
-    EXPECT_EQ(loaded.marginValue(), 3);
-    EXPECT_EQ(loaded.radiusValue(), 20);
-    EXPECT_EQ(loaded.opacityValue(), 0.5f);
-    EXPECT_EQ(loaded.angleValue(), 30);
-    EXPECT_EQ(loaded.backValue().Style, kxBrushGradient);
-    EXPECT_EQ(loaded.backValue().Gradient, back.Gradient);
-    EXPECT_EQ(loaded.fillValue().Color, 0xFFFF0000u);
-    EXPECT_TRUE(loaded.backVisibleValue());
+    EXPECT_EQ(loaded.Text(), item.Text());
+    EXPECT_EQ(loaded.Mode(), kxPlaceFit);
+    EXPECT_EQ(loaded.OffsetX(), -7);
+    EXPECT_EQ(loaded.OffsetY(), 33);
+    EXPECT_EQ(loaded.HSpace(), 1);
+    EXPECT_EQ(loaded.VSpace(), 2);
+    EXPECT_EQ(loaded.Align(), 5);
+    EXPECT_EQ(loaded.Area(), 0.55f);
+    EXPECT_EQ(loaded.Font(), "DejaVu Sans");
+    EXPECT_EQ(loaded.Size(), 40);
+    EXPECT_TRUE(loaded.Bold());
+    EXPECT_TRUE(loaded.Italic());
+    EXPECT_EQ(loaded.Margin(), 3);
+    EXPECT_EQ(loaded.Radius(), 20);
+    EXPECT_EQ(loaded.Opacity(), 0.5f);
+    EXPECT_EQ(loaded.Angle(), 30);
+    EXPECT_EQ(loaded.Back().Style, kxBrushGradient);
+    EXPECT_EQ(loaded.Back().Gradient, back.Gradient);
+    EXPECT_EQ(loaded.Fill().Color, 0xFFFF0000u);
+    EXPECT_TRUE(loaded.BackVisible());
 
     // Its own record again changes nothing.
     EXPECT_EQ(LoadCounting(loaded, record), 0);
@@ -888,8 +888,8 @@ TEST(WatermarkText, TheTextColourIsAlwaysSolid)
     gradient.Style = kxBrushGradient;
     gradient.Color = 0xFF00FF00;
     EXPECT_TRUE(item.SetFill(gradient));
-    EXPECT_EQ(item.fillValue().Style, kxBrushSolid);
-    EXPECT_EQ(item.fillValue().Color, 0xFF00FF00u);
+    EXPECT_EQ(item.Fill().Style, kxBrushSolid);
+    EXPECT_EQ(item.Fill().Color, 0xFF00FF00u);
     EXPECT_FALSE(item.SetFill(gradient));
 }
 
@@ -915,9 +915,9 @@ TEST(WatermarkLook, BothKindsGoThroughALookFileByClassName)
     const auto* loadedImage = dynamic_cast<TkxImageWatermark*>(loaded.Watermarks()[0].get());
     const auto* loadedText = dynamic_cast<TkxTextWatermark*>(loaded.Watermarks()[1].get());
     ASSERT_TRUE(loadedImage && loadedText);
-    EXPECT_EQ(loadedImage->scaleValue(), 0.25f);
-    EXPECT_EQ(loadedImage->pictureValue()->Width(), 4);
-    EXPECT_EQ(loadedText->textValue(), "\u00A9 %filename%");
+    EXPECT_EQ(loadedImage->Scale(), 0.25f);
+    EXPECT_EQ(loadedImage->Picture()->Width(), 4);
+    EXPECT_EQ(loadedText->Text(), "\u00A9 %filename%");
 }
 
 TEST(WatermarkLook, TheOffsetLimitsOfARenderReachTheRealItem)
@@ -932,14 +932,14 @@ TEST(WatermarkLook, TheOffsetLimitsOfARenderReachTheRealItem)
     item->SetOffsetX(500);
 
     const QString file = QStringLiteral("camera_canon_digital_ixus.jpg"); // 640 × 480
-    TkxWatermarkItem entry(TestData(file));
+    TkxPictureEntry entry(TestData(file));
     processor.Select(&entry);
     ASSERT_TRUE(WaitFor([&] { return !processor.JobRunning(); }));
     ASSERT_TRUE(processor.PreviewError().isEmpty()) << processor.PreviewError().toStdString();
     EXPECT_EQ(item->OffsetXRange().Max, 540);
     EXPECT_EQ(item->OffsetYRange().Max, 430);
-    EXPECT_EQ(item->offsetXValue(), 500); // held until changed
+    EXPECT_EQ(item->OffsetX(), 500); // held until changed
     item->SetOffsetX(1000);
-    EXPECT_EQ(item->offsetXValue(), 540);
+    EXPECT_EQ(item->OffsetX(), 540);
     processor.Forget(&entry);
 }

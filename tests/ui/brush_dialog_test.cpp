@@ -6,7 +6,7 @@
 #include "color_square.h"
 #include "gradient_strip.h"
 #include "hue_strip.h"
-#include "kx_brush_stream.h"
+#include "brush_stream.h"
 #include "number_box.h"
 #include "test_support.h"
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-template <typename T> T* Find(const TwaterBrushDesign& form, const char* name)
+template <typename T> T* Find(const TkxBrushDesigner& form, const char* name)
 {
     T* widget = form.findChild<T*>(QLatin1String(name));
     EXPECT_NE(widget, nullptr) << name;
@@ -60,7 +60,7 @@ void Type(QWidget* box, const QString& text)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
-int VisibleTabs(const TwaterBrushDesign& form, QStringList* captions = nullptr)
+int VisibleTabs(const TkxBrushDesigner& form, QStringList* captions = nullptr)
 {
     const auto* tabs = Find<QTabWidget>(form, "brushTabControl");
     int n = 0;
@@ -79,15 +79,15 @@ TEST(BrushDialogTest, CancelLeavesTheBrushAsItWas)
     const TkxBrush original = GradientBrush();
     TkxBrush brush = original;
     const bool confirmed = ShowBrushDialog(
-        nullptr, brush, kxKindSolid | kxKindGradient | kxKindBitmap, [](TwaterBrushDesign& form) {
+        nullptr, brush, kxKindSolid | kxKindGradient | kxKindBitmap, [](TkxBrushDesigner& form) {
             // Change everything there is to change.
             Find<TkxAngleDial>(form, "gradAngle")->SetValue(45);
-            form.gradAngleChange();
+            form.GradientAngleChange();
             Type(Find<QLineEdit>(form, "textGradHex"), QStringLiteral("#FF00FFFF"));
             const TkxStatus loaded =
                 form.LoadBitmapFile(TestData(QStringLiteral("bmp_hopper_24bit.bmp")));
             EXPECT_TRUE(loaded) << loaded.Reason().toStdString();
-            form.tileModeListChange(2);
+            form.TileModeChange(2);
             Find<QTabWidget>(form, "brushTabControl")->setCurrentIndex(0);
             Type(Find<QLineEdit>(form, "textSolidHex"), QStringLiteral("#80FF0000"));
             EXPECT_EQ(form.EditedBrush()->Style, kxBrushSolid);
@@ -104,10 +104,10 @@ TEST(BrushDialogTest, OkAssignsTheEditedBrushOnceAtTheEnd)
     const TkxBrush original = brush;
     TkxBrush edited;
     const bool confirmed =
-        ShowBrushDialog(nullptr, brush, kxKindSolid | kxKindGradient, [&](TwaterBrushDesign& form) {
+        ShowBrushDialog(nullptr, brush, kxKindSolid | kxKindGradient, [&](TkxBrushDesigner& form) {
             Find<QTabWidget>(form, "brushTabControl")->setCurrentIndex(1);
             Find<TkxAngleDial>(form, "gradAngle")->SetValue(0);
-            form.gradAngleChange();
+            form.GradientAngleChange();
             // Nothing reaches the caller while the form is open.
             ExpectSameBrush(brush, original);
             edited = *form.EditedBrush();
@@ -136,7 +136,7 @@ TEST(BrushDialogTest, ColourTextShowsInTheBoxes)
     };
     for (const Case& c : cases) {
         TkxBrush brush(kxBrushSolid, 0xFF123456);
-        TwaterBrushDesign form;
+        TkxBrushDesigner form;
         form.SetShowStyles(kxKindSolid);
         form.SetEditedBrush(&brush);
         Type(Find<QLineEdit>(form, "textSolidHex"), c.Text);
@@ -157,7 +157,7 @@ TEST(BrushDialogTest, ColourTextShowsInTheBoxes)
 TEST(BrushDialogTest, BoxesAndSquareMakeTheSolidColour)
 {
     TkxBrush brush(kxBrushSolid, 0xFF0000FF);
-    TwaterBrushDesign form;
+    TkxBrushDesigner form;
     form.SetEditedBrush(&brush);
     form.resize(form.sizeHint());
 
@@ -199,11 +199,11 @@ TEST(BrushDialogTest, DialAnglesGiveTheGradientDirection)
     for (const Case& c : cases) {
         TkxBrush brush = GradientBrush();
         brush.Gradient.StartPosition = {0.3f, 0.3f};
-        TwaterBrushDesign form;
+        TkxBrushDesigner form;
         form.SetEditedBrush(&brush);
         auto* dial = Find<TkxAngleDial>(form, "gradAngle");
         dial->SetValue(c.Angle);
-        form.gradAngleChange();
+        form.GradientAngleChange();
         EXPECT_NEAR(brush.Gradient.StartPosition.X, c.Start.X, 1e-6f) << c.Angle;
         EXPECT_NEAR(brush.Gradient.StartPosition.Y, c.Start.Y, 1e-6f) << c.Angle;
         EXPECT_NEAR(brush.Gradient.StopPosition.X, c.Stop.X, 1e-6f) << c.Angle;
@@ -231,7 +231,7 @@ TEST(BrushDialogTest, OpeningAGradientSetsTheDialFromItsDirection)
         brush.Gradient.StartPosition = c.Start;
         brush.Gradient.StopPosition = c.Stop;
         const TkxGradient before = brush.Gradient;
-        TwaterBrushDesign form;
+        TkxBrushDesigner form;
         form.SetEditedBrush(&brush);
         auto* dial = Find<TkxAngleDial>(form, "gradAngle");
         EXPECT_NEAR(dial->Value(), c.Angle, 1e-4f) << c.Name;
@@ -242,11 +242,11 @@ TEST(BrushDialogTest, OpeningAGradientSetsTheDialFromItsDirection)
 
     TkxBrush radial = GradientBrush();
     radial.Gradient.Style = kxRadialGradient;
-    TwaterBrushDesign form;
+    TkxBrushDesigner form;
     form.SetEditedBrush(&radial);
     EXPECT_EQ(Find<QComboBox>(form, "gradKind")->currentText(), QStringLiteral("Radial"));
     EXPECT_TRUE(Find<TkxAngleDial>(form, "gradAngle")->isHidden());
-    form.gradKindChange(0);
+    form.GradientKindChange(0);
     EXPECT_EQ(radial.Gradient.Style, kxLinearGradient);
     EXPECT_FALSE(Find<TkxAngleDial>(form, "gradAngle")->isHidden());
 }
@@ -254,7 +254,7 @@ TEST(BrushDialogTest, OpeningAGradientSetsTheDialFromItsDirection)
 TEST(BrushDialogTest, SelectedGradientPointIsEditedInTheBoxes)
 {
     TkxBrush brush = GradientBrush();
-    TwaterBrushDesign form;
+    TkxBrushDesigner form;
     form.SetEditedBrush(&brush);
     form.resize(form.sizeHint());
     auto* editor = Find<TkxGradientStrip>(form, "gradEditor");
@@ -296,7 +296,7 @@ TEST(BrushDialogTest, CallersSeeOnlyTheTabsTheyOffer)
     };
     for (const Case& c : cases) {
         TkxBrush brush;
-        TwaterBrushDesign form;
+        TkxBrushDesigner form;
         form.SetShowStyles(c.Kinds);
         form.SetEditedBrush(&brush);
         QStringList captions;
@@ -307,7 +307,7 @@ TEST(BrushDialogTest, CallersSeeOnlyTheTabsTheyOffer)
     // A gradient brush given to a solid-only caller opens on "Solid", and what is confirmed
     // is what was shown.
     TkxBrush brush = GradientBrush();
-    EXPECT_TRUE(ShowBrushDialog(nullptr, brush, kxKindSolid, [](TwaterBrushDesign& form) {
+    EXPECT_TRUE(ShowBrushDialog(nullptr, brush, kxKindSolid, [](TkxBrushDesigner& form) {
         EXPECT_EQ(VisibleTabs(form), 1);
         EXPECT_EQ(Find<QTabWidget>(form, "brushTabControl")->currentIndex(), 0);
         return int(QDialog::Accepted);
@@ -320,7 +320,7 @@ TEST(BrushDialogTest, TexturePictureAndTileMode)
 {
     TkxBrush brush;
     brush.Style = kxBrushBitmap;
-    TwaterBrushDesign form;
+    TkxBrushDesigner form;
     form.SetEditedBrush(&brush);
     EXPECT_EQ(Find<QTabWidget>(form, "brushTabControl")->currentIndex(), 2);
     const auto before = brush.Bitmap.Bitmap;
@@ -355,7 +355,7 @@ TEST(BrushDialogTest, TileModesHaveReadableNamesAndKeepTheirStoredValues)
                  {QStringLiteral("Stretch"), kxWrapTileStretch, "kxWrapTileStretch"}};
     TkxBrush brush;
     brush.Style = kxBrushBitmap;
-    TwaterBrushDesign form;
+    TkxBrushDesigner form;
     form.SetEditedBrush(&brush);
     auto* tiles = Find<QComboBox>(form, "tileModeList");
     ASSERT_EQ(tiles->count(), 3);
@@ -372,7 +372,7 @@ TEST(BrushDialogTest, TileModesHaveReadableNamesAndKeepTheirStoredValues)
             << m.Shown.toStdString();
 
         TkxBrush shown = brush;
-        TwaterBrushDesign again;
+        TkxBrushDesigner again;
         again.SetEditedBrush(&shown);
         EXPECT_EQ(Find<QComboBox>(again, "tileModeList")->currentText(), m.Shown);
     }

@@ -28,11 +28,11 @@ protected:
     void SetUp() override
     {
         Look.BuildDefaultChain();
-        Chain = std::make_unique<TChainPanel>(Processor, TkxPanelContext{});
+        Chain = std::make_unique<TkxChainPanel>(Processor, TkxPanelContext{});
         Chain->resize(320, 600);
     }
 
-    TkxActionItem& Style(int i) { return *Look.Styles()[std::size_t(i)]; }
+    TkxLookItem& Style(int i) { return *Look.Styles()[std::size_t(i)]; }
     template <class T> T* Child(QWidget* parent, const char* name)
     {
         T* child = parent->findChild<T*>(QString::fromLatin1(name));
@@ -48,7 +48,7 @@ protected:
 
     TkxLook Look;
     TkxProcessor Processor{Look};
-    std::unique_ptr<TChainPanel> Chain;
+    std::unique_ptr<TkxChainPanel> Chain;
 };
 
 TEST_F(ChainArea, EveryStyleHasARowWithItsEyeAndADisabledPanel)
@@ -83,8 +83,8 @@ TEST_F(ChainArea, AddTextAndAddImageAppendWatermarksWithTheirPanels)
     Click("btnAddText");
     Click("btnAddImage");
     ASSERT_EQ(Look.Watermarks().size(), 2u);
-    TkxActionItem* text = Look.Watermarks()[0].get();
-    TkxActionItem* image = Look.Watermarks()[1].get();
+    TkxLookItem* text = Look.Watermarks()[0].get();
+    TkxLookItem* image = Look.Watermarks()[1].get();
     EXPECT_EQ(text->ClassName(), QStringLiteral("TkxTextWatermark"));
     EXPECT_EQ(image->ClassName(), QStringLiteral("TkxImageWatermark"));
     EXPECT_EQ(Chain->CurrentTab(), 1);
@@ -103,8 +103,8 @@ TEST_F(ChainArea, TheCloseButtonRemovesThatWatermarkOnly)
     Click("btnAddText");
     Click("btnAddText");
     Click("btnAddImage");
-    TkxActionItem* second = Look.Watermarks()[1].get();
-    TkxActionItem* third = Look.Watermarks()[2].get();
+    TkxLookItem* second = Look.Watermarks()[1].get();
+    TkxLookItem* third = Look.Watermarks()[2].get();
     QTest::mouseClick(Child<QToolButton>(Chain->RowOf(second), "btnClose"), Qt::LeftButton);
     Settle();
     ASSERT_EQ(Look.Watermarks().size(), 2u);
@@ -120,7 +120,7 @@ TEST_F(ChainArea, RemovingAWatermarkWhileItsBoxIsBeingEditedIsSafe)
     Chain->show();
     QApplication::setActiveWindow(Chain.get());
     Click("btnAddText");
-    TkxActionItem* text = Look.Watermarks()[0].get();
+    TkxLookItem* text = Look.Watermarks()[0].get();
     auto* box = Child<TkxNumberBox>(Chain->RowOf(text), "boxOffsetX");
     auto* edit = box->findChild<QLineEdit*>();
     box->setFocus();
@@ -200,7 +200,7 @@ TEST_F(ChainArea, AFinishedPreviewShowsTheNewOffsetLimits)
     auto logo = std::make_shared<TkxBitmap>(200, 100);
     image.SetPicture(logo);
     image.SetScale(0.5f);
-    TkxWatermarkItem entry(TestData(QStringLiteral("png_rgba_toucan.png")));
+    TkxPictureEntry entry(TestData(QStringLiteral("png_rgba_toucan.png")));
     Processor.Select(&entry);
     ASSERT_TRUE(WaitFor([this] { return !Processor.JobRunning(); }));
     ASSERT_TRUE(Processor.PreviewError().isEmpty()) << Processor.PreviewError().toStdString();

@@ -18,8 +18,8 @@ protected:
     TempFolder Folder;
     TkxLook Look;
     TkxProcessor Processor{Look};
-    TPreviewView View{Processor};
-    TfrmCrop Crop{Processor};
+    TkxPreviewView View{Processor};
+    TkxCropWindow Crop{Processor};
     TRenderedPicture Pictures{Processor};
 };
 
@@ -36,14 +36,14 @@ TEST_P(CropLeftHalf, SelectionOverTheLeftHalfCropsTheLeftHalfOfTheTurnedPicture)
 {
     const HalfCase& c = GetParam();
     const QString file = MakePicture(Folder, QStringLiteral("p.png"), 640, 480);
-    auto entry = std::make_unique<TkxWatermarkItem>(file);
+    auto entry = std::make_unique<TkxPictureEntry>(file);
     entry->Angle = c.Angle;
     Processor.Select(entry.get());
     ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
     ASSERT_EQ(Processor.WorkBitmap().Width(), int(c.TurnedWidth));
 
     int cropChanges = 0;
-    QObject::connect(&Crop, &TfrmCrop::CropChanged, [&] {
+    QObject::connect(&Crop, &TkxCropWindow::CropChanged, [&] {
         ++cropChanges;
         Processor.StartPreview();
         View.SetZoom(1.0f);
@@ -114,7 +114,7 @@ TEST_F(CropWindowTest, ResetAndApplyByButtonAndKey)
 {
     auto& entry = Pictures.Show(MakePicture(Folder, QStringLiteral("p.jpg"), 500, 400));
     int cropChanges = 0;
-    QObject::connect(&Crop, &TfrmCrop::CropChanged, [&] { ++cropChanges; });
+    QObject::connect(&Crop, &TkxCropWindow::CropChanged, [&] { ++cropChanges; });
     Crop.ToggleShown();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Crop));
     ASSERT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
@@ -166,7 +166,7 @@ TEST_P(CropPlacement, BesideThePreviewNeverOverIt)
     const PlacementCase& c = GetParam();
     const QRect screen(0, 0, 1600, 1000);
     const QRect placed =
-        TfrmCrop::Placement(QSize(430, 420), QSize(300, 240), c.Avoid, screen, c.Rather);
+        TkxCropWindow::Placement(QSize(430, 420), QSize(300, 240), c.Avoid, screen, c.Rather);
     EXPECT_EQ(placed, c.Expected) << c.Name;
     EXPECT_TRUE(screen.contains(placed)) << c.Name;
     if (c.Avoid != screen) {
@@ -196,22 +196,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CropMapping, BothDirectionsGoThroughTheBoxSize)
 {
     const QSizeF picture(3000, 4000);
-    const QRect box = TfrmCrop::PictureBox(picture, QRect(30, 50, 370, 283));
+    const QRect box = TkxCropWindow::PictureBox(picture, QRect(30, 50, 370, 283));
     EXPECT_EQ(box.height(), 283);
     EXPECT_EQ(box.width(), 212); // round(3000 / (4000 / 283))
     const TkxRect crop{300, 1000, 1800, 3000};
-    const QRectF sel = TfrmCrop::CropToSelection(crop, picture, QSizeF(box.size()));
-    const TkxRect back = TfrmCrop::SelectionToCrop(sel, picture, QSizeF(box.size()));
+    const QRectF sel = TkxCropWindow::CropToSelection(crop, picture, QSizeF(box.size()));
+    const TkxRect back = TkxCropWindow::SelectionToCrop(sel, picture, QSizeF(box.size()));
     EXPECT_NEAR(back.Left, crop.Left, 1e-3);
     EXPECT_NEAR(back.Top, crop.Top, 1e-3);
     EXPECT_NEAR(back.Right, crop.Right, 1e-3);
     EXPECT_NEAR(back.Bottom, crop.Bottom, 1e-3);
 
     // A picture smaller than the area keeps its size, and the mapping is then one to one.
-    const QRect small = TfrmCrop::PictureBox(QSizeF(100, 80), QRect(30, 50, 370, 283));
+    const QRect small = TkxCropWindow::PictureBox(QSizeF(100, 80), QRect(30, 50, 370, 283));
     EXPECT_EQ(small.size(), QSize(100, 80));
     EXPECT_EQ(
-        TfrmCrop::SelectionToCrop(QRectF(10, 20, 30, 40), QSizeF(100, 80), QSizeF(small.size())),
+        TkxCropWindow::SelectionToCrop(QRectF(10, 20, 30, 40), QSizeF(100, 80), QSizeF(small.size())),
         (TkxRect{10, 20, 40, 60}));
 }
 

@@ -71,7 +71,7 @@ protected:
         TkxWindowOptions options;
         options.SettingsFile = FTemp.Path(QStringLiteral("window.ini"));
         options.Animations = false;
-        FWindow = std::make_unique<TfrmWatermark>(options);
+        FWindow = std::make_unique<TkxMainWindow>(options);
         FWindow->show();
         FWindow->Dialogs.ShowPlan = [](QWidget*, const std::vector<TkxBatchResult>&) {
         };
@@ -157,7 +157,7 @@ protected:
     }
 
     TempFolder FTemp;
-    std::unique_ptr<TfrmWatermark> FWindow;
+    std::unique_ptr<TkxMainWindow> FWindow;
 };
 
 // A folder typed into the box answers "Please select destination folder." as it is typed, and
@@ -167,7 +167,7 @@ TEST_F(GenerationCommandTest, TheDestinationHintGoesAsAFolderIsTyped)
     FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
     Settle();
     FWindow->GenerateClick();
-    TGenerationPanel* panel = FWindow->GenerationPanel();
+    TkxGenerationPanel* panel = FWindow->GenerationPanel();
     auto* folder = Child<QLineEdit>("textDestFolder");
     // Beside the originals, the outputs need a name of their own.
     Child<QLineEdit>("textSuffix")->setText(QStringLiteral("_wm"));
@@ -276,7 +276,7 @@ TEST_F(GenerationCommandTest, TheLookIsNamedWhileItsFileHoldsIt)
     FWindow->PictureList()->SetSelectedIndex(0);
     Settle();
     FWindow->GenerateClick();
-    TGenerationPanel* panel = FWindow->GenerationPanel();
+    TkxGenerationPanel* panel = FWindow->GenerationPanel();
     const QString out = FTemp.Path(QStringLiteral("out"));
 
     QStringList words = ShellWords(CopyCommandInto(out));

@@ -15,7 +15,7 @@ namespace {
 
 TEST(GenerationPanel, MetadataAndLocationChoicesReachTheOptions)
 {
-    TGenerationPanel panel;
+    TkxGenerationPanel panel;
     panel.SetAnimated(false);
     panel.resize(900, 700);
     panel.Open();
@@ -70,7 +70,7 @@ TEST(GenerationPanel, MetadataAndLocationChoicesReachTheOptions)
 
 TEST(GenerationPanel, TheColourChoiceEmbedsItsProfileAndBmpAndGifStaySrgb)
 {
-    TGenerationPanel panel;
+    TkxGenerationPanel panel;
     panel.SetAnimated(false);
     panel.Open();
     auto* colour = panel.findChild<QComboBox*>(QStringLiteral("listColourProfile"));

@@ -91,7 +91,7 @@ TEST(HelpWindow, PicturesFollowThePageWidthAndThePageOpensAtTheTop)
     html.write("</body></html>");
     html.close();
 
-    THelpWindow help(html.fileName());
+    TkxHelpWindow help(html.fileName());
     help.resize(640, 480);
     help.show();
     QApplication::processEvents();
@@ -153,10 +153,10 @@ TEST(HelpWindow, NoLauncherMeansTheOwnWindowAndNoWarning)
     options.Animations = false;
     {
         MessageCatcher catcher;
-        TfrmWatermark window(options);
+        TkxMainWindow window(options);
         window.show();
         window.HelpClick();
-        auto* help = window.findChild<THelpWindow*>(QStringLiteral("dialogManual"));
+        auto* help = window.findChild<TkxHelpWindow*>(QStringLiteral("dialogManual"));
         ASSERT_NE(help, nullptr);
         EXPECT_TRUE(help->isVisible());
         EXPECT_TRUE(help->Browser()->toPlainText().contains(QLatin1String("Generating")));
@@ -173,7 +173,7 @@ TEST(AboutBox, SaysWhatItIsAndComesAndGoesWithoutWarnings)
     TempFolder temp;
     TkxWindowOptions options;
     options.SettingsFile = temp.Path(QStringLiteral("window.ini"));
-    TfrmWatermark window(options);
+    TkxMainWindow window(options);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // A picture shown: the preview's half-transparent buttons lie under the box as it fades.
@@ -182,7 +182,7 @@ TEST(AboutBox, SaysWhatItIsAndComesAndGoesWithoutWarnings)
         WaitFor([&] { return window.Processor().Selected() && !window.Processor().JobRunning(); }));
     QApplication::processEvents();
     MessageCatcher catcher;
-    TAboutOverlay* about = window.AboutOverlay();
+    TkxAboutOverlay* about = window.AboutOverlay();
     for (int round = 0; round < 2; ++round) {
         window.AboutClick();
         ASSERT_TRUE(WaitFor([&] { return about->isVisible(); }));

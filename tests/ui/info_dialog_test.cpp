@@ -3,7 +3,7 @@
 #include "info_dialog.h"
 #include "macros.h"
 #include "test_support.h"
-#include "watermark_item.h"
+#include "picture_entry.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -13,13 +13,13 @@
 
 namespace {
 
-QStringList Row(const TfrmInfo& dialog, int index)
+QStringList Row(const TkxInfoDialog& dialog, int index)
 {
     const QTreeWidgetItem* item = dialog.InfoList()->topLevelItem(index);
     return item ? QStringList{item->text(0), item->text(1)} : QStringList{};
 }
 
-int RowOf(const TfrmInfo& dialog, const QString& name)
+int RowOf(const TkxInfoDialog& dialog, const QString& name)
 {
     for (int i = 0; i < dialog.InfoList()->topLevelItemCount(); ++i) {
         if (dialog.InfoList()->topLevelItem(i)->text(0) == name)
@@ -28,7 +28,7 @@ int RowOf(const TfrmInfo& dialog, const QString& name)
     return -1;
 }
 
-void DoubleClickRow(TfrmInfo& dialog, int index)
+void DoubleClickRow(TkxInfoDialog& dialog, int index)
 {
     QTreeWidget* list = dialog.InfoList();
     QTreeWidgetItem* item = list->topLevelItem(index);
@@ -42,14 +42,14 @@ void DoubleClickRow(TfrmInfo& dialog, int index)
 
 TEST(InfoDialog, ListsExifTagsThenIptcTagsAsNameAndValue)
 {
-    TkxWatermarkItem entry(TestData("iptc_fujifilm_s1pro.jpg"));
-    TfrmInfo dialog;
+    TkxPictureEntry entry(TestData("iptc_fujifilm_s1pro.jpg"));
+    TkxInfoDialog dialog;
     dialog.FillInfoDialog(entry);
 
     // Exactly the reader's EXIF tags, then its IPTC tags, in the reader's order.
-    const TimgData& reader = entry.ExifData();
+    const TkxPictureMetadata& reader = entry.ExifData();
     QList<QStringList> expected;
-    for (const TimgData::Tag& tag : reader.ExifTags())
+    for (const TkxPictureMetadata::Tag& tag : reader.ExifTags())
         expected.push_back({tag.Description, tag.Value});
     const int exifCount = int(expected.size());
     for (int i = 0; i < reader.IptcTagCount(); ++i)
@@ -69,10 +69,10 @@ TEST(InfoDialog, ListsExifTagsThenIptcTagsAsNameAndValue)
 
 TEST(InfoDialog, ValueIsTheWholeRestAfterTheFirstEquals)
 {
-    TkxWatermarkItem entry(TestData("iptc_fujifilm_s1pro.jpg"));
+    TkxPictureEntry entry(TestData("iptc_fujifilm_s1pro.jpg"));
     entry.TagLines.append("Equation=a=b=c");
     entry.TagLines.append("Empty Value=");
-    TfrmInfo dialog;
+    TkxInfoDialog dialog;
     dialog.FillInfoDialog(entry);
     const int last = dialog.InfoList()->topLevelItemCount() - 1;
     EXPECT_EQ(Row(dialog, last - 1), QStringList({"Equation", "a=b=c"}));
@@ -83,8 +83,8 @@ TEST(InfoDialog, PictureWithoutMetadataGivesAnEmptyListAndNoTag)
 {
     for (const char* file : {"no_metadata_hopper.jpg", "not_an_image.jpg"}) {
         SCOPED_TRACE(file);
-        TkxWatermarkItem entry(TestData(file));
-        TfrmInfo dialog;
+        TkxPictureEntry entry(TestData(file));
+        TkxInfoDialog dialog;
         dialog.FillInfoDialog(entry);
         dialog.SetSelectMode(true);
         EXPECT_EQ(dialog.InfoList()->topLevelItemCount(), 0);
@@ -97,8 +97,8 @@ TEST(InfoDialog, PictureWithoutMetadataGivesAnEmptyListAndNoTag)
 // The chosen row becomes "%EXIF_<name>%", which must expand back to that row's value.
 TEST(InfoDialog, DoubleClickInSelectionModeChoosesTheRowForTheMacro)
 {
-    TkxWatermarkItem entry(TestData("iptc_fujifilm_s1pro.jpg"));
-    TfrmInfo dialog;
+    TkxPictureEntry entry(TestData("iptc_fujifilm_s1pro.jpg"));
+    TkxInfoDialog dialog;
     dialog.FillInfoDialog(entry);
     dialog.SetSelectMode(true);
     dialog.show();
@@ -118,8 +118,8 @@ TEST(InfoDialog, DoubleClickInSelectionModeChoosesTheRowForTheMacro)
 
 TEST(InfoDialog, ViewingModeHasNoSelectAndADoubleClickDoesNotClose)
 {
-    TkxWatermarkItem entry(TestData("iptc_fujifilm_s1pro.jpg"));
-    TfrmInfo dialog;
+    TkxPictureEntry entry(TestData("iptc_fujifilm_s1pro.jpg"));
+    TkxInfoDialog dialog;
     // A selection run first, then the "Info" button's use of the same kind of dialog.
     dialog.SetSelectMode(true);
     dialog.SetSelectMode(false);
@@ -136,8 +136,8 @@ TEST(InfoDialog, ViewingModeHasNoSelectAndADoubleClickDoesNotClose)
 
 TEST(InfoDialog, CancelOrNoSelectedRowGivesNoTag)
 {
-    TkxWatermarkItem entry(TestData("iptc_fujifilm_s1pro.jpg"));
-    TfrmInfo dialog;
+    TkxPictureEntry entry(TestData("iptc_fujifilm_s1pro.jpg"));
+    TkxInfoDialog dialog;
     dialog.FillInfoDialog(entry);
     dialog.SetSelectMode(true);
 
@@ -173,7 +173,7 @@ TEST(InfoDialog, HeadersWholeNamesAndTheSizeIsKept)
 {
     const QString name = QStringLiteral("Components Configuration");
     {
-        TfrmInfo dialog;
+        TkxInfoDialog dialog;
         EXPECT_FALSE(dialog.InfoList()->isHeaderHidden());
         EXPECT_EQ(dialog.InfoList()->headerItem()->text(0), QStringLiteral("Tag"));
         EXPECT_EQ(dialog.InfoList()->headerItem()->text(1), QStringLiteral("Value"));
@@ -185,6 +185,6 @@ TEST(InfoDialog, HeadersWholeNamesAndTheSizeIsKept)
         dialog.resize(700, 530);
         dialog.CloseButton()->click();
     }
-    TfrmInfo again;
+    TkxInfoDialog again;
     EXPECT_EQ(again.size(), QSize(700, 530));
 }

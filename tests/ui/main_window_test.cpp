@@ -52,7 +52,7 @@ protected:
         TkxWindowOptions options;
         options.SettingsFile = FTemp.Path(QStringLiteral("window.ini"));
         options.Animations = false;
-        FWindow = std::make_unique<TfrmWatermark>(options);
+        FWindow = std::make_unique<TkxMainWindow>(options);
         FWindow->show();
         // No dialog may open in a test: an unexpected one answers "cancel".
         FWindow->Dialogs.PickPictureFolder = [](QWidget*) {
@@ -100,7 +100,7 @@ protected:
         return FWindow->findChild<T*>(QString::fromLatin1(name));
     }
     QWidget* Central() const { return Child<QWidget>("layerThumb"); }
-    TPictureList& List() const { return *FWindow->PictureList(); }
+    TkxPictureList& List() const { return *FWindow->PictureList(); }
 
     QString MessageText() const
     {
@@ -115,7 +115,7 @@ protected:
     }
 
     TempFolder FTemp;
-    std::unique_ptr<TfrmWatermark> FWindow;
+    std::unique_ptr<TkxMainWindow> FWindow;
 };
 
 // ---- What is enabled when --------------------------------------------------------------------
@@ -221,13 +221,13 @@ TEST_F(MainWindowTest, DropAcceptsByTheFirstNameAndAddsOnlyPictures)
         return data;
     };
 
-    EXPECT_FALSE(TfrmWatermark::CanDropPaths(mime({text, picture}).get()));
-    EXPECT_FALSE(TfrmWatermark::CanDropPaths(mime({}).get()));
-    EXPECT_FALSE(TfrmWatermark::CanDropPaths(mime({FTemp.Path(QStringLiteral("gone.jpg"))}).get()));
-    EXPECT_TRUE(TfrmWatermark::CanDropPaths(mime({FTemp.Root()}).get())); // a folder
+    EXPECT_FALSE(TkxMainWindow::CanDropPaths(mime({text, picture}).get()));
+    EXPECT_FALSE(TkxMainWindow::CanDropPaths(mime({}).get()));
+    EXPECT_FALSE(TkxMainWindow::CanDropPaths(mime({FTemp.Path(QStringLiteral("gone.jpg"))}).get()));
+    EXPECT_TRUE(TkxMainWindow::CanDropPaths(mime({FTemp.Root()}).get())); // a folder
 
     // A drag from a file manager onto the drop target, as the window receives it.
-    TDropTarget* target = FWindow->DropTarget();
+    TkxDropTarget* target = FWindow->DropTarget();
     const auto accepted = mime({picture, text});
     const QPoint centre = target->rect().center();
     QDragEnterEvent enter(centre, Qt::CopyAction, accepted.get(), Qt::LeftButton, Qt::NoModifier);
@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, LookRoundTripRestoresStylesAndAppendsWatermarks)
 {
     TkxLook& look = FWindow->Look();
     look.AddWatermark(std::make_unique<TkxTextWatermark>());
-    TkxActionItem* shadow = look.Styles().at(5).get();
+    TkxLookItem* shadow = look.Styles().at(5).get();
     shadow->SetActive(true);
 
     // Through the command, as the dialog answers: the extension is added.
@@ -342,7 +342,7 @@ TEST(LookExtension, IsAddedOnlyWhenTheNameHasNone)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TfrmWatermark::WithLookExtension(QString::fromLatin1(c.Given)),
+        EXPECT_EQ(TkxMainWindow::WithLookExtension(QString::fromLatin1(c.Given)),
                   QString::fromLatin1(c.Expected))
             << c.Given;
 }
@@ -353,7 +353,7 @@ TEST_F(MainWindowTest, StartValidatesTheOptionsWordForWord)
 {
     FWindow->AddPaths({Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("a.jpg"))});
     Settle();
-    TGenerationPanel* panel = FWindow->GenerationPanel();
+    TkxGenerationPanel* panel = FWindow->GenerationPanel();
     const struct Case {
         const char* Name;
         std::function<void()> Set;
@@ -677,13 +677,13 @@ TEST_F(MainWindowTest, NamesArriveAfterTheClickReturns)
 
     TTestApplication::ResetNesting();
     Child<QPushButton>("btnPlanNames")->click();
-    auto* dialog = FWindow->findChild<TfrmNames*>();
+    auto* dialog = FWindow->findChild<TkxNamesDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->isModal());
     EXPECT_EQ(dialog->NameList()->topLevelItemCount(), 0) << "the plan comes later";
     ASSERT_TRUE(WaitFor([&] { return !dialog->Planning(); }));
-    EXPECT_EQ(dialog->NameList()->topLevelItem(0)->text(TfrmNames::ColumnOutput),
+    EXPECT_EQ(dialog->NameList()->topLevelItem(0)->text(TkxNamesDialog::ColumnOutput),
               QStringLiteral("FinePixS1Pro_0.jpg"));
     EXPECT_EQ(dialog->NameList()->topLevelItemCount(), 3);
     EXPECT_LE(TTestApplication::DeepestNesting(), 1);
@@ -834,7 +834,7 @@ TEST_F(MainWindowTest, SplitterPositionsAreRemembered)
     TkxWindowOptions options;
     options.SettingsFile = FTemp.Path(QStringLiteral("window.ini"));
     options.Animations = false;
-    TfrmWatermark again(options);
+    TkxMainWindow again(options);
     again.show();
     QApplication::processEvents();
     EXPECT_EQ(again.findChild<QSplitter*>(QStringLiteral("splitter"))->sizes(), sizes);

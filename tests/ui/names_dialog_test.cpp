@@ -48,12 +48,12 @@ TEST_P(NamesDialogRows, ShowSourceOutputAndWhatHappens)
     pictures[2].FileName = temp.Path("in/trip/a.jpg");
     const std::vector<TkxBatchResult> plan = TkxBatchGenerator(options).Plan(pictures);
 
-    TfrmNames dialog(plan);
+    TkxNamesDialog dialog(plan);
     QTreeWidget* list = dialog.NameList();
     ASSERT_EQ(list->columnCount(), 3);
     EXPECT_FALSE(list->isHeaderHidden());
-    EXPECT_EQ(list->headerItem()->text(TfrmNames::ColumnSource), QStringLiteral("Picture"));
-    EXPECT_EQ(list->header()->sectionResizeMode(TfrmNames::ColumnOutput), QHeaderView::Interactive);
+    EXPECT_EQ(list->headerItem()->text(TkxNamesDialog::ColumnSource), QStringLiteral("Picture"));
+    EXPECT_EQ(list->header()->sectionResizeMode(TkxNamesDialog::ColumnOutput), QHeaderView::Interactive);
     EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
     ASSERT_EQ(list->topLevelItemCount(), int(c.Rows.size()));
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -61,9 +61,9 @@ TEST_P(NamesDialogRows, ShowSourceOutputAndWhatHappens)
         EXPECT_EQ((QStringList{row->text(0), row->text(1), row->text(2)}), c.Rows[std::size_t(i)])
             << c.Name << " row " << i;
         // The full paths are in the tool tips.
-        EXPECT_EQ(row->toolTip(TfrmNames::ColumnSource),
+        EXPECT_EQ(row->toolTip(TkxNamesDialog::ColumnSource),
                   QDir::toNativeSeparators(plan[std::size_t(i)].Source));
-        EXPECT_EQ(row->toolTip(TfrmNames::ColumnOutput),
+        EXPECT_EQ(row->toolTip(TkxNamesDialog::ColumnOutput),
                   QDir::toNativeSeparators(plan[std::size_t(i)].Output));
     }
 }
@@ -94,12 +94,12 @@ TEST(NamesDialog, FailureAndEmptyPlan)
     failed.Source = QStringLiteral("/photos/x.jpg");
     failed.Result = TkxBatchResult::Status::Failed;
     failed.Message = QStringLiteral("/out/x.jpg: is a source picture of this run: never replaced");
-    TfrmNames dialog({failed});
+    TkxNamesDialog dialog({failed});
     ASSERT_EQ(dialog.NameList()->topLevelItemCount(), 1);
-    EXPECT_EQ(dialog.NameList()->topLevelItem(0)->text(TfrmNames::ColumnOutcome),
+    EXPECT_EQ(dialog.NameList()->topLevelItem(0)->text(TkxNamesDialog::ColumnOutcome),
               "Not written: " + failed.Message);
 
-    TfrmNames none({});
+    TkxNamesDialog none({});
     const auto labels = none.NameList()->viewport()->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_FALSE(labels.first()->isHidden());
@@ -140,7 +140,7 @@ protected:
 
 TEST_F(NamesDialogTask, RowsArriveWhileTheDialogAnswers)
 {
-    TfrmNames dialog(*GatedTask());
+    TkxNamesDialog dialog(*GatedTask());
     dialog.show();
     EXPECT_TRUE(dialog.Planning());
     EXPECT_TRUE(EventLoopAnswers(&dialog));
@@ -155,7 +155,7 @@ TEST_F(NamesDialogTask, RowsArriveWhileTheDialogAnswers)
     FGate.release(); // the second
     ASSERT_TRUE(WaitFor([&] { return !dialog.Planning(); }));
     ASSERT_EQ(dialog.NameList()->topLevelItemCount(), 2);
-    EXPECT_EQ(dialog.NameList()->topLevelItem(1)->text(TfrmNames::ColumnOutput), "b.jpg");
+    EXPECT_EQ(dialog.NameList()->topLevelItem(1)->text(TkxNamesDialog::ColumnOutput), "b.jpg");
     EXPECT_FALSE(dialog.PlanProgress()->isVisible());
 }
 
@@ -166,7 +166,7 @@ TEST_F(NamesDialogTask, ClosingWhilePlanningDropsThePlan)
     QObject receiver;
     bool arrived = false;
     QObject::connect(task, &TkxPlanTask::Finished, &receiver, [&] { arrived = true; });
-    auto* dialog = new TfrmNames(*task);
+    auto* dialog = new TkxNamesDialog(*task);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     EXPECT_TRUE(EventLoopAnswers(dialog));

@@ -1,5 +1,5 @@
 #include "image_compare.h"
-#include "kx_bitmap.h"
+#include "bitmap.h"
 #include "picture_list.h"
 #include "picture_set.h"
 #include "views_test_support.h"
@@ -42,7 +42,7 @@ TEST(PictureList, SupportedFilesGoByTheirWholeExtensionInAnyCase)
         {"photo.jxl", false},
     };
     for (const auto& [name, supported] : cases)
-        EXPECT_EQ(TPictureList::IsSupported(QString::fromLatin1(name)), supported) << name;
+        EXPECT_EQ(TkxPictureList::IsSupported(QString::fromLatin1(name)), supported) << name;
 }
 
 TEST(PictureList, AddingAFolderTakesItsPicturesOnlyAndRowsShowTypeAndSize)
@@ -59,9 +59,9 @@ TEST(PictureList, AddingAFolderTakesItsPicturesOnlyAndRowsShowTypeAndSize)
     QFile::copy(Landscape(), folder.Path(QStringLiteral("sub.jpg/inside.jpg")));
 
     TkxPictureSet pictures;
-    TPictureList list(pictures);
-    QSignalSpy counts(&list, &TPictureList::CountChanged);
-    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    TkxPictureList list(pictures);
+    QSignalSpy counts(&list, &TkxPictureList::CountChanged);
+    QSignalSpy selections(&list, &TkxPictureList::SelectionChanged);
     list.AddFolder(folder.Root());
     ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     ASSERT_EQ(list.Count(), 3);
@@ -77,7 +77,7 @@ TEST(PictureList, AddingAFolderTakesItsPicturesOnlyAndRowsShowTypeAndSize)
     // The step after adding selects the first picture, and later adds keep the selection.
     EXPECT_TRUE(list.SelectFirstIfNone());
     ASSERT_EQ(selections.count(), 1);
-    EXPECT_EQ(selections.at(0).at(0).value<TkxWatermarkItem*>(), list.At(0));
+    EXPECT_EQ(selections.at(0).at(0).value<TkxPictureEntry*>(), list.At(0));
     list.SetSelectedIndex(2);
     EXPECT_EQ(list.AddFiles({Landscape(), folder.Path(QStringLiteral("readme.txt")),
                              QStringLiteral("/nowhere/missing.txt")}),
@@ -113,7 +113,7 @@ TEST(PictureList, FoldersAreListedOffTheMainThreadInTheirTurn)
     pictures.WorkerGate = [&gate] {
         gate.tryAcquire(1, 60000);
     };
-    TPictureList list(pictures);
+    TkxPictureList list(pictures);
     const auto answers = [&list] {
         bool answered = false;
         QMetaObject::invokeMethod(
@@ -150,24 +150,24 @@ TEST_P(PictureListRemove, TheSelectionKeepsItsPlaceOrMovesToTheNewLastRow)
 {
     const RemoveCase& c = GetParam();
     TkxPictureSet pictures;
-    TPictureList list(pictures);
+    TkxPictureList list(pictures);
     for (int i = 0; i < c.Rows; ++i)
         list.AddFiles({Landscape()});
     ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
-    std::vector<TkxWatermarkItem*> original;
+    std::vector<TkxPictureEntry*> original;
     for (int i = 0; i < c.Rows; ++i)
         original.push_back(list.At(i));
     list.SetSelectedIndex(c.Selected);
 
-    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    QSignalSpy selections(&list, &TkxPictureList::SelectionChanged);
     list.RemoveSelected();
     EXPECT_EQ(list.Count(), c.Rows - 1);
     EXPECT_EQ(list.SelectedIndex(), c.ExpectedIndex);
-    TkxWatermarkItem* expected = c.ExpectedOriginal < 0 ? nullptr : original[c.ExpectedOriginal];
+    TkxPictureEntry* expected = c.ExpectedOriginal < 0 ? nullptr : original[c.ExpectedOriginal];
     EXPECT_EQ(list.Selected(), expected);
     // The picture now in the selected place counts as newly selected.
     ASSERT_EQ(selections.count(), 1);
-    EXPECT_EQ(selections.at(0).at(0).value<TkxWatermarkItem*>(), expected);
+    EXPECT_EQ(selections.at(0).at(0).value<TkxPictureEntry*>(), expected);
     EXPECT_EQ(list.View()->currentIndex().row(), c.ExpectedIndex);
 }
 
@@ -181,20 +181,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, PictureListRemove,
 TEST(PictureList, RemoveWithoutSelectionDoesNothingAndClearEmptiesTheList)
 {
     TkxPictureSet pictures;
-    TPictureList list(pictures);
+    TkxPictureList list(pictures);
     list.AddFiles({Landscape(), Portrait()});
     ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     list.RemoveSelected();
     EXPECT_EQ(list.Count(), 2);
 
     list.SetSelectedIndex(1);
-    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
-    QSignalSpy counts(&list, &TPictureList::CountChanged);
+    QSignalSpy selections(&list, &TkxPictureList::SelectionChanged);
+    QSignalSpy counts(&list, &TkxPictureList::CountChanged);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.SelectedIndex(), -1);
     ASSERT_EQ(selections.count(), 1);
-    EXPECT_EQ(selections.at(0).at(0).value<TkxWatermarkItem*>(), nullptr);
+    EXPECT_EQ(selections.at(0).at(0).value<TkxPictureEntry*>(), nullptr);
     EXPECT_EQ(counts.count(), 1);
 }
 
@@ -214,7 +214,7 @@ TEST(PictureList, UnreadableFilesAreMarkedWithTheDecodersReason)
     }
 
     TkxPictureSet pictures;
-    TPictureList list(pictures);
+    TkxPictureList list(pictures);
     QAction* remove = list.RemoveUnreadableAction();
     ASSERT_NE(remove, nullptr);
     EXPECT_FALSE(remove->isEnabled());
@@ -271,17 +271,17 @@ TEST_P(PictureListRemoveUnreadable, OnlyThoseGoAndTheSelectionStaysOnAReadablePi
     file.close();
 
     TkxPictureSet pictures;
-    TPictureList list(pictures);
+    TkxPictureList list(pictures);
     const QString rows = QString::fromLatin1(c.Rows);
     for (QChar kind : rows)
         list.AddFiles({kind == u'R' ? readable : unreadable});
     ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
-    std::vector<TkxWatermarkItem*> original;
+    std::vector<TkxPictureEntry*> original;
     for (int i = 0; i < list.Count(); ++i)
         original.push_back(list.At(i));
     list.SetSelectedIndex(c.Selected);
 
-    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    QSignalSpy selections(&list, &TkxPictureList::SelectionChanged);
     list.RemoveUnreadableAction()->trigger();
     ASSERT_EQ(list.Count(), int(rows.count(u'R')));
     for (int i = 0; i < list.Count(); ++i)
@@ -304,12 +304,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PictureList, ClickingARowSelectsIt)
 {
     TkxPictureSet pictures;
-    TPictureList list(pictures);
+    TkxPictureList list(pictures);
     list.resize(260, 400);
     list.AddFiles({Landscape(), Portrait(), Landscape()});
     ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     list.show();
-    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    QSignalSpy selections(&list, &TkxPictureList::SelectionChanged);
     QListView& view = *list.View();
     const QRect second = view.visualRect(view.model()->index(1, 0));
     SendMouse(*view.viewport(), QEvent::MouseButtonPress, QPointF(second.center()), Qt::LeftButton,
@@ -318,17 +318,17 @@ TEST(PictureList, ClickingARowSelectsIt)
               Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(list.SelectedIndex(), 1);
     ASSERT_EQ(selections.count(), 1);
-    EXPECT_EQ(selections.at(0).at(0).value<TkxWatermarkItem*>(), list.At(1));
+    EXPECT_EQ(selections.at(0).at(0).value<TkxPictureEntry*>(), list.At(1));
 
     // "Info" (46 below the row's top, right of the 80-wide frame) takes its own click.
-    QSignalSpy info(&list, &TPictureList::InfoRequested);
+    QSignalSpy info(&list, &TkxPictureList::InfoRequested);
     ASSERT_TRUE(list.At(2)->HasInfo());
     const QRect third = view.visualRect(view.model()->index(2, 0));
     const QPointF button(third.left() + 2 + 80 + 6 + 20, third.top() + 2 + 46 + 9);
     SendMouse(*view.viewport(), QEvent::MouseButtonPress, button, Qt::LeftButton, Qt::LeftButton);
     SendMouse(*view.viewport(), QEvent::MouseButtonRelease, button, Qt::LeftButton, Qt::NoButton);
     ASSERT_EQ(info.count(), 1);
-    EXPECT_EQ(info.at(0).at(0).value<TkxWatermarkItem*>(), list.At(2));
+    EXPECT_EQ(info.at(0).at(0).value<TkxPictureEntry*>(), list.At(2));
     EXPECT_EQ(list.SelectedIndex(), 1);
     list.WaitForThumbnails();
 }
@@ -339,14 +339,14 @@ TEST(PictureList, ClickingARowSelectsIt)
 TEST(PictureList, FocusDoesNotSelectButTheKeysDo)
 {
     TkxPictureSet pictures;
-    TPictureList list(pictures);
+    TkxPictureList list(pictures);
     list.resize(260, 400);
     list.AddFiles({Landscape(), Portrait(), Landscape()});
     ASSERT_TRUE(WaitFor([&] { return !pictures.Adding(); }));
     list.show();
     list.SetSelectedIndex(1);
     list.SetSelectedIndex(-1);
-    QSignalSpy selections(&list, &TPictureList::SelectionChanged);
+    QSignalSpy selections(&list, &TkxPictureList::SelectionChanged);
     QListView& view = *list.View();
     view.setFocus(Qt::TabFocusReason);
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
@@ -383,13 +383,13 @@ TEST(PictureList, DropsAreJudgedByTheirFirstFile)
     std::unique_ptr<QMimeData> textFirst(mime({text, jpeg}));
     std::unique_ptr<QMimeData> jpegFirst(mime({jpeg, text}));
     std::unique_ptr<QMimeData> missing(mime({folder.Path(QStringLiteral("gone.jpg"))}));
-    EXPECT_FALSE(TPictureList::CanDrop(textFirst.get()));
-    EXPECT_TRUE(TPictureList::CanDrop(jpegFirst.get()));
-    EXPECT_FALSE(TPictureList::CanDrop(missing.get()));
+    EXPECT_FALSE(TkxPictureList::CanDrop(textFirst.get()));
+    EXPECT_TRUE(TkxPictureList::CanDrop(jpegFirst.get()));
+    EXPECT_FALSE(TkxPictureList::CanDrop(missing.get()));
 
     TkxPictureSet pictures;
-    TPictureList list(pictures);
-    QSignalSpy dropped(&list, &TPictureList::FilesDropped);
+    TkxPictureList list(pictures);
+    QSignalSpy dropped(&list, &TkxPictureList::FilesDropped);
     QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, textFirst.get(), Qt::LeftButton,
                             Qt::NoModifier);
     QApplication::sendEvent(&list, &refused);
@@ -411,7 +411,7 @@ TEST(PictureList, DropsAreJudgedByTheirFirstFile)
 TEST(PictureListThumbnails, RowsRemovedWhileLoadingDropTheirResultsAndTheRestGetTheirOwn)
 {
     TkxPictureSet pictures;
-    auto list = std::make_unique<TPictureList>(pictures);
+    auto list = std::make_unique<TkxPictureList>(pictures);
     list->resize(260, 2000); // about 27 rows painted at once
     QStringList files;
     for (int i = 0; i < 40; ++i)
@@ -441,8 +441,8 @@ TEST(PictureListThumbnails, RowsRemovedWhileLoadingDropTheirResultsAndTheRestGet
         EXPECT_EQ(thumb.width() > thumb.height(), landscape) << i;
         EXPECT_LE(std::max(thumb.width(), thumb.height()), 80) << i;
     }
-    EXPECT_GE(TPictureList::PeakThumbnailDecodes(), 1);
-    EXPECT_LE(TPictureList::PeakThumbnailDecodes(), list->ThumbnailThreadLimit());
+    EXPECT_GE(TkxPictureList::PeakThumbnailDecodes(), 1);
+    EXPECT_LE(TkxPictureList::PeakThumbnailDecodes(), list->ThumbnailThreadLimit());
     EXPECT_LE(list->ThumbnailThreadLimit(), 4);
 
     // Rows never painted ask for nothing; destroying the list while decodes run is safe.
@@ -462,7 +462,7 @@ TEST(PictureListThumbnails, RowsRemovedWhileLoadingDropTheirResultsAndTheRestGet
 TEST(PictureListThumbnails, ShowEveryOrientationUpright)
 {
     TkxPictureSet pictures;
-    TPictureList list(pictures);
+    TkxPictureList list(pictures);
     list.resize(260, 1000);
     QStringList files;
     for (int n = 0; n <= 8; ++n)
@@ -480,7 +480,7 @@ TEST(PictureListThumbnails, ShowEveryOrientationUpright)
         EXPECT_TRUE(GridMatches(name, shown, GroundTruth(name)["grid3x3_display_srgb"], 14));
     }
     // Turned a quarter to the right and back, the mirrored one shows as rendered each time.
-    TkxWatermarkItem* mirrored = list.At(2);
+    TkxPictureEntry* mirrored = list.At(2);
     mirrored->Angle = 90;
     EXPECT_LT(list.ShownThumbnail(2).width(), list.ShownThumbnail(2).height());
     mirrored->Angle = 0;

@@ -50,7 +50,7 @@ protected:
     TempFolder Folder;
     TkxLook Look;
     TkxProcessor Processor{Look};
-    TPreviewView View{Processor};
+    TkxPreviewView View{Processor};
     TRenderedPicture Pictures{Processor};
 
 private:

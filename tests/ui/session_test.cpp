@@ -47,7 +47,7 @@ protected:
     }
 
     // A window started as the program starts one: with the session folder, then StartSession.
-    std::unique_ptr<TfrmWatermark> Open(bool restore = true, const QString& look = {},
+    std::unique_ptr<TkxMainWindow> Open(bool restore = true, const QString& look = {},
                                         const QStringList& pictures = {})
     {
         TkxWindowOptions options;
@@ -55,7 +55,7 @@ protected:
         options.Animations = false;
         options.SessionFolder = DefaultSessionFolder();
         options.SessionQuietMs = 10;
-        auto window = std::make_unique<TfrmWatermark>(options);
+        auto window = std::make_unique<TkxMainWindow>(options);
         // No dialog may open in a test; an unexpected question fails it.
         window->Dialogs.PickLookToSave = [](QWidget*) {
             return QString();
@@ -73,13 +73,13 @@ protected:
         return window;
     }
 
-    static void Settle(TfrmWatermark& window)
+    static void Settle(TkxMainWindow& window)
     {
         ASSERT_TRUE(WaitFor(
             [&] { return !window.Pictures().Adding() && !window.Processor().JobRunning(); }));
     }
 
-    static QString Note(TfrmWatermark& window)
+    static QString Note(TkxMainWindow& window)
     {
         QMessageBox* box = window.OpenMessage();
         return box ? box->text() : QString();
@@ -109,7 +109,7 @@ protected:
     QByteArray FSavedState;
 };
 
-TkxTextWatermark* AddText(TfrmWatermark& window, const QString& text)
+TkxTextWatermark* AddText(TkxMainWindow& window, const QString& text)
 {
     auto* mark = static_cast<TkxTextWatermark*>(
         window.Look().AddWatermark(std::make_unique<TkxTextWatermark>()));
@@ -141,7 +141,7 @@ TEST_F(SessionTest, WorkSurvivesACloseAndAStart)
         window->PictureList()->SetSelectedIndex(2);
         right->click();
         // a is mirrored (as a picture's own orientation can ask) and cropped.
-        TkxWatermarkItem* first = window->Pictures().At(0);
+        TkxPictureEntry* first = window->Pictures().At(0);
         first->Flip = true;
         first->CropEnabled = true;
         crop = TkxRect{8, 16, 100, 120};
@@ -153,7 +153,7 @@ TEST_F(SessionTest, WorkSurvivesACloseAndAStart)
 
     auto window = Open();
     ASSERT_EQ(window->Look().Watermarks().size(), 1u);
-    EXPECT_EQ(static_cast<TkxTextWatermark*>(window->Look().Watermarks()[0].get())->textValue(),
+    EXPECT_EQ(static_cast<TkxTextWatermark*>(window->Look().Watermarks()[0].get())->Text(),
               QStringLiteral("© kept"));
     TkxPictureSet& pictures = window->Pictures();
     ASSERT_EQ(pictures.Count(), 3);
@@ -295,34 +295,34 @@ TEST_F(SessionTest, OnlyAChangedLookFileAsksToBeSaved)
     cut.close();
     const struct {
         const char* Name;
-        std::function<void(TfrmWatermark&)> Do;
+        std::function<void(TkxMainWindow&)> Do;
         QString AskedFor; // empty: no question
     } cases[] = {
         {"a look never loaded, changed",
-         [](TfrmWatermark& w) { w.Look().Styles().at(5)->SetActive(true); },
+         [](TkxMainWindow& w) { w.Look().Styles().at(5)->SetActive(true); },
          {}},
-        {"loaded, unchanged", [&](TfrmWatermark& w) { w.LoadLookFrom(file); }, {}},
+        {"loaded, unchanged", [&](TkxMainWindow& w) { w.LoadLookFrom(file); }, {}},
         {"loaded, then changed",
-         [&](TfrmWatermark& w) {
+         [&](TkxMainWindow& w) {
              w.LoadLookFrom(file);
              AddText(w, QStringLiteral("x"));
          },
          QStringLiteral("mine.wmks")},
         {"saved, then changed",
-         [&](TfrmWatermark& w) {
+         [&](TkxMainWindow& w) {
              w.SaveLookTo(saveAs);
              w.Look().Styles().at(0)->SetActive(true);
          },
          QStringLiteral("saved.wmks")},
         {"loaded, changed and changed back",
-         [&](TfrmWatermark& w) {
+         [&](TkxMainWindow& w) {
              w.LoadLookFrom(file);
              w.Look().Styles().at(0)->SetActive(true);
              w.Look().Styles().at(0)->SetActive(false);
          },
          {}},
         {"loaded only in part, then changed",
-         [&](TfrmWatermark& w) {
+         [&](TkxMainWindow& w) {
              w.LoadLookFrom(cut.fileName());
              AddText(w, QStringLiteral("x"));
          },

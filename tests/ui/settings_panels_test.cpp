@@ -38,7 +38,7 @@ class Panels : public ::testing::Test {
 public:
     void SetUp() override { Look.BuildDefaultChain(); }
 
-    TkxActionItem& Style(int i) { return *Look.Styles()[std::size_t(i)]; }
+    TkxLookItem& Style(int i) { return *Look.Styles()[std::size_t(i)]; }
     template <class T> T& StyleAs(int i) { return dynamic_cast<T&>(Style(i)); }
     template <class T> T& AddWatermark()
     {
@@ -47,11 +47,11 @@ public:
 
     // The panel of item; every Changed of the item is logged (and still restarts the preview
     // as the processor wired it).
-    TkxSettingsPanel* PanelFor(TkxActionItem& item)
+    TkxSettingsPanel* PanelFor(TkxLookItem& item)
     {
         if (Watched.insert(&item).second) {
             auto restart = item.OnChange;
-            item.OnChange = [this, restart](TkxActionItem* changed) {
+            item.OnChange = [this, restart](TkxLookItem* changed) {
                 ++Changes;
                 Log.push_back("changed");
                 if (restart)
@@ -84,7 +84,7 @@ public:
     QWidget Host;
     int Changes = 0;
     std::vector<std::string> Log;
-    std::set<TkxActionItem*> Watched;
+    std::set<TkxLookItem*> Watched;
 };
 
 // Every track bar of the style panels, moved to an end by the keyboard: the item holds the
@@ -101,19 +101,19 @@ TEST_F(Panels, TrackBarEditsReachTheStyleAndTellItOnce)
     };
     const std::vector<Row> rows = {
         {"ShapeStrokeWidth", kShape, "trackStrokeWidth", Qt::Key_End,
-         [](Panels& t) { return t.StyleAs<TkxShapeItem>(kShape).widthValue(); }, 8},
+         [](Panels& t) { return t.StyleAs<TkxShapeItem>(kShape).Width(); }, 8},
         {"BevelDirection", kBevel, "trackDirection", Qt::Key_End,
          [](Panels& t) { return t.StyleAs<TkxBevelItem>(kBevel).Direction(); }, 280},
         {"BevelSize", kBevel, "trackSize", Qt::Key_Home,
          [](Panels& t) { return t.StyleAs<TkxBevelItem>(kBevel).Size(); }, 1},
         {"ShadowDirection", kShadow, "trackDirection", Qt::Key_End,
-         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).dirValue(); }, 280},
+         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).Direction(); }, 280},
         {"ShadowDistance", kShadow, "trackDistance", Qt::Key_End,
-         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).distValue(); }, 15},
+         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).Distance(); }, 15},
         {"ShadowOpacity", kShadow, "trackOpacity", Qt::Key_End,
-         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).opacValue(); }, 0.9f},
+         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).Opacity(); }, 0.9f},
         {"ShadowSoftness", kShadow, "trackSoftness", Qt::Key_Home,
-         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).softValue(); }, 0},
+         [](Panels& t) { return t.StyleAs<TkxShadowItem>(kShadow).Softness(); }, 0},
         {"GlowOpacity", kGlow, "trackOpacity", Qt::Key_End,
          [](Panels& t) { return t.StyleAs<TkxGlowItem>(kGlow).Opacity(); }, 0.9f},
         {"GlowSoftness", kGlow, "trackSoftness", Qt::Key_End,
@@ -187,18 +187,18 @@ TEST_F(Panels, ResizeEditsResetTheZoomFirstAndFollowTheLink)
     auto* link = Find<QAbstractButton>(panel, "checkLink");
 
     Type(width, QStringLiteral("800"));
-    EXPECT_EQ(resize.widthValue(), 800);
-    EXPECT_EQ(resize.heightValue(), 256) << "the link is off";
+    EXPECT_EQ(resize.Width(), 800);
+    EXPECT_EQ(resize.Height(), 256) << "the link is off";
     EXPECT_EQ(Log, (std::vector<std::string>{"zoom", "changed"}));
 
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_TRUE(resize.Linked());
-    EXPECT_EQ(resize.heightValue(), 600) << "checking the link sets the height from the width";
+    EXPECT_EQ(resize.Height(), 600) << "checking the link sets the height from the width";
     EXPECT_EQ(height->Value(), 600);
     EXPECT_EQ(Changes, 2);
 
     Type(height, QStringLiteral("300"));
-    EXPECT_EQ(resize.widthValue(), 400);
+    EXPECT_EQ(resize.Width(), 400);
     EXPECT_EQ(width->Value(), 400) << "the linked box shows the value the link set";
     EXPECT_EQ(Changes, 3);
 
@@ -207,7 +207,7 @@ TEST_F(Panels, ResizeEditsResetTheZoomFirstAndFollowTheLink)
     EXPECT_EQ(Changes, 3);
 
     QTest::mouseClick(Find<QCheckBox>(panel, "checkSmart"), Qt::LeftButton);
-    EXPECT_FALSE(resize.smartValue());
+    EXPECT_FALSE(resize.Smart());
     EXPECT_EQ(Changes, 4);
     EXPECT_EQ(Log.front(), "zoom");
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "zoom"), 4);
@@ -226,7 +226,7 @@ TEST_F(Panels, ATypedNumberAppliesAfterAPauseAndLeavesTheTypingAlone)
     auto* edit = width->findChild<QLineEdit*>();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("1024"));
-    ASSERT_TRUE(WaitFor([&] { return resize.widthValue() == 1024; }));
+    ASSERT_TRUE(WaitFor([&] { return resize.Width() == 1024; }));
     EXPECT_EQ(Changes, 1);
     EXPECT_EQ(Find<QLabel>(panel, "labelResult")->text(),
               QString::fromUtf8("4000 × 3000 → 1024 × 768"));
@@ -237,7 +237,7 @@ TEST_F(Panels, ATypedNumberAppliesAfterAPauseAndLeavesTheTypingAlone)
     // text and the caret stay as the user left them.
     edit->setCursorPosition(1);
     QTest::keyClicks(edit, QStringLiteral("."));
-    ASSERT_TRUE(WaitFor([&] { return resize.widthValue() == 1.02f; }));
+    ASSERT_TRUE(WaitFor([&] { return resize.Width() == 1.02f; }));
     EXPECT_EQ(edit->text(), QStringLiteral("1.024"));
     EXPECT_EQ(edit->cursorPosition(), 2);
     QTest::keyClick(width, Qt::Key_Return);
@@ -250,7 +250,7 @@ TEST_F(Panels, ATypedNumberAppliesAfterAPauseAndLeavesTheTypingAlone)
     EXPECT_FALSE(WaitFor([&] { return Changes != 2; }, 3 * TkxNumberBox::TypingPauseMs));
     EXPECT_EQ(edit->text(), QStringLiteral("9000"));
     QTest::keyClick(width, Qt::Key_Return);
-    EXPECT_EQ(resize.widthValue(), 5000);
+    EXPECT_EQ(resize.Width(), 5000);
     EXPECT_EQ(Changes, 3);
 }
 
@@ -260,7 +260,7 @@ TEST_F(Panels, TheLinkBeforeAnyPictureMakesBothBoxesEqual)
     resize.SetWidth(800);
     TkxSettingsPanel* panel = PanelFor(resize); // no SourceSize: the 1 × 1 picture
     QTest::mouseClick(Find<QAbstractButton>(panel, "checkLink"), Qt::LeftButton);
-    EXPECT_EQ(resize.heightValue(), 800);
+    EXPECT_EQ(resize.Height(), 800);
     EXPECT_EQ(Changes, 1);
 }
 
@@ -273,7 +273,7 @@ TEST_F(Panels, ColourButtonsOfferTheirKindsAndChangeOnlyWhenConfirmed)
     auto& text = AddWatermark<TkxTextWatermark>();
     struct Row {
         const char* Name;
-        TkxActionItem* Item;
+        TkxLookItem* Item;
         const char* Button;
         TkxBrushKinds Kinds;
         std::function<TkxBrush()> Get;
@@ -281,31 +281,31 @@ TEST_F(Panels, ColourButtonsOfferTheirKindsAndChangeOnlyWhenConfirmed)
     const std::vector<Row> rows = {
         {"Background", &Style(kBackground), "btnColor", all,
          [&] {
-             return StyleAs<TkxBackgroundItem>(kBackground).colorValue();
+             return StyleAs<TkxBackgroundItem>(kBackground).Color();
          }},
         {"Mask", &Style(kMask), "btnColor", kxKindSolid,
          [&] {
-             return StyleAs<TkxMaskItem>(kMask).colorValue();
+             return StyleAs<TkxMaskItem>(kMask).Color();
          }},
         {"ShapeStroke", &Style(kShape), "btnColor", kxKindSolid,
          [&] {
-             return StyleAs<TkxShapeItem>(kShape).colorValue();
+             return StyleAs<TkxShapeItem>(kShape).Color();
          }},
         {"Shadow", &Style(kShadow), "btnColor", kxKindSolid,
          [&] {
-             return StyleAs<TkxShadowItem>(kShadow).colorValue();
+             return StyleAs<TkxShadowItem>(kShadow).Color();
          }},
         {"Glow", &Style(kGlow), "btnColor", kxKindSolid,
          [&] {
-             return StyleAs<TkxGlowItem>(kGlow).colorValue();
+             return StyleAs<TkxGlowItem>(kGlow).Color();
          }},
         {"TextFill", &text, "btnFill", kxKindSolid,
          [&] {
-             return text.fillValue();
+             return text.Fill();
          }},
         {"TextBackground", &text, "btnBack", all,
          [&] {
-             return text.backValue();
+             return text.Back();
          }},
     };
     for (const Row& row : rows) {
@@ -344,7 +344,7 @@ TEST_F(Panels, TypingInTheMemoSetsTheTextAtEveryChange)
     auto* memo = Find<QPlainTextEdit>(panel, "memoText");
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, QStringLiteral("!?"));
-    EXPECT_EQ(text.textValue(), QStringLiteral("Watermark!?"));
+    EXPECT_EQ(text.Text(), QStringLiteral("Watermark!?"));
     EXPECT_EQ(Changes, 2);
 }
 
@@ -401,7 +401,7 @@ TEST_F(Panels, InsertPutsTheMacroAtTheCaret)
         ASSERT_GE(picker->currentIndex(), 0);
         Changes = 0;
         QTest::mouseClick(Find<QPushButton>(panel, "btnInsert"), Qt::LeftButton);
-        EXPECT_EQ(text.textValue(), row.Expected);
+        EXPECT_EQ(text.Text(), row.Expected);
         EXPECT_EQ(memo->toPlainText(), row.Expected);
         const bool inserted = row.Expected != QStringLiteral("Watermark");
         EXPECT_EQ(Changes, inserted ? 1 : 0);
@@ -428,17 +428,17 @@ TEST_F(Panels, TheFontButtonSetsFamilySizeAndStyleWithOneChange)
     EXPECT_EQ(offered.family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(offered.pointSize(), 24);
     EXPECT_EQ(Changes, 0);
-    EXPECT_EQ(text.fontValue(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(text.Font(), QStringLiteral("Tahoma"));
 
     QFont chosen(QStringLiteral("Serif"), 300);
     chosen.setBold(true);
     chosen.setItalic(true);
     answer = chosen;
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(text.fontValue(), QStringLiteral("Serif"));
-    EXPECT_EQ(text.sizeValue(), 256) << "clamped by the size box";
-    EXPECT_TRUE(text.boldValue());
-    EXPECT_TRUE(text.italicValue());
+    EXPECT_EQ(text.Font(), QStringLiteral("Serif"));
+    EXPECT_EQ(text.Size(), 256) << "clamped by the size box";
+    EXPECT_TRUE(text.Bold());
+    EXPECT_TRUE(text.Italic());
     EXPECT_EQ(Changes, 1);
     // The family asked for, and the one drawn when the system stands another in for it.
     const QString drawn = QFontInfo(QFont(QStringLiteral("Serif"))).family();
@@ -453,22 +453,22 @@ TEST_F(Panels, ThePictureOpensTheEditorAndTakesOnlyAConfirmedPicture)
     auto& image = AddWatermark<TkxImageWatermark>();
     std::shared_ptr<const TkxBitmap> answer;
     Context.EditPicture = [&](QWidget*, std::shared_ptr<const TkxBitmap> current) {
-        EXPECT_EQ(current, image.pictureValue());
+        EXPECT_EQ(current, image.Picture());
         return answer;
     };
     TkxSettingsPanel* panel = PanelFor(image);
     auto* box = Find<QWidget>(panel, "boxPicture");
     auto* hint = Find<QLabel>(panel, "labelSelectImage");
-    const auto before = image.pictureValue();
+    const auto before = image.Picture();
 
     QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_EQ(image.pictureValue(), before);
+    EXPECT_EQ(image.Picture(), before);
     EXPECT_FALSE(hint->isHidden());
     EXPECT_EQ(Changes, 1) << "the editor closed: the preview follows either way";
 
     answer = std::make_shared<const TkxBitmap>(20, 10);
     QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_EQ(image.pictureValue(), answer);
+    EXPECT_EQ(image.Picture(), answer);
     EXPECT_TRUE(hint->isHidden());
     EXPECT_EQ(Changes, 2);
 }
@@ -480,23 +480,23 @@ TEST_F(Panels, PlacementControlsEditTheWatermark)
 
     auto* grid = Find<TkxAlignGrid>(panel, "gridAlign");
     QTest::mouseClick(grid->Button(8), Qt::LeftButton);
-    EXPECT_EQ(text.alignValue(), 8);
+    EXPECT_EQ(text.Align(), 8);
     EXPECT_EQ(Changes, 1);
 
     Find<QTabWidget>(panel, "tabsPlacement")->setCurrentIndex(2); // as a click on "Fit" does
-    EXPECT_EQ(text.modeValue(), kxPlaceFit);
+    EXPECT_EQ(text.Mode(), kxPlaceFit);
     EXPECT_EQ(Changes, 2);
 
     Type(Find<TkxNumberBox>(panel, "boxHSpace"), QStringLiteral("250"));
-    EXPECT_EQ(text.hspaceValue(), 200);
+    EXPECT_EQ(text.HSpace(), 200);
     EXPECT_EQ(Changes, 3);
 
     QTest::keyClick(Find<TkxTrackBar>(panel, "trackArea"), Qt::Key_Home);
-    EXPECT_FLOAT_EQ(text.areaValue(), 0.1f);
+    EXPECT_FLOAT_EQ(text.Area(), 0.1f);
     EXPECT_EQ(Changes, 4);
 
     QTest::keyClick(Find<TkxAngleDial>(panel, "dialAngle"), Qt::Key_PageUp);
-    EXPECT_FLOAT_EQ(text.angleValue(), 15);
+    EXPECT_FLOAT_EQ(text.Angle(), 15);
     EXPECT_EQ(Changes, 5);
 }
 
@@ -516,7 +516,7 @@ TEST_F(Panels, OffsetBoxesFollowTheLimitsARenderFound)
     EXPECT_EQ(Changes, 0);
 
     Type(x, QStringLiteral("600"));
-    EXPECT_EQ(image.offsetXValue(), 490);
+    EXPECT_EQ(image.OffsetX(), 490);
     EXPECT_EQ(x->Value(), 490);
     EXPECT_EQ(Changes, 1);
 }
@@ -540,7 +540,7 @@ TEST_F(Panels, TheResizeModeShowsItsControlsAndTheResultOfThePictureShown)
     EXPECT_FALSE(limit->isVisibleTo(panel)) << "the canvas ignores the limit";
 
     choose(mode, int(TkxResizeMode::LongEdge));
-    EXPECT_EQ(resize.modeValue(), TkxResizeMode::LongEdge);
+    EXPECT_EQ(resize.Mode(), TkxResizeMode::LongEdge);
     EXPECT_EQ(Changes, 1);
     EXPECT_FALSE(Find<TkxNumberBox>(panel, "boxHeight")->isVisibleTo(panel));
     EXPECT_FALSE(Find<QCheckBox>(panel, "checkSmart")->isVisibleTo(panel));
@@ -554,7 +554,7 @@ TEST_F(Panels, TheResizeModeShowsItsControlsAndTheResultOfThePictureShown)
     Type(Find<TkxNumberBox>(panel, "boxPercent"), QStringLiteral("150"));
     EXPECT_EQ(result->text(), QString::fromUtf8("4000 × 3000 → 6000 × 4500"));
     choose(limit, int(TkxResizeLimit::OnlyShrink));
-    EXPECT_EQ(resize.limitValue(), TkxResizeLimit::OnlyShrink);
+    EXPECT_EQ(resize.Limit(), TkxResizeLimit::OnlyShrink);
     EXPECT_EQ(result->text(), QString::fromUtf8("4000 × 3000 → 4000 × 3000"));
 
     // A loaded look reaches the controls without telling the item.
@@ -576,20 +576,20 @@ TEST_F(Panels, AUnitChoiceSwitchesTheBoxToPercentKeepingTheLengthDrawn)
     ASSERT_EQ(unit->count(), 2);
     unit->setCurrentIndex(1);
     emit unit->activated(1);
-    EXPECT_EQ(text.Size().Unit, TkxLengthUnit::Percent);
-    EXPECT_FLOAT_EQ(text.sizeValue(), 4.8f) << "24 pixels of 500";
+    EXPECT_EQ(text.SizeLength().Unit, TkxLengthUnit::Percent);
+    EXPECT_FLOAT_EQ(text.Size(), 4.8f) << "24 pixels of 500";
     EXPECT_EQ(size->Max(), 100);
     EXPECT_FLOAT_EQ(float(size->Value()), 4.8f);
     EXPECT_EQ(Changes, 1);
     Type(size, QStringLiteral("150"));
-    EXPECT_EQ(text.sizeValue(), 100) << "clamped by the percent range";
+    EXPECT_EQ(text.Size(), 100) << "clamped by the percent range";
 
     auto* offsetUnit = Find<QComboBox>(panel, "boxOffsetXUnit");
     offsetUnit->setCurrentIndex(1);
     emit offsetUnit->activated(1);
-    EXPECT_EQ(text.OffsetX().Unit, TkxLengthUnit::Percent);
-    EXPECT_FLOAT_EQ(text.offsetXValue(), 2) << "10 pixels of 500";
-    EXPECT_EQ(text.OffsetY().Unit, TkxLengthUnit::Pixels);
+    EXPECT_EQ(text.OffsetXLength().Unit, TkxLengthUnit::Percent);
+    EXPECT_FLOAT_EQ(text.OffsetX(), 2) << "10 pixels of 500";
+    EXPECT_EQ(text.OffsetYLength().Unit, TkxLengthUnit::Pixels);
 }
 
 // The sizes of the styles: after a render on a picture of short edge 400, a switch to percent

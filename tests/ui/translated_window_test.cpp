@@ -70,7 +70,7 @@ TEST(TranslatedWindow, ShowsTheCatalogueAndCutsNoCaption)
         TkxWindowOptions options;
         options.SettingsFile = tmp.Path(QStringLiteral("window.ini"));
         options.Animations = false;
-        TfrmWatermark window(options);
+        TkxMainWindow window(options);
         window.resize(1180, 740);
         window.show();
         window.AddPaths({TestData("orientation_6.jpg")});
@@ -79,7 +79,7 @@ TEST(TranslatedWindow, ShowsTheCatalogueAndCutsNoCaption)
         auto* addText = window.findChild<QAbstractButton*>(QStringLiteral("btnAddText"));
         ASSERT_NE(addText, nullptr);
         addText->click();
-        auto* chain = window.findChild<TChainPanel*>();
+        auto* chain = window.findChild<TkxChainPanel*>();
         ASSERT_NE(chain, nullptr);
         chain->SelectTab(1);
         ASSERT_TRUE(WaitFor([chain] {

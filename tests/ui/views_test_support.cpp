@@ -1,6 +1,6 @@
 #include "views_test_support.h"
 
-#include "kx_bitmap.h"
+#include "bitmap.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -37,9 +37,9 @@ void SendWheel(QWidget& widget, int delta, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(&widget, &event);
 }
 
-TkxWatermarkItem& TRenderedPicture::Show(const QString& file)
+TkxPictureEntry& TRenderedPicture::Show(const QString& file)
 {
-    Entries.push_back(std::make_unique<TkxWatermarkItem>(file));
+    Entries.push_back(std::make_unique<TkxPictureEntry>(file));
     Processor.Select(Entries.back().get());
     EXPECT_TRUE(WaitFor([&] { return !Processor.JobRunning(); }));
     return *Entries.back();

@@ -29,7 +29,7 @@ struct TRenderedPicture {
     {
     }
     // Selects an entry for the file and waits until its preview ended.
-    TkxWatermarkItem& Show(const QString& file);
+    TkxPictureEntry& Show(const QString& file);
     TkxProcessor& Processor;
-    std::vector<std::unique_ptr<TkxWatermarkItem>> Entries;
+    std::vector<std::unique_ptr<TkxPictureEntry>> Entries;
 };

@@ -1,12 +1,12 @@
 // Colour management of pixels with Little CMS: embedded ICC profiles to sRGB, or to the space an
-// output is wanted in (kx_colour_space.h). Internal to the codec. Any thread.
+// output is wanted in (colour_space.h). Internal to the codec. Any thread.
 //
 // An empty profile stands for sRGB everywhere here; to sRGB means Little CMS's own sRGB, which
 // is what every decoded picture has been converted to from the start.
 #pragma once
 
-#include "kx_colour_space.h"
-#include "kx_types.h"
+#include "colour_space.h"
+#include "types.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-// The encoder of each output format (kx_formats.h), one function a format: the codec's rows
+// The encoder of each output format (formats.h), one function a format: the codec's rows
 // point at them.
 #pragma once
 
-#include "kx_formats.h"
+#include "formats.h"
 
 namespace stampora::encoders {
 

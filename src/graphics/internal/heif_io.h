@@ -7,7 +7,7 @@
 // Thread affinity: any thread; nothing is shared between calls.
 #pragma once
 
-#include "kx_colour_space.h"
+#include "colour_space.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -21,7 +21,7 @@ namespace stampora::heif {
 QSize ProbeHeifSize(const QByteArray& data);
 QSize ProbeAvifSize(const QByteArray& data);
 
-// Decode the primary picture in the colour space wanted (kx_colour_space.h), from the space its
+// Decode the primary picture in the colour space wanted (colour_space.h), from the space its
 // ICC profile or its nclx colour signalling states (Display P3 or sRGB); *profile (when given)
 // receives the pixels' profile (empty for sRGB). False with the reason ("not a picture … (…)").
 bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason,

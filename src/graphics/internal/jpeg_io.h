@@ -3,7 +3,7 @@
 #pragma once
 
 #include "color_manage.h"
-#include "kx_filter.h"
+#include "filter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,7 +48,7 @@ QString TooManyMarkersReason();
 bool ReadInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, QString& error);
 
 // Decodes at 1/denominator of the size (1, 2, 4 or 8) into out, resized to the scaled size,
-// opaque, in the space wanted (kx_colour_space.h; sRGB: the embedded profile applied), which
+// opaque, in the space wanted (colour_space.h; sRGB: the embedded profile applied), which
 // *colour (when given) describes. A file that is cut short or damaged but decodable succeeds
 // with the decoder's complaint in warning; one without picture data fails (see ReadLayout). On
 // failure out's contents are undefined.

@@ -8,7 +8,7 @@
 // reason or the warning of the call; nothing reaches the console.
 #pragma once
 
-#include "kx_colour_space.h"
+#include "colour_space.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,7 +25,7 @@ namespace stampora::png {
 bool ReadSize(QIODevice& device, qint64& width, qint64& height, QString& reason);
 
 // Decodes the picture on device (from its start) into out as premultiplied pixels in the space
-// wanted (kx_colour_space.h; sRGB: the embedded profile, sRGB or gamma chunks applied as they
+// wanted (colour_space.h; sRGB: the embedded profile, sRGB or gamma chunks applied as they
 // ask), whose profile goes into *profile (when given; empty for sRGB). A picture whose data
 // ends early or is damaged part-way succeeds with what could be decoded (the rest transparent)
 // and the reason in warning; one of which nothing could be decoded fails. A header above
