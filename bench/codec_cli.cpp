@@ -114,9 +114,9 @@ int main(int argc, char** argv)
         TkxBitmap bitmap;
         if (!ReadPpm(QString::fromLocal8Bit(argv[2]), bitmap))
             return 1;
-        const TkxStatus saved = bitmap.SaveToFile(
-            QString::fromLocal8Bit(argv[3]),
-            QStringLiteral("Quality=%1").arg(QString::fromLocal8Bit(argv[4])));
+        const TkxStatus saved =
+            bitmap.SaveToFile(QString::fromLocal8Bit(argv[3]),
+                              QStringLiteral("Quality=%1").arg(QString::fromLocal8Bit(argv[4])));
         if (!saved) {
             std::fprintf(stderr, "%s\n", qPrintable(saved.Reason()));
             return 1;

@@ -1,8 +1,8 @@
 // Any bytes through the picture decoders (JPEG, PNG, the header checks, Qt's readers), full
 // size and as a thumbnail.
-#include "fuzz_support.h"
 #include "bitmap.h"
 #include "filter.h"
+#include "fuzz_support.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,9 +2,9 @@
 // probe. Both read the container through its library, which must stay within the file whatever
 // a box claims: a crash, a hang, a sanitizer's report or an allocation past the limit is a
 // finding, an answer is not.
+#include "filter.h"
 #include "fuzz_support.h"
 #include "picture_metadata.h"
-#include "filter.h"
 
 #include <QFile>
 

@@ -9,9 +9,9 @@
 // A brush that reads also goes back through the writer: what we write must read again, and
 // from the second write on the bytes must not change (the first may, as it normalises point
 // texts and colour names).
-#include "fuzz_support.h"
 #include "brush_stream.h"
 #include "filter.h"
+#include "fuzz_support.h"
 #include "stream.h"
 
 #include <QByteArray>

@@ -4,8 +4,8 @@
 #include "batch_cli_report.h"
 #include "batch_run.h"
 #include "file_system.h"
-#include "folder_listing.h"
 #include "filter.h"
+#include "folder_listing.h"
 #include "look.h"
 #include "style_items.h"
 #include "watermarks.h"
@@ -381,8 +381,7 @@ int RunPictures(TkxBatchGenerator& generator, const std::vector<TkxBatchPicture>
     gRunning.store(&generator);
     const auto oldInt = std::signal(SIGINT, OnInterrupt);
     const auto oldTerm = std::signal(SIGTERM, OnInterrupt);
-    const TkxBatchRun run =
-        generator.Run(pictures, look.Styles(), look.Watermarks(), request.Jobs);
+    const TkxBatchRun run = generator.Run(pictures, look.Styles(), look.Watermarks(), request.Jobs);
     std::signal(SIGINT, oldInt);
     std::signal(SIGTERM, oldTerm);
     gRunning.store(nullptr);

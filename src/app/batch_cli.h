@@ -66,14 +66,14 @@ struct TkxBatchRequest {
     long long MaxPixels = 0; // --max-megapixels; 0 keeps the default
     // The look: a file (empty: the untouched look), then what the command line adds to it.
     QString LookFile;
-    std::vector<int> Styles; // positions in the chain, switched on
+    std::vector<int> Styles;   // positions in the chain, switched on
     bool StylePercent = false; // --style-percent: the sizes of the styles on, in percent
     QStringList Texts;
     std::optional<TkxResizeGeometry> Resize; // switches the Resize style on
     std::optional<TkxSizeOption> TextSize;   // nothing: the watermarks' own default
     QStringList Logos;
     std::optional<TkxSizeOption> LogoSize; // pixels: the logo's long side
-    int Anchor = -1; // -1: the watermarks' own default
+    int Anchor = -1;                       // -1: the watermarks' own default
     bool Describe = false;
     QString SaveSettings;
     // The run.
@@ -103,9 +103,10 @@ int RunBatchCommand(const QStringList& arguments, TkxBatchConsole& console);
 QString DescribeLook(const TkxLook& look);
 
 // The pictures of the inputs: files as given; folders give their pictures as
-// ListFolderPictures takes them (folder_listing.h), with their subfolders' when recursive. Inputs that do not exist
-// are kept, so that the run names them. Problems lists, as "<path>: <reason>", each entry of a
-// folder that is named like a picture but cannot be taken, and each folder that cannot be read.
+// ListFolderPictures takes them (folder_listing.h), with their subfolders' when recursive. Inputs
+// that do not exist are kept, so that the run names them. Problems lists, as "<path>: <reason>",
+// each entry of a folder that is named like a picture but cannot be taken, and each folder that
+// cannot be read.
 struct TkxBatchInputs {
     QStringList Files;
     // Beside each file: the folder it was found in under a folder given with recursive, relative

@@ -60,8 +60,9 @@ QString DescribeBrush(const TkxBrush& brush)
 // A length with its unit.
 QString Length(const TkxLengthValue& length)
 {
-    return length.Unit == TkxLengthUnit::Percent ? QStringLiteral("%1 %").arg(Number(length.Value()))
-                                                 : QStringLiteral("%1 px").arg(Number(length.Value()));
+    return length.Unit == TkxLengthUnit::Percent
+               ? QStringLiteral("%1 %").arg(Number(length.Value()))
+               : QStringLiteral("%1 px").arg(Number(length.Value()));
 }
 
 // A softness: its value 0 … 0.9 (no unit: it is no length), or the reach of its blur in percent.
@@ -134,8 +135,7 @@ QString DescribeStyleSettings(const TkxLookItem& item)
                  Number(s->Opacity()), Softness(s->SoftnessLength()));
     if (const auto* s = dynamic_cast<const TkxGlowItem*>(&item))
         return BatchText::tr("colour %1, opacity %2, softness %3")
-            .arg(DescribeBrush(s->Color()), Number(s->Opacity()),
-                 Softness(s->SoftnessLength()));
+            .arg(DescribeBrush(s->Color()), Number(s->Opacity()), Softness(s->SoftnessLength()));
     if (const auto* s = dynamic_cast<const TkxReflectionItem*>(&item))
         return BatchText::tr("offset %1, opacity %2")
             .arg(Length(s->OffsetLength()), Number(s->Opacity()));
@@ -172,12 +172,13 @@ QString DescribePlacement(const TkxPlacement& p)
     switch (p.Mode()) {
     case kxPlacePosition: {
         where = BatchText::tr("at %1, offset %2, %3, angle %4")
-                    .arg(AnchorCaption(p.Align()), Length(p.OffsetXLength()), Length(p.OffsetYLength()),
-                         Number(p.Angle()));
+                    .arg(AnchorCaption(p.Align()), Length(p.OffsetXLength()),
+                         Length(p.OffsetYLength()), Number(p.Angle()));
         break;
     }
     case kxPlaceTile:
-        where = BatchText::tr("tiled, spacing %1 x %2").arg(Length(p.HSpaceLength()), Length(p.VSpaceLength()));
+        where = BatchText::tr("tiled, spacing %1 x %2")
+                    .arg(Length(p.HSpaceLength()), Length(p.VSpaceLength()));
         break;
     case kxPlaceFit:
         where = BatchText::tr("fitted to the area %1").arg(Number(p.Area()));
@@ -199,11 +200,10 @@ QString DescribeWatermarkSettings(const TkxLookItem& item)
             font = BatchText::tr("%1 italic").arg(font);
         QString text = t->Text();
         text.replace(u'\n', QStringLiteral("\\n"));
-        const QString back = t->BackVisible()
-                                 ? BatchText::tr("background %1, margin %2, radius %3")
-                                       .arg(DescribeBrush(t->Back()), Number(t->Margin()),
-                                            Number(t->Radius()))
-                                 : BatchText::tr("no background");
+        const QString back = t->BackVisible() ? BatchText::tr("background %1, margin %2, radius %3")
+                                                    .arg(DescribeBrush(t->Back()),
+                                                         Number(t->Margin()), Number(t->Radius()))
+                                              : BatchText::tr("no background");
         return BatchText::tr("\"%1\", %2, colour %3, %4; %5")
             .arg(text, font, DescribeBrush(t->Fill()), back, DescribePlacement(*t));
     }

@@ -78,8 +78,8 @@ void ProgressLine::Draw(int done, int total)
         return;
     constexpr int kWidth = 30;
     const int filled = int(qint64(done) * kWidth / total);
-    FErr << "\r\x1b[K[" << QString(filled, u'#') << QString(kWidth - filled, u' ') << "] "
-         << done << '/' << total;
+    FErr << "\r\x1b[K[" << QString(filled, u'#') << QString(kWidth - filled, u' ') << "] " << done
+         << '/' << total;
     FErr.flush();
     FShown = true;
 }
@@ -98,8 +98,8 @@ void ProgressLine::Clear()
     FShown = false;
 }
 
-QString RunReport::Open(const QString& name, QTextStream& out, bool overwrite, const QStringList& sources,
-                        const QString& destination)
+QString RunReport::Open(const QString& name, QTextStream& out, bool overwrite,
+                        const QStringList& sources, const QString& destination)
 {
     FName = name;
     if (name.isEmpty())
@@ -115,8 +115,7 @@ QString RunReport::Open(const QString& name, QTextStream& out, bool overwrite, c
     struct stat target = info;
     if (exists && S_ISLNK(info.st_mode) && ::stat(path.constData(), &target) != 0)
         target = info; // a link that points nowhere is a name in use like any other
-    if (NamesOwnStream(name) ||
-        (exists && (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode))))
+    if (NamesOwnStream(name) || (exists && (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode))))
         return OpenStream(path);
     if (exists) {
         if (!overwrite)

@@ -44,8 +44,7 @@ inline void HandOffAcquire([[maybe_unused]] const void* token)
 
 // Calls work on context's thread, from its event loop, with everything the calling thread did
 // before visible to it: QMetaObject::invokeMethod with a queued connection, the hand-off told.
-template <typename Work>
-void PostTo(QObject* context, Work&& work)
+template <typename Work> void PostTo(QObject* context, Work&& work)
 {
     HandOffRelease(context);
     QMetaObject::invokeMethod(

@@ -7,9 +7,9 @@
 // Thread affinity: none. A bitmap may be used by any thread, but by one thread at a time.
 #pragma once
 
-#include "types.h"
 #include "large_buffer.h"
 #include "status.h"
+#include "types.h"
 
 #include <QImage>
 #include <QString>

@@ -31,8 +31,8 @@
 #pragma once
 
 #include "brush.h"
-#include "types.h"
 #include "status.h"
+#include "types.h"
 
 #include <QByteArray>
 #include <QString>

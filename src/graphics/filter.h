@@ -7,8 +7,8 @@
 #pragma once
 
 #include "colour_space.h"
-#include "types.h"
 #include "status.h"
+#include "types.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,19 +1,19 @@
 #include "filter_qt.h"
 
+#include "bitmap.h"
 #include "codec_console.h"
 #include "color_manage.h"
 #include "format_encoders.h"
+#include "geometry.h"
 #include "gif_writer.h"
 #include "heif_io.h"
-#include "picture_metadata.h"
 #include "jpeg_io.h"
 #include "jpeg_segments.h"
-#include "bitmap.h"
-#include "geometry.h"
-#include "resample.h"
 #include "large_buffer.h"
 #include "picture_file.h"
+#include "picture_metadata.h"
 #include "png_io.h"
+#include "resample.h"
 
 #include <QBuffer>
 #include <QColorSpace>

@@ -1,4 +1,4 @@
-// TkxFont: the font a canvas draws and measures text with.
+// TkxFont: the font a canvas draws and measures text with. A plain value: any thread.
 #pragma once
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "formats.h"
 
-#include "format_encoders.h"
 #include "filter.h"
+#include "format_encoders.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,5 @@
 // Geometry helpers on float rectangles, shared by the codec, the styles, the watermarks and the
-// views. Every conversion to whole pixels says how it rounds.
+// views. Every conversion to whole pixels says how it rounds. Pure functions: any thread.
 #pragma once
 
 #include "types.h"

@@ -1,17 +1,16 @@
 #include "heif_io.h"
 
-#include "color_manage.h"
 #include "bitmap.h"
+#include "color_manage.h"
 #include "filter.h"
 
 #include <QCoreApplication>
 
-#include <avif/avif.h>
-#include <libheif/heif.h>
-
 #include <algorithm>
+#include <avif/avif.h>
 #include <cmath>
 #include <cstring>
+#include <libheif/heif.h>
 #include <memory>
 
 namespace stampora::heif {
@@ -86,8 +85,9 @@ AvifDecoderPtr ParseAvif(const QByteArray& data, QString& reason)
     decoder->maxThreads = 1; // the batch decodes one picture per worker already
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
-    avifResult result = avifDecoderSetIOMemory(
-        decoder.get(), reinterpret_cast<const uint8_t*>(data.constData()), std::size_t(data.size()));
+    avifResult result =
+        avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t*>(data.constData()),
+                               std::size_t(data.size()));
     if (result == AVIF_RESULT_OK)
         result = avifDecoderParse(decoder.get());
     if (result != AVIF_RESULT_OK) {
@@ -119,7 +119,9 @@ void FromRgba(const uint8_t* rows, int stride, int width, int height, TkxBitmap&
         TkxColor* q = out.ScanLine(y);
         for (int x = 0; x < width; ++x, p += 4) {
             const unsigned a = p[3];
-            const auto pm = [a](unsigned c) { return (c * a + 127) / 255; };
+            const auto pm = [a](unsigned c) {
+                return (c * a + 127) / 255;
+            };
             q[x] = (TkxColor(a) << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
         }
     }
@@ -195,8 +197,8 @@ bool DecodeHeif(const QByteArray& data, TkxBitmap& out, QString& reason, TkxColo
     const int width = heif_image_get_width(parts.Image, heif_channel_interleaved);
     const int height = heif_image_get_height(parts.Image, heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* rows = heif_image_get_plane_readonly(parts.Image, heif_channel_interleaved,
-                                                        &stride);
+    const uint8_t* rows =
+        heif_image_get_plane_readonly(parts.Image, heif_channel_interleaved, &stride);
     if (!rows || !CheckSize(width, height, reason)) {
         if (reason.isEmpty())
             reason = NotAPicture(CodecText::tr("no picture data"));

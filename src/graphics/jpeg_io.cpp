@@ -1,9 +1,9 @@
 #include "jpeg_io.h"
 
-#include "color_manage.h"
-#include "jpeg_segments.h"
 #include "bitmap.h"
+#include "color_manage.h"
 #include "filter.h"
+#include "jpeg_segments.h"
 #include "large_buffer.h"
 
 #include <QCoreApplication>

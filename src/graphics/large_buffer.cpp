@@ -115,7 +115,8 @@ LargeBuffer::LargeBuffer(std::size_t bytes, Fill fill)
             FData = static_cast<std::uint8_t*>(cached.Address);
             FCapacity = cached.Bytes;
         } else {
-            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            void* p =
+                mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED)
                 throw std::bad_alloc();
             // Only a hint: without huge pages the buffer works the same, just slower to touch.

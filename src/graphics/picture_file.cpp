@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <webp/decode.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <webp/decode.h>
 
 namespace stampora {
 namespace {
@@ -202,15 +201,17 @@ PictureLayout CheckBmp(QIODevice& device)
     const bool core = infoSize == 12;
     if (!core && infoSize != 16 && infoSize != 40 && infoSize != 52 && infoSize != 56 &&
         infoSize != 64 && infoSize != 108 && infoSize != 124) {
-        layout.Damaged = DamagedBmp(CodecText::tr("its size of %1 bytes is that of no BMP header")
-                                        .arg(infoSize));
+        layout.Damaged = DamagedBmp(
+            CodecText::tr("its size of %1 bytes is that of no BMP header").arg(infoSize));
         return layout;
     }
     if (have < 14 + std::min<qint64>(infoSize, 40)) {
         layout.NoImage = EndsBeforeData();
         return layout;
     }
-    const auto le16 = [&](int at) { return unsigned(header[at]) | (unsigned(header[at + 1]) << 8); };
+    const auto le16 = [&](int at) {
+        return unsigned(header[at]) | (unsigned(header[at + 1]) << 8);
+    };
     const qint64 width = core ? qint64(le16(18)) : qint64(std::int32_t(Le32(header + 18)));
     const qint64 signedHeight = core ? qint64(le16(20)) : qint64(std::int32_t(Le32(header + 22)));
     const qint64 height = std::abs(signedHeight);
@@ -237,8 +238,8 @@ PictureLayout CheckBmp(QIODevice& device)
     }
     // 0: plain rows, 1 and 2: run lengths of 8 and 4 bits, 3: rows with bit masks.
     if (compression > 3) {
-        layout.Damaged =
-            DamagedBmp(CodecText::tr("compression method %1, which BMP does not have").arg(compression));
+        layout.Damaged = DamagedBmp(
+            CodecText::tr("compression method %1, which BMP does not have").arg(compression));
         return layout;
     }
     if ((compression == 1 && bits != 8) || (compression == 2 && bits != 4) ||
@@ -250,9 +251,8 @@ PictureLayout CheckBmp(QIODevice& device)
         return layout;
     }
     if (bits <= 8 && colours > 256) {
-        layout.Damaged =
-            DamagedBmp(CodecText::tr("a colour table of %1 colours, where it holds at most 256")
-                           .arg(colours));
+        layout.Damaged = DamagedBmp(
+            CodecText::tr("a colour table of %1 colours, where it holds at most 256").arg(colours));
         return layout;
     }
     if (offset >= device.size()) {
@@ -281,8 +281,9 @@ PictureLayout CheckWebp(QIODevice& device)
     if (!ReadAt(device, 0, head.data(), head.size()))
         return layout;
     WebPBitstreamFeatures features;
-    const VP8StatusCode status = WebPGetFeatures(
-        reinterpret_cast<const std::uint8_t*>(head.constData()), std::size_t(head.size()), &features);
+    const VP8StatusCode status =
+        WebPGetFeatures(reinterpret_cast<const std::uint8_t*>(head.constData()),
+                        std::size_t(head.size()), &features);
     switch (status) {
     case VP8_STATUS_OK:
         layout.Width = features.width;

@@ -1,7 +1,7 @@
 #include "png_io.h"
 
-#include "color_manage.h"
 #include "bitmap.h"
+#include "color_manage.h"
 #include "filter.h"
 
 #include <QColorSpace>
@@ -11,13 +11,12 @@
 #include <QRgb>
 #include <QStringList>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <png.h>
 #include <vector>
 
 namespace stampora::png {
@@ -154,7 +153,10 @@ public:
     }
 
     // The data ended before libpng had what it asked for.
-    bool Ended() const { return FEnded; }
+    bool Ended() const
+    {
+        return FEnded;
+    }
 
     png_structp Png = nullptr;
     png_infop Info = nullptr;
@@ -543,11 +545,11 @@ bool Decode(QIODevice& device, TkxBitmap& out, QString& reason, QString& warning
             return false;
         }
         if (interlaced) {
-            warning = reader.Ended()
-                          ? CodecText::tr("the file is cut short; the end of the picture is "
-                                          "missing")
-                          : CodecText::tr("%1; the picture is decoded in part")
-                                .arg(reader.Reason());
+            warning =
+                reader.Ended()
+                    ? CodecText::tr("the file is cut short; the end of the picture is "
+                                    "missing")
+                    : CodecText::tr("%1; the picture is decoded in part").arg(reader.Reason());
         } else {
             warning = reader.Ended()
                           ? CodecText::tr("the file is cut short; %1 of %2 rows were decoded")

@@ -1,21 +1,20 @@
 // Embedding an ICC profile into an encoded file (colour_space.h). Each format keeps its
 // profile its own way; each is written here through the library that knows the format where
 // there is one (libtiff, libwebp's mux) and by hand where the structure is a list of chunks.
-#include "jpeg_io.h"
 #include "colour_space.h"
+#include "jpeg_io.h"
 #include "picture_kind.h"
 
 #include <QCoreApplication>
-
-#include <tiffio.h>
-#include <webp/mux.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <tiffio.h>
+#include <webp/mux.h>
+#include <zlib.h>
 
 namespace {
 

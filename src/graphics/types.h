@@ -1,4 +1,4 @@
-// Basic value types shared by the whole graphics core.
+// Basic value types shared by the whole graphics core; plain values, usable on any thread.
 #pragma once
 
 #include <cstdint>

@@ -2,18 +2,16 @@
 
 #include <QCoreApplication>
 
-#include <avif/avif.h>
-#include <libheif/heif.h>
-
-#include <unistd.h>
-
 #include <algorithm>
+#include <avif/avif.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <libheif/heif.h>
 #include <limits>
 #include <memory>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 namespace stampora {

@@ -1,5 +1,5 @@
-// TkxPictureMetadata over Exiv2 0.27. Exiv2 keeps global tables and caches that are not safe to use from
-// two threads at once, so every touch of an Exiv2 object (reading, printing, copying, even
+// TkxPictureMetadata over Exiv2 0.27. Exiv2 keeps global tables and caches that are not safe to use
+// from two threads at once, so every touch of an Exiv2 object (reading, printing, copying, even
 // destroying) happens while ExivLock() is held. Nothing in this file lets an exception out:
 // each entry point turns Exiv2's errors, bad_alloc and anything else into a TkxStatus whose
 // reason names the file.
@@ -878,8 +878,8 @@ struct TkxPictureMetadata::Impl {
     // The picture's turn is its container's (HEIF, AVIF): the EXIF Orientation is not to be
     // applied on top of it.
     bool ContainerTurns = false;
-    std::string Comment;        // raw bytes, written back unchanged
-    QString Path;               // the file last read, for messages
+    std::string Comment; // raw bytes, written back unchanged
+    QString Path;        // the file last read, for messages
     QList<Tag> IptcTags;
     bool IptcParsed = false;
 
@@ -1271,7 +1271,7 @@ bool TkxPictureMetadata::HasExifThumbnail() const
 }
 
 TkxStatus TkxPictureMetadata::WriteExifJpeg(const QByteArray& jpeg, const QString& path,
-                                  const OutputRequest& request)
+                                            const OutputRequest& request)
 {
     QByteArray output;
     TkxStatus embedded = EmbedInJpeg(jpeg, output, path, request);
@@ -1311,9 +1311,10 @@ static TkxStatus DoneLeavingOut(const QString& path, const QStringList& leftOut)
                            leftOut.join(QStringLiteral("; ")));
 }
 
-TkxPictureMetadata::Impl::Output TkxPictureMetadata::Impl::ForOutput(const TkxPictureMetadata::OutputRequest& request,
-                                                 qsizetype pictureBytes, std::size_t maxPacket,
-                                                 QStringList& leftOut) const
+TkxPictureMetadata::Impl::Output
+TkxPictureMetadata::Impl::ForOutput(const TkxPictureMetadata::OutputRequest& request,
+                                    qsizetype pictureBytes, std::size_t maxPacket,
+                                    QStringList& leftOut) const
 {
     Output out;
     out.Exif = Exif;
@@ -1422,8 +1423,8 @@ TkxPictureMetadata::Impl::Output TkxPictureMetadata::Impl::ForOutput(const TkxPi
     return out;
 }
 
-TkxStatus TkxPictureMetadata::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output, const QString& path,
-                                const OutputRequest& request)
+TkxStatus TkxPictureMetadata::EmbedInJpeg(const QByteArray& jpeg, QByteArray& output,
+                                          const QString& path, const OutputRequest& request)
 {
     const QString context = FileContext(path, MetadataText::tr("cannot write metadata"));
     output.clear();
@@ -1511,7 +1512,7 @@ TkxStatus TkxPictureMetadata::EmbedInJpeg(const QByteArray& jpeg, QByteArray& ou
 }
 
 TkxStatus TkxPictureMetadata::EmbedInPicture(const QByteArray& picture, QByteArray& output,
-                                   const QString& path, const OutputRequest& request)
+                                             const QString& path, const OutputRequest& request)
 {
     const QString context = FileContext(path, MetadataText::tr("cannot write metadata"));
     output.clear();
@@ -1565,7 +1566,7 @@ TkxStatus TkxPictureMetadata::EmbedInPicture(const QByteArray& picture, QByteArr
 }
 
 TkxStatus TkxPictureMetadata::OutputBlocks(const QString& path, const OutputRequest& request,
-                                 QByteArray& exifTiff, QByteArray& xmpPacket)
+                                           QByteArray& exifTiff, QByteArray& xmpPacket)
 {
     const QString context = FileContext(path, MetadataText::tr("cannot write metadata"));
     exifTiff.clear();
@@ -1581,8 +1582,8 @@ TkxStatus TkxPictureMetadata::OutputBlocks(const QString& path, const OutputRequ
         if (!out.Exif.empty()) {
             Exiv2::Blob blob;
             Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, out.Exif);
-            exifTiff = QByteArray(reinterpret_cast<const char*>(blob.data()),
-                                  qsizetype(blob.size()));
+            exifTiff =
+                QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
         }
         xmpPacket = QByteArray::fromStdString(out.XmpPacket);
     });

@@ -1,5 +1,5 @@
-// TkxPictureMetadata: a picture's EXIF, IPTC and XMP metadata, read from a file and written into the
-// outputs (JPEG, TIFF and WebP files; blocks for the PNG and AVIF encoders). The adapter over
+// TkxPictureMetadata: a picture's EXIF, IPTC and XMP metadata, read from a file and written into
+// the outputs (JPEG, TIFF and WebP files; blocks for the PNG and AVIF encoders). The adapter over
 // Exiv2: no Exiv2 type appears here, every entry point catches the library's exceptions and
 // reports failure as a value.
 //

@@ -3,10 +3,10 @@
 #include "batch_naming.h"
 #include "file_system.h"
 #include "folder_listing.h"
-#include "picture_metadata.h"
 #include "look.h"
-#include "publish.h"
 #include "picture_entry.h"
+#include "picture_metadata.h"
+#include "publish.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -42,8 +42,8 @@ namespace {
 
 // What an output's metadata says of its pixels (their size, and whether they are sRGB), and
 // what the options keep of its source's.
-TkxPictureMetadata::OutputRequest MetadataRequest(const TkxBitmap& picture, const TkxBatchOptions& options,
-                                        bool srgb)
+TkxPictureMetadata::OutputRequest MetadataRequest(const TkxBitmap& picture,
+                                                  const TkxBatchOptions& options, bool srgb)
 {
     TkxPictureMetadata::OutputRequest request;
     request.Width = picture.Width();

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "batch_options.h"
-#include "picture_metadata.h"
 #include "bitmap.h"
 #include "formats.h"
 #include "picture_entry.h"
+#include "picture_metadata.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,11 +36,11 @@ struct TkxRenderFacts {
 // A finished picture encoded as its output file, in the options' format and quality, its
 // pixels in the space of pixelsProfile (empty: sRGB) with the profile OutputProfile gives. In the
 // formats that hold metadata, when the source has some: what the options keep of it
-// (TkxPictureMetadata::OutputRequest), its EXIF with "Software" rewritten (where present), Orientation 1,
-// the pixel size of the output and its colour space (sRGB, or another one), a new thumbnail of
-// the output (JPEG only, where the source had one), without the entries other programs cannot
-// read; its XMP brought in line; its IPTC datasets byte for byte and its comment. Each format
-// takes what it can hold of it (PNG: eXIf, XMP and comment chunks; WebP and TIFF: their own
+// (TkxPictureMetadata::OutputRequest), its EXIF with "Software" rewritten (where present),
+// Orientation 1, the pixel size of the output and its colour space (sRGB, or another one), a new
+// thumbnail of the output (JPEG only, where the source had one), without the entries other programs
+// cannot read; its XMP brought in line; its IPTC datasets byte for byte and its comment. Each
+// format takes what it can hold of it (PNG: eXIf, XMP and comment chunks; WebP and TIFF: their own
 // metadata blocks; AVIF: the encoder's items). Metadata that cannot be written leaves the pixels
 // (MetadataLost, with the reason). name is the output's, for messages. The entry's reader is
 // changed ("Software"): the caller owns it for this thread. For JPEG and BMP, which have no

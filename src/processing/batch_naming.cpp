@@ -2,9 +2,9 @@
 
 #include "batch_text.h"
 #include "file_system.h"
-#include "picture_metadata.h"
 #include "filter.h"
 #include "name_template.h"
+#include "picture_metadata.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -106,7 +106,9 @@ TkxOutputName OutputName(const TkxBatchOptions& options, const QString& sourceFi
         TkxNameSource source;
         source.File = sourceFile;
         source.Position = index;
-        source.Modified = [&] { return stampora::FileModified(sourceFile); };
+        source.Modified = [&] {
+            return stampora::FileModified(sourceFile);
+        };
         // The metadata is read once, and only when a field asks for it.
         std::unique_ptr<TkxPictureMetadata> metadata;
         const auto read = [&]() -> const TkxPictureMetadata& {
@@ -116,7 +118,9 @@ TkxOutputName OutputName(const TkxBatchOptions& options, const QString& sourceFi
             }
             return *metadata;
         };
-        source.Exif = [&](const QString& tag) { return read().ExifTagByName(tag); };
+        source.Exif = [&](const QString& tag) {
+            return read().ExifTagByName(tag);
+        };
         // The codec's header read, which opens regular files only (a FIFO never blocks the
         // run), then the turn the picture is shown with: orientations 5 to 8 swap the sides.
         source.Size = [&] {

@@ -5,10 +5,10 @@
 // Thread affinity: none; plain values and functions free of state.
 #pragma once
 
-#include "picture_metadata.h"
 #include "colour_space.h"
 #include "filter.h"
 #include "formats.h"
+#include "picture_metadata.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ struct TkxBatchOptions {
     TkxIfExists IfExists = TkxIfExists::Rename;
     // None stands for a format list with nothing selected.
     TkxOutputFormat Format = TkxOutputFormat::Jpeg;
-    int Quality = 80; // JPEG, WebP (lossy) and AVIF, 0 … 100
+    int Quality = 80;         // JPEG, WebP (lossy) and AVIF, 0 … 100
     bool Progressive = false; // JPEG
     bool Chroma444 = false;   // JPEG: colour at full resolution
     bool Lossless = false;    // WebP

@@ -1,5 +1,4 @@
 #include "batch_run.h"
-
 #include "batch_text.h"
 #include "file_system.h"
 

@@ -415,8 +415,8 @@ void TkxBatchGenerator::RenderReserved(TkxBatchResult& result, const TkxBatchPic
 {
     // What the picture will take, from its header: a picture that does not fit beside the
     // others waits for them rather than pushing the machine into swap.
-    const qint64 need =
-        EstimateRenderBytes(CreateDefaultFilter()->GetImageSize(picture.FileName).ValueOr({}), styles);
+    const qint64 need = EstimateRenderBytes(
+        CreateDefaultFilter()->GetImageSize(picture.FileName).ValueOr({}), styles);
     if (need > FMemoryLimit) {
         result.Result = TkxBatchResult::Status::Failed;
         result.Message =
@@ -505,8 +505,7 @@ TkxBatchRun TkxBatchGenerator::Run(const std::vector<TkxBatchPicture>& pictures,
                 if (next >= count || FCancel.load())
                     break;
                 index = next++;
-                reserved =
-                    Reserve(results[std::size_t(index)], pictures[std::size_t(index)]);
+                reserved = Reserve(results[std::size_t(index)], pictures[std::size_t(index)]);
             }
             TkxBatchResult& result = results[std::size_t(index)];
             const TkxBatchPicture& picture = pictures[std::size_t(index)];

@@ -24,8 +24,8 @@
 #include "batch_naming.h"
 #include "batch_options.h"
 #include "bitmap.h"
-#include "render_job.h"
 #include "picture_entry.h"
+#include "render_job.h"
 
 #include <QString>
 #include <QStringList>
@@ -87,10 +87,7 @@ struct TkxBatchRun {
     QStringList Notes;
 
     // Every picture written as asked (or skipped because it was already there, when asked).
-    bool Complete() const
-    {
-        return Error.isEmpty() && Written + Skipped == int(Results.size());
-    }
+    bool Complete() const { return Error.isEmpty() && Written + Skipped == int(Results.size()); }
     // "12 written, 1 without metadata, 2 failed" (the parts that are not 0; always "written").
     QString Summary() const;
 };

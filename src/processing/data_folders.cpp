@@ -26,7 +26,8 @@ QStringList TranslationFolders()
 {
     QStringList folders;
     if (QCoreApplication::instance())
-        folders << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+        folders << QDir(QCoreApplication::applicationDirPath())
+                       .filePath(QStringLiteral("translations"));
     const QString installed = DataFolder(QStringLiteral("translations"));
     if (!installed.isEmpty())
         folders << installed;

@@ -1,5 +1,5 @@
 // Where the ready-made content that ships with Stampora lives: "masks" (mask pictures of the
-// Mask style) and "imgs" (pictures for picture watermarks).
+// Mask style) and "imgs" (pictures for picture watermarks). Any thread: it only reads paths.
 #pragma once
 
 #include <QString>

@@ -323,8 +323,8 @@ TkxLookLoadResult TkxLook::LoadBytes(const QByteArray& bytes, const QString& nam
 }
 
 TkxLookItem* TkxLook::ExtensionTarget(const QByteArray& key, std::size_t firstWatermark,
-                                        int watermarksLoaded, QByteArray& field,
-                                        TkxValueReader& reader, qsizetype at) const
+                                      int watermarksLoaded, QByteArray& field,
+                                      TkxValueReader& reader, qsizetype at) const
 {
     const qsizetype dot = key.indexOf('.');
     if (dot < 0)

@@ -112,8 +112,8 @@ private:
     // The item a key of the block is for (its setting in field); null for an owner this
     // program does not know. A watermark position the file does not hold fails the reader.
     TkxLookItem* ExtensionTarget(const QByteArray& key, std::size_t firstWatermark,
-                                   int watermarksLoaded, QByteArray& field, TkxValueReader& reader,
-                                   qsizetype at) const;
+                                 int watermarksLoaded, QByteArray& field, TkxValueReader& reader,
+                                 qsizetype at) const;
     void ItemChanged();
 
     TkxItemList FStyles;

@@ -65,8 +65,7 @@ double TkxLengthValue::InPixels(double shortEdge) const
 
 namespace {
 
-template <typename Write>
-void AddRecord(TkxExtensionRecords& records, const char* key, Write write)
+template <typename Write> void AddRecord(TkxExtensionRecords& records, const char* key, Write write)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

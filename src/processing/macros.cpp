@@ -1,8 +1,8 @@
 #include "macros.h"
 
-#include "picture_metadata.h"
 #include "filter.h"
 #include "picture_entry.h"
+#include "picture_metadata.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -176,7 +176,8 @@ const std::vector<KnownTag>& KnownTags()
 {
     static const std::vector<KnownTag> tags = [] {
         std::vector<KnownTag> list;
-        const QStringList names = TkxPictureMetadata::ExifTagNames() + TkxPictureMetadata::GpsTagNames();
+        const QStringList names =
+            TkxPictureMetadata::ExifTagNames() + TkxPictureMetadata::GpsTagNames();
         list.reserve(std::size_t(names.size()));
         for (const QString& name : names) {
             const QString description = SplitTagName(name);

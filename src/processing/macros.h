@@ -5,8 +5,8 @@
 //   %filename%      the file's name after its last "\", "/" or ":", extension kept
 //   %shortdate%     the picture's date (TkxPictureInfo::FileDate) in the user's short and long
 //   %longdate%      date formats (QLocale().toString(date, ShortFormat / LongFormat)). The
-//                   "no date" value TkxPictureMetadata::ZeroDateTime() is a real date, 1899-12-30, and
-//                   prints as such; a date that is not valid at all prints as nothing
+//                   "no date" value TkxPictureMetadata::ZeroDateTime() is a real date, 1899-12-30,
+//                   and prints as such; a date that is not valid at all prints as nothing
 //   %imagesize%     the file's pixel size as the codec reports it, "3000x2000"; asked of the
 //   %imagewidth%    codec afresh at every expansion (and only when the text holds one of
 //   %imageheight%   these three), each number truncated; a file the codec cannot read gives 0
@@ -36,9 +36,9 @@ QString ExpandMacros(const QString& text, const TkxPictureInfo& entry);
 
 // A tag name as its description reads: a blank before every capital that follows a
 // non-capital ("DateTimeOriginal" -> "Date Time Original", "GPSLatitude" -> "GPSLatitude").
-// The same words the metadata reader gives its tag lines: this is TkxPictureMetadata::DescriptionOf,
-// which also never doubles a blank already there and counts any capital letter, not only A–Z;
-// neither makes a difference for tag names.
+// The same words the metadata reader gives its tag lines: this is
+// TkxPictureMetadata::DescriptionOf, which also never doubles a blank already there and counts any
+// capital letter, not only A–Z; neither makes a difference for tag names.
 QString SplitTagName(const QString& name);
 
 // The entries of the text panel's macro picker, in menu order: "©", "®", "File Name",

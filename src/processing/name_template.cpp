@@ -39,8 +39,8 @@ Field SplitField(const QString& inside)
 // Why a field cannot be expanded; empty when it can.
 QString CheckField(const Field& f)
 {
-    const QString shown = QStringLiteral("{%1}").arg(
-        f.HasArgument ? f.Kind + u':' + f.Argument : f.Kind);
+    const QString shown =
+        QStringLiteral("{%1}").arg(f.HasArgument ? f.Kind + u':' + f.Argument : f.Kind);
     if (f.Kind == QLatin1String("name") || f.Kind == QLatin1String("folder") ||
         f.Kind == QLatin1String("width") || f.Kind == QLatin1String("height")) {
         return f.HasArgument ? NameTemplateText::tr("%1 takes no argument").arg(shown) : QString();
@@ -68,8 +68,7 @@ QString CheckField(const Field& f)
 }
 
 // Calls visit(literal) and visit(field) in order; false at a "{" that is not closed.
-template <class Literal, class Visit>
-bool Walk(const QString& text, Literal literal, Visit visit)
+template <class Literal, class Visit> bool Walk(const QString& text, Literal literal, Visit visit)
 {
     qsizetype at = 0;
     while (at < text.size()) {

@@ -8,8 +8,8 @@
 // Thread affinity: main thread; a TkxPictureInfo copy may go to any thread.
 #pragma once
 
-#include "picture_metadata.h"
 #include "filter.h"
+#include "picture_metadata.h"
 #include "types.h"
 
 #include <QDateTime>
@@ -19,7 +19,7 @@
 #include <memory>
 
 struct TkxPictureInfo {
-    QString FileName;   // full path, as it was added
+    QString FileName; // full path, as it was added
     // The folder it was found in under a folder added with its subfolders, relative to that
     // folder: where its output goes under the destination ("" for the destination itself).
     QString SubFolder;

@@ -40,8 +40,8 @@
 // PlaceWatermark runs on the thread that draws the bitmap.
 #pragma once
 
-#include "look_item.h"
 #include "canvas.h"
+#include "look_item.h"
 
 #include <array>
 #include <functional>

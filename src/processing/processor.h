@@ -14,8 +14,8 @@
 #pragma once
 
 #include "look.h"
-#include "render_job.h"
 #include "picture_entry.h"
+#include "render_job.h"
 
 #include <QObject>
 #include <QString>

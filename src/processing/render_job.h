@@ -16,8 +16,8 @@
 // TkxProcessor then lets such a render go and throws its result away.
 #pragma once
 
-#include "look_item.h"
 #include "bitmap.h"
+#include "look_item.h"
 #include "picture_entry.h"
 #include "worker_thread.h"
 

@@ -19,8 +19,8 @@
 // Thread affinity: none; the functions keep no state.
 #pragma once
 
-#include "types.h"
 #include "status.h"
+#include "types.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "style_items.h"
 
-#include "data_folders.h"
 #include "brush_stream.h"
 #include "canvas.h"
 #include "color.h"
+#include "data_folders.h"
 #include "filter.h"
 #include "geometry.h"
-#include "resample.h"
 #include "render_stop.h"
+#include "resample.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -352,9 +352,8 @@ TkxMaskItem::TkxMaskItem(const QString& folder)
 {
     // Every file whose extension is one of the codec's, as "*.png" appears in "*.bmp;*.png;…".
     const QString types = CreateDefaultFilter()->GetFileTypes().toLower();
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot,
-                                   QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot,
+                                                           QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {
         const QString suffix = file.suffix().toLower();
         if (!suffix.isEmpty() && types.contains(u'.' + suffix))

@@ -6,9 +6,9 @@
 // Thread affinity: main thread; Apply runs on a render job's clone.
 #pragma once
 
-#include "look_item.h"
 #include "brush.h"
 #include "effects.h"
+#include "look_item.h"
 #include "path.h"
 
 #include <QCoreApplication>

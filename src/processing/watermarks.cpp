@@ -3,8 +3,8 @@
 #include "brush_stream.h"
 #include "canvas.h"
 #include "filter.h"
-#include "resample.h"
 #include "macros.h"
+#include "resample.h"
 #include "style_items.h"
 
 #include <QBuffer>
@@ -270,8 +270,8 @@ TkxPoint TkxImageWatermark::BoxSize(double shortEdge) const
         return {float(std::trunc(picture->Width() * scale)),
                 float(std::trunc(picture->Height() * scale))};
     }
-    const double f = FLongSide.InPixels(shortEdge) /
-                     double(std::max(picture->Width(), picture->Height()));
+    const double f =
+        FLongSide.InPixels(shortEdge) / double(std::max(picture->Width(), picture->Height()));
     return {float(std::round(picture->Width() * f)), float(std::round(picture->Height() * f))};
 }
 

@@ -9,8 +9,8 @@
 // Thread affinity: main thread; Apply runs on a render job's clone.
 #pragma once
 
-#include "look_item.h"
 #include "brush.h"
+#include "look_item.h"
 #include "placement.h"
 
 #include <QByteArray>

@@ -8,17 +8,16 @@
 
 namespace {
 // The buttons' tooltips, translated where they are shown.
-const char* const kAnchorNames[9] = {
-    QT_TRANSLATE_NOOP("TkxAlignGrid", "Top left"),
-    QT_TRANSLATE_NOOP("TkxAlignGrid", "Top centre"),
-    QT_TRANSLATE_NOOP("TkxAlignGrid", "Top right"),
-    QT_TRANSLATE_NOOP("TkxAlignGrid", "Middle left"),
-    QT_TRANSLATE_NOOP("TkxAlignGrid", "Centre"),
-    QT_TRANSLATE_NOOP("TkxAlignGrid", "Middle right"),
-    QT_TRANSLATE_NOOP("TkxAlignGrid", "Bottom left"),
-    QT_TRANSLATE_NOOP("TkxAlignGrid", "Bottom centre"),
-    QT_TRANSLATE_NOOP("TkxAlignGrid", "Bottom right")};
-}
+const char* const kAnchorNames[9] = {QT_TRANSLATE_NOOP("TkxAlignGrid", "Top left"),
+                                     QT_TRANSLATE_NOOP("TkxAlignGrid", "Top centre"),
+                                     QT_TRANSLATE_NOOP("TkxAlignGrid", "Top right"),
+                                     QT_TRANSLATE_NOOP("TkxAlignGrid", "Middle left"),
+                                     QT_TRANSLATE_NOOP("TkxAlignGrid", "Centre"),
+                                     QT_TRANSLATE_NOOP("TkxAlignGrid", "Middle right"),
+                                     QT_TRANSLATE_NOOP("TkxAlignGrid", "Bottom left"),
+                                     QT_TRANSLATE_NOOP("TkxAlignGrid", "Bottom centre"),
+                                     QT_TRANSLATE_NOOP("TkxAlignGrid", "Bottom right")};
+} // namespace
 
 TkxAlignGrid::TkxAlignGrid(QWidget* parent)
     : QWidget(parent)

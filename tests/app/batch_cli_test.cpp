@@ -3,8 +3,8 @@
 // their metadata as it must be, folders as inputs, the options (the location left out when
 // asked), and every usage error.
 #include "batch_cli.h"
-#include "picture_metadata.h"
 #include "filter.h"
+#include "picture_metadata.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -12,9 +12,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QMimeDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeDatabase>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -145,7 +145,8 @@ TEST(BatchCommand, EndToEndOnCameraPictures)
         // at most a tenth of the file (this 600 × 400 picture's would weigh more), with the
         // output's proportions.
         const QByteArray thumbnail = TkxPictureMetadata::ExifThumbnail(ReadAll(output));
-        const QByteArray sourceThumbnail = TkxPictureMetadata::ExifThumbnail(ReadAll(TestData(name)));
+        const QByteArray sourceThumbnail =
+            TkxPictureMetadata::ExifThumbnail(ReadAll(TestData(name)));
         EXPECT_EQ(thumbnail.isEmpty(),
                   sourceThumbnail.isEmpty() || name == "iptc_fujifilm_s1pro.jpg");
         EXPECT_TRUE(thumbnail.isEmpty() || thumbnail != sourceThumbnail);
@@ -527,9 +528,9 @@ TEST(BatchCommand, DryRunsReportsAndListsOfFiles)
     EXPECT_TRUE(missing.value("reason").toString().contains("none.png"));
 
     // Again with skip: everything is there already.
-    const Outcome again = RunCommand({"--files-from", tmp.Path("list"), "-0", "--report", "-",
-                                      "-o", out, "--quiet", "--name", "{n:2}-{width}x{height}",
-                                      "--if-exists", "skip"});
+    const Outcome again =
+        RunCommand({"--files-from", tmp.Path("list"), "-0", "--report", "-", "-o", out, "--quiet",
+                    "--name", "{n:2}-{width}x{height}", "--if-exists", "skip"});
     EXPECT_EQ(again.Out.count("\"status\":\"skipped\""), 2) << again.Out.toStdString();
     EXPECT_TRUE(again.Err.contains("2 skipped")) << again.Err.toStdString();
 }
@@ -546,10 +547,14 @@ TEST(BatchCommand, MessagesSayWhatHappenedInTheProgramsOwnWords)
     } rows[] = {
         // The first thing missing is named first: what to read before where to write.
         {"nothing at all", {}, 2, "no input pictures"},
-        {"no destination", {TestData("no_metadata_hopper.jpg")}, 2,
+        {"no destination",
+         {TestData("no_metadata_hopper.jpg")},
+         2,
          "Please select destination folder."},
-        {"saved look", {"--style", "shadow", "--text", "x", "--save-settings", tmp.Path("a.wmks")},
-         0, "wrote the look to"},
+        {"saved look",
+         {"--style", "shadow", "--text", "x", "--save-settings", tmp.Path("a.wmks")},
+         0,
+         "wrote the look to"},
         {"nothing written", {"-o", out, TestData("not_an_image.jpg")}, 1, "0 written, 1 failed"},
     };
     for (const auto& row : rows) {
@@ -558,9 +563,9 @@ TEST(BatchCommand, MessagesSayWhatHappenedInTheProgramsOwnWords)
         EXPECT_TRUE(outcome.Err.contains(QLatin1String(row.Err)))
             << row.Name << ": " << outcome.Err.toStdString();
     }
-    EXPECT_TRUE(RunCommand({"--style", "shadow", "--text", "x", "--save-settings",
-                            tmp.Path("b.wmks")})
-                    .Err.contains("(1 style on, 1 watermark)"));
+    EXPECT_TRUE(
+        RunCommand({"--style", "shadow", "--text", "x", "--save-settings", tmp.Path("b.wmks")})
+            .Err.contains("(1 style on, 1 watermark)"));
     // A run that writes nothing leaves no folder behind, not even the parents it made.
     EXPECT_FALSE(QFileInfo::exists(tmp.Path("out")));
     // Help names the program, not the path it was started by.
@@ -609,8 +614,8 @@ TEST(Desktop, TheMimeTypesAreThoseOfTheCodecsFormats)
     const QMimeDatabase mimes;
     for (const QString& pattern :
          CreateDefaultFilter()->GetFileTypes().split(u';', Qt::SkipEmptyParts)) {
-        const QMimeType type =
-            mimes.mimeTypeForFile(QStringLiteral("x") + pattern.mid(1), QMimeDatabase::MatchExtension);
+        const QMimeType type = mimes.mimeTypeForFile(QStringLiteral("x") + pattern.mid(1),
+                                                     QMimeDatabase::MatchExtension);
         QStringList names{type.name()};
         names << type.aliases();
         EXPECT_TRUE(std::any_of(names.begin(), names.end(),

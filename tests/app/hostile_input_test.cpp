@@ -200,7 +200,7 @@ TEST(HostileInput, WhatCannotBeWrittenSaysWhyAndLeavesNothing)
     QDir().mkpath(tmp.Path("out"));
     // The limit's signal would kill the program without a word: it says why instead.
     run = RunProgram(tmp.Root(), {"-o", "out", "a.jpg"}, 30000, [] {
-        const struct rlimit limit{
+        const struct rlimit limit {
             2048, 2048
         };
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -221,7 +221,8 @@ TEST(HostileInput, AKilledRunLeavesOnlyCompleteFiles)
         Picture(tmp.Path(QStringLiteral("in/p%1.jpg").arg(i, 2, 10, QChar(u'0'))), 1600, 1200);
     QProcess process;
     process.setWorkingDirectory(tmp.Root());
-    process.start(QStringLiteral(STAMPORA_BATCH_PROGRAM), {"--quiet", "-j", "2", "-o", "out", "in"});
+    process.start(QStringLiteral(STAMPORA_BATCH_PROGRAM),
+                  {"--quiet", "-j", "2", "-o", "out", "in"});
     ASSERT_TRUE(process.waitForStarted());
     QElapsedTimer clock;
     clock.start();

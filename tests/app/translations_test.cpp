@@ -53,8 +53,9 @@ QStringList CatalogueFiles()
 TEST(Translations, EveryTextOfTheCodeIsTranslated)
 {
     QStringList sources;
-    QDirIterator it(kSourceDir + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(kSourceDir + QStringLiteral("/src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         sources << it.next();
     const QStringList catalogues = CatalogueFiles();
@@ -81,7 +82,8 @@ TEST(Translations, EveryTextOfTheCodeIsTranslated)
         EXPECT_GT(messages.size(), 100u);
         for (const CatalogueMessage& m : messages) {
             const std::string where = QFileInfo(catalogue).fileName().toStdString() + " [" +
-                                      m.Context.toStdString() + "] \"" + m.Source.toStdString() + '"';
+                                      m.Context.toStdString() + "] \"" + m.Source.toStdString() +
+                                      '"';
             EXPECT_TRUE(m.Type.isEmpty() && !m.Translation.trimmed().isEmpty())
                 << "not translated: " << where;
             if (m.Translation.isEmpty())
@@ -104,8 +106,8 @@ TEST(Translations, TheLocaleChoosesTheLanguage)
     for (const Case& c : {Case{"de_DE", "de"}, Case{"de_AT", "de"}, Case{"en_US", ""},
                           Case{"fr_FR", ""}, Case{"C", ""}}) {
         SCOPED_TRACE(c.Locale);
-        const QString language = stampora::InstallTranslations(app, QLocale(QLatin1String(c.Locale)),
-                                                               {kQmDir});
+        const QString language =
+            stampora::InstallTranslations(app, QLocale(QLatin1String(c.Locale)), {kQmDir});
         EXPECT_EQ(language.left(2), QLatin1String(c.Language));
         // Qt's texts only come with ours: an English window never gets German buttons.
         const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");

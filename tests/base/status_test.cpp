@@ -8,7 +8,8 @@
 // Warning() after a failure, must see nothing rather than the other kind's text.
 TEST(Status, EachKindAnswersOnlyForItself)
 {
-    const QString reason = QStringLiteral("a.jpg: cannot open the file (No such file or directory)");
+    const QString reason =
+        QStringLiteral("a.jpg: cannot open the file (No such file or directory)");
     const QString warning = QStringLiteral("a.jpg: the picture may be damaged (cut short)");
     const struct {
         const char* Name;

@@ -165,8 +165,7 @@ QMultiMap<QString, QString> ExifToolTags(const QString& path)
     // "[IFD0]          Make                            : SONY"
     static const QRegularExpression line(QStringLiteral("^\\[([^\\]]+)\\]\\s+(\\S+)\\s*: ?(.*)$"));
     QMultiMap<QString, QString> tags;
-    const QStringList lines =
-        QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& text : lines) {
         const QRegularExpressionMatch match = line.match(text);
         if (match.hasMatch())

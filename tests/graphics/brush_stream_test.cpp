@@ -1,9 +1,9 @@
 // The brush stream form: the exact bytes of the stored brushes, round trips of every kind of
 // brush, and damaged brush strings, which must fail without touching the target brush.
-#include "image_compare.h"
 #include "brush_stream.h"
 #include "color.h"
 #include "filter.h"
+#include "image_compare.h"
 
 #include <QBuffer>
 

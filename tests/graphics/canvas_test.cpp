@@ -1,10 +1,10 @@
 // The canvas: rounded rectangles, brushes (solid, gradients, textures), paths, pictures and
 // text, checked on pixels. Anti-aliased edges are avoided or compared with a tolerance; inner
 // pixels are exact.
-#include "image_compare.h"
 #include "bitmap.h"
 #include "canvas.h"
 #include "color.h"
+#include "image_compare.h"
 
 #include <QFontDatabase>
 

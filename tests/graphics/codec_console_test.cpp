@@ -31,8 +31,7 @@ TEST(ChatterFilter, ManyThreadsWriteWholeLinesAndOnlyTheChatterIsDropped)
                 for (int i = 0; i < kLines; ++i) {
                     // Long enough that appending and scanning take a while.
                     const std::string line = "worker " + std::to_string(t) + " line " +
-                                             std::to_string(i) + std::string(kPadding, '.') +
-                                             "\n";
+                                             std::to_string(i) + std::string(kPadding, '.') + "\n";
                     filter.Write(line.data(), line.size());
                     static const std::string chatter = "libpng warning: iCCP: known incorrect\n";
                     filter.Write(chatter.data(), chatter.size());

@@ -2,10 +2,10 @@
 // Display P3 as Little CMS converts them, pictures kept in their own space, and profiles
 // embedded in every format that holds one. The references are independent of the code under
 // test: Qt's readers give the pixels as stored, and the test makes its own Display P3 profile.
-#include "image_compare.h"
 #include "bitmap.h"
 #include "colour_space.h"
 #include "filter.h"
+#include "image_compare.h"
 #include "test_support.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // Decoding picture files: every format of the fixtures against its ground truth, turning,
 // thumbnails, and every kind of bad input.
-#include "image_compare.h"
 #include "bitmap.h"
 #include "filter.h"
+#include "image_compare.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -318,8 +318,7 @@ TEST(DecodeThumbnail, FitsTheBoxAndNeverEnlarges)
     };
     for (const Case& c : cases) {
         TkxBitmap bitmap;
-        ASSERT_TRUE(
-            Succeeded(bitmap.LoadThumbnailFromFile(c.File, c.UseEmbedded, c.FitW, c.FitH)));
+        ASSERT_TRUE(Succeeded(bitmap.LoadThumbnailFromFile(c.File, c.UseEmbedded, c.FitW, c.FitH)));
         EXPECT_EQ(QSize(bitmap.Width(), bitmap.Height()), c.Expected) << c.File.toStdString();
         // A reduced decode looks like the picture.
         const QImage expected = Corners(c.Expected.width(), c.Expected.height());
@@ -340,7 +339,8 @@ TEST(DecodeThumbnail, UsesTheEmbeddedThumbnailWhenAsked)
     EXPECT_EQ(bitmap.Height(), 60);
     EXPECT_TRUE(GridMatches("embedded_thumb", bitmap.Image(), truth["grid3x3_display_srgb"], 24));
 
-    const TkxStatus failed = bitmap.LoadThumbnailFromFile(TestData("not_an_image.jpg"), true, 80, 80);
+    const TkxStatus failed =
+        bitmap.LoadThumbnailFromFile(TestData("not_an_image.jpg"), true, 80, 80);
     EXPECT_FALSE(failed);
     EXPECT_TRUE(failed.Reason().contains(QLatin1String("not_an_image.jpg")));
 }
@@ -373,8 +373,8 @@ TEST(DecodePng, EveryKindComesOutAsPremultipliedSrgb)
     const QColorSpace linear(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Linear);
     const QByteArray gammaOne = PngChunk("gAMA", bytes({0, 1, 0x86, 0xA0})); // 100000: 1.0
     const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
-    const QByteArray iccp = PngChunk("iCCP", QByteArray("Adobe RGB\0\0", 11) +
-                                                 qCompress(adobe).mid(4));
+    const QByteArray iccp =
+        PngChunk("iCCP", QByteArray("Adobe RGB\0\0", 11) + qCompress(adobe).mid(4));
 
     const struct {
         const char* Name;
@@ -382,37 +382,70 @@ TEST(DecodePng, EveryKindComesOutAsPremultipliedSrgb)
         QByteArray Row, Chunks;
         std::array<QRgb, 4> Expected; // straight ARGB, premultiplied by the test
     } cases[] = {
-        {"grey_1_bit", 1, 0, bytes({0xA0}), {},
-         {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000}},
-        {"grey_2_bits", 2, 0, bytes({0x1B}), {},
-         {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}},
-        {"grey_8_bits_with_a_key", 8, 0, bytes({0, 85, 170, 255}), PngChunk("tRNS", be16({85})),
+        {"grey_1_bit", 1, 0, bytes({0xA0}), {}, {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000}},
+        {"grey_2_bits", 2, 0, bytes({0x1B}), {}, {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}},
+        {"grey_8_bits_with_a_key",
+         8,
+         0,
+         bytes({0, 85, 170, 255}),
+         PngChunk("tRNS", be16({85})),
          {0xFF000000, 0x00000000, 0xFFAAAAAA, 0xFFFFFFFF}},
-        {"grey_16_bits", 16, 0, be16({0, 0x8080, 0x4040, 0xFFFF}), {},
+        {"grey_16_bits",
+         16,
+         0,
+         be16({0, 0x8080, 0x4040, 0xFFFF}),
+         {},
          {0xFF000000, 0xFF808080, 0xFF404040, 0xFFFFFFFF}},
-        {"grey_and_alpha", 8, 4, bytes({200, 128, 100, 255, 50, 0, 255, 64}), {},
+        {"grey_and_alpha",
+         8,
+         4,
+         bytes({200, 128, 100, 255, 50, 0, 255, 64}),
+         {},
          {0x80C8C8C8, 0xFF646464, 0x00000000, 0x40FFFFFF}},
-        {"rgb_with_a_key", 8, 2, bytes({10, 20, 30, 1, 2, 3, 10, 20, 30, 255, 0, 0}),
-         PngChunk("tRNS", be16({10, 20, 30})), {0x00000000, 0xFF010203, 0x00000000, 0xFFFF0000}},
-        {"rgb_16_bits", 16, 2,
-         be16({0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0x8080, 0x4040, 0x2020}), {},
+        {"rgb_with_a_key",
+         8,
+         2,
+         bytes({10, 20, 30, 1, 2, 3, 10, 20, 30, 255, 0, 0}),
+         PngChunk("tRNS", be16({10, 20, 30})),
+         {0x00000000, 0xFF010203, 0x00000000, 0xFFFF0000}},
+        {"rgb_16_bits",
+         16,
+         2,
+         be16({0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0x8080, 0x4040, 0x2020}),
+         {},
          {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF804020}},
-        {"rgba_16_bits", 16, 6, be16({0xFFFF, 0, 0, 0x8080, 0, 0, 0, 0, 0, 0, 0, 0xFFFF, 0x4040,
-                                      0x4040, 0x4040, 0x4040}),
-         {}, {0x80FF0000, 0x00000000, 0xFF000000, 0x40404040}},
-        {"palette_4_bits_with_alpha", 4, 3, bytes({0x01, 0x22}),
+        {"rgba_16_bits",
+         16,
+         6,
+         be16({0xFFFF, 0, 0, 0x8080, 0, 0, 0, 0, 0, 0, 0, 0xFFFF, 0x4040, 0x4040, 0x4040, 0x4040}),
+         {},
+         {0x80FF0000, 0x00000000, 0xFF000000, 0x40404040}},
+        {"palette_4_bits_with_alpha",
+         4,
+         3,
+         bytes({0x01, 0x22}),
          PngChunk("PLTE", bytes({255, 0, 0, 0, 255, 0, 0, 0, 255})) +
              PngChunk("tRNS", bytes({255, 128})),
          {0xFFFF0000, 0x8000FF00, 0xFF0000FF, 0xFF0000FF}},
         // sRGB outweighs gamma: the pixels stay as they are.
-        {"srgb_over_gamma", 8, 6, bytes({128, 128, 128, 255, 10, 200, 30, 128, 0, 0, 0, 0, 1, 2, 3, 255}),
+        {"srgb_over_gamma",
+         8,
+         6,
+         bytes({128, 128, 128, 255, 10, 200, 30, 128, 0, 0, 0, 0, 1, 2, 3, 255}),
          PngChunk("sRGB", bytes({0})) + gammaOne,
          {0xFF808080, 0x800AC81E, 0x00000000, 0xFF010203}},
-        {"gamma_one", 8, 2, bytes({128, 128, 128, 255, 0, 0, 64, 32, 16, 0, 0, 0}), gammaOne,
+        {"gamma_one",
+         8,
+         2,
+         bytes({128, 128, 128, 255, 0, 0, 64, 32, 16, 0, 0, 0}),
+         gammaOne,
          {toSrgb(0xFF808080, linear), toSrgb(0xFFFF0000, linear), toSrgb(0xFF402010, linear),
           0xFF000000}},
         // An embedded profile outweighs both.
-        {"profile_over_srgb_and_gamma", 8, 2, bytes({128, 128, 128, 255, 0, 0, 64, 32, 16, 0, 0, 0}),
+        {"profile_over_srgb_and_gamma",
+         8,
+         2,
+         bytes({128, 128, 128, 255, 0, 0, 64, 32, 16, 0, 0, 0}),
          iccp + gammaOne,
          {toSrgb(0xFF808080, QColorSpace::AdobeRgb), toSrgb(0xFFFF0000, QColorSpace::AdobeRgb),
           toSrgb(0xFF402010, QColorSpace::AdobeRgb), 0xFF000000}},

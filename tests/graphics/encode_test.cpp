@@ -1,10 +1,10 @@
 // Encoding: the format by extension or name, the quality parameter, what each format keeps,
 // and that a failed save loses nothing.
-#include "image_compare.h"
 #include "bitmap.h"
 #include "color.h"
 #include "filter.h"
 #include "formats.h"
+#include "image_compare.h"
 #include "picture_kind.h"
 #include "test_support.h"
 

@@ -1,8 +1,8 @@
 // GIF writer: what Qt's GIF reader sees in the files we write.
-#include "gif_writer.h"
-#include "image_compare.h"
 #include "bitmap.h"
 #include "color.h"
+#include "gif_writer.h"
+#include "image_compare.h"
 #include "test_support.h"
 
 #include <QBuffer>

@@ -1,10 +1,10 @@
 // Decoding what a batch of thousands of files throws at the codec: files that hold no picture
 // data, files cut short, special files that must not block, and headers whose size only the
 // file itself tells.
-#include "heif_io.h"
-#include "picture_metadata.h"
 #include "bitmap.h"
 #include "filter.h"
+#include "heif_io.h"
+#include "picture_metadata.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -175,9 +175,9 @@ TEST(DecodeHostile, CutPicturesDecodePartlyWithAWarning)
     const struct {
         const char* Name;
         QByteArray Bytes;
-        QString Whole;      // the complete file, to compare the decoded rows with
-        bool BottomUp;      // the rows are stored last first (BMP)
-        const char* Says;   // in the warning
+        QString Whole;    // the complete file, to compare the decoded rows with
+        bool BottomUp;    // the rows are stored last first (BMP)
+        const char* Says; // in the warning
     } cases[] = {
         {"bmp_cut.bmp", Fixture("bmp_hopper_24bit.bmp", 20000), TestData("bmp_hopper_24bit.bmp"),
          true, "cut short"},
@@ -414,8 +414,8 @@ TEST(DecodeHostile, ChunksNeverCostMoreMemoryThanTheFileHolds)
         rows << QByteArray(40 * 3, char(y * 8));
     const QByteArray png = MakePng(40, 30, 8, 2, rows);
     const qsizetype idat = png.indexOf("IDAT") - 4;
-    const QByteArray bomb = png.left(idat) + QByteArray("\x7f\xff\xff\xf0tEXtComment\0", 16) +
-                            png.mid(idat);
+    const QByteArray bomb =
+        png.left(idat) + QByteArray("\x7f\xff\xff\xf0tEXtComment\0", 16) + png.mid(idat);
     const QString path = Write(tmp, "text_claims_2_gb.png", bomb);
 
     rusage before{};

@@ -1,7 +1,7 @@
-#include "image_compare.h"
 #include "bitmap.h"
 #include "canvas.h"
 #include "color.h"
+#include "image_compare.h"
 #include "resample.h"
 #include "test_support.h"
 

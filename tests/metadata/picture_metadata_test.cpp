@@ -13,9 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <avif/avif.h>
-
 #include <atomic>
+#include <avif/avif.h>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -743,7 +742,8 @@ TEST(ImgDataWrite, ANewThumbnailOnlyWhereTheSourceHadOneAndItWeighsLittle)
         const QString path = folder.Path(QStringLiteral("out.jpg"));
         ASSERT_TRUE(Succeeded(source.WriteExifJpeg(row.Jpeg, path, request)));
         const QByteArray written = ReadAll(path);
-        EXPECT_EQ(TkxPictureMetadata::ExifThumbnail(written), row.Written ? thumbnail : QByteArray());
+        EXPECT_EQ(TkxPictureMetadata::ExifThumbnail(written),
+                  row.Written ? thumbnail : QByteArray());
         if (row.Scope == TkxMetadataScope::All && row.Source == withThumbnail) {
             TkxPictureMetadata back;
             ASSERT_TRUE(back.ReadFile(path));
@@ -1062,7 +1062,8 @@ TEST(ImgDataThumbnail, ReadFromBytesInMemory)
             << file;
     }
     for (const char* file : {"no_metadata_hopper.jpg", "not_an_image.jpg", "orientation_6.jpg"})
-        EXPECT_TRUE(TkxPictureMetadata::ExifThumbnail(ReadAll(TestData(QLatin1String(file)))).isEmpty())
+        EXPECT_TRUE(
+            TkxPictureMetadata::ExifThumbnail(ReadAll(TestData(QLatin1String(file)))).isEmpty())
             << file;
     EXPECT_TRUE(TkxPictureMetadata::ExifThumbnail({}).isEmpty());
     // A picture cut off inside its EXIF block.

@@ -2,8 +2,8 @@
 // for, beside the source's metadata; the look's own colours stay their colour in Display P3 and
 // in a source's own space; a CMYK source kept comes out in sRGB and says so.
 #include "batch_run.h"
-#include "image_compare.h"
 #include "bitmap.h"
+#include "image_compare.h"
 #include "look.h"
 #include "style_items.h"
 #include "test_support.h"

@@ -3,9 +3,9 @@
 // file; lossless WebP keeps every pixel; HEIC and AVIF pictures are read, by their content
 // whatever their name.
 #include "batch_run.h"
-#include "folder_listing.h"
 #include "bitmap.h"
 #include "filter.h"
+#include "folder_listing.h"
 #include "look.h"
 #include "test_support.h"
 
@@ -31,7 +31,9 @@ struct JpegFrame {
 };
 JpegFrame FrameOf(const QByteArray& jpeg)
 {
-    const auto byte = [&](qsizetype i) { return int(static_cast<unsigned char>(jpeg.at(i))); };
+    const auto byte = [&](qsizetype i) {
+        return int(static_cast<unsigned char>(jpeg.at(i)));
+    };
     qsizetype at = 2;
     while (at + 4 < jpeg.size() && byte(at) == 0xFF) {
         const int marker = byte(at + 1);
@@ -73,7 +75,8 @@ TEST(BatchFormats, EachFormatDecodesBackAndKeepsTheMetadataItHolds)
         options.DestFolder = tmp.Path(QString::fromLatin1(row.Extension).mid(1));
         options.Format = row.Format;
         const TkxBatchRun run = RunInto(options, {source});
-        ASSERT_TRUE(run.Complete()) << row.Extension << ": " << run.Results[0].Message.toStdString();
+        ASSERT_TRUE(run.Complete())
+            << row.Extension << ": " << run.Results[0].Message.toStdString();
         const QString output = run.Results[0].Output;
         EXPECT_TRUE(output.endsWith(QLatin1String(row.Extension))) << output.toStdString();
         EXPECT_EQ(run.Results[0].Message, QString()) << row.Extension;

@@ -392,7 +392,8 @@ TEST(BatchMetadata, AThumbnailOnlyWhereTheSourceHadOneAndNeverPastATenth)
         const QMultiMap<QString, QString> tags = ExifToolTags(run.Results[0].Output);
         EXPECT_EQ(tags.contains("IFD1:ThumbnailLength"), row.Expected != Thumb::None);
         EXPECT_TRUE(tags.contains("IFD0:XResolution")); // the rest of the EXIF came over
-        const QByteArray written = TkxPictureMetadata::ExifThumbnail(ReadAll(run.Results[0].Output));
+        const QByteArray written =
+            TkxPictureMetadata::ExifThumbnail(ReadAll(run.Results[0].Output));
         if (row.Expected == Thumb::Own) {
             EXPECT_EQ(written, own);
         } else if (row.Expected == Thumb::New) {

@@ -304,8 +304,8 @@ TEST(BatchNaming, NeverOverwritesAndCountsOn)
     TkxOutputNames names;
     EXPECT_EQ(names.Claim(first).ValueOr({}), tmp.Path("a-1.jpg"));
     EXPECT_EQ(names.Claim(first).ValueOr({}),
-              tmp.Path("a-2.jpg"));                             // a-1 is given, though unwritten
-    EXPECT_EQ(Listing(tmp.Root()), QStringList{"a.jpg"});       // claims create nothing
+              tmp.Path("a-2.jpg"));                       // a-1 is given, though unwritten
+    EXPECT_EQ(Listing(tmp.Root()), QStringList{"a.jpg"}); // claims create nothing
 
     // x.jpg and x-1.jpg taken: x-2.jpg, never x-1-1.jpg.
     WriteFile(tmp.Path("x.jpg"), "x");
@@ -472,8 +472,11 @@ TEST(BatchNaming, ARunSweepsAwayTheTemporariesOfKilledRunsAndNothingElse)
     const int writer = ::open(QFile::encodeName(live).constData(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-    const QStringList others{".qaoPM9E", ".stampora-Short.part", ".stampora-Abc123Xyz789.part.jpg",
-                             "stampora-Abc123Xyz789.part", ".stampora-Abc123Xyz78_.part",
+    const QStringList others{".qaoPM9E",
+                             ".stampora-Short.part",
+                             ".stampora-Abc123Xyz789.part.jpg",
+                             "stampora-Abc123Xyz789.part",
+                             ".stampora-Abc123Xyz78_.part",
                              ".stampora-Abc123Xyz789.partial"};
     for (const QString& name : others)
         WriteFile(tmp.Path("out/" + name), name.toUtf8());
@@ -710,9 +713,9 @@ TEST(BatchMetadata, TheSourcesResolutionGoesWithThePicture)
 TEST(BatchMetadata, HeifAndAvifSourcesKeepTheirMetadata)
 {
     TempFolder tmp;
-    const QString camera = WriteFile(
-        tmp.Path("in/camera.jpg"),
-        WithXmpSegment(ReadAll(TestData("gps_sony_dsc-hx5v.jpg")), EditorXmpPacket()));
+    const QString camera =
+        WriteFile(tmp.Path("in/camera.jpg"),
+                  WithXmpSegment(ReadAll(TestData("gps_sony_dsc-hx5v.jpg")), EditorXmpPacket()));
     TkxLook look;
     look.BuildDefaultChain();
     const auto run = [&](const QStringList& sources, TkxOutputFormat format, const char* folder) {
@@ -987,11 +990,23 @@ TEST_F(BatchRun, ANameTakenWhileThePictureRendersIsSkippedOrReplacedNeverCounted
         bool TheirsKept;
     } rows[] = {
         {"skip", TkxIfExists::Skip, false, TkxBatchResult::Status::Skipped, {"q0.jpg"}, true},
-        {"overwrite", TkxIfExists::Overwrite, false, TkxBatchResult::Status::Written, {"q0.jpg"},
+        {"overwrite",
+         TkxIfExists::Overwrite,
+         false,
+         TkxBatchResult::Status::Written,
+         {"q0.jpg"},
          false},
-        {"rename", TkxIfExists::Rename, false, TkxBatchResult::Status::Written,
-         {"q0-1.jpg", "q0.jpg"}, true},
-        {"overwrite, a folder", TkxIfExists::Overwrite, true, TkxBatchResult::Status::Failed, {},
+        {"rename",
+         TkxIfExists::Rename,
+         false,
+         TkxBatchResult::Status::Written,
+         {"q0-1.jpg", "q0.jpg"},
+         true},
+        {"overwrite, a folder",
+         TkxIfExists::Overwrite,
+         true,
+         TkxBatchResult::Status::Failed,
+         {},
          true},
     };
     int n = 0;
@@ -1020,8 +1035,8 @@ TEST_F(BatchRun, ANameTakenWhileThePictureRendersIsSkippedOrReplacedNeverCounted
             EXPECT_TRUE(QFileInfo(out + "/q0.jpg").isDir());
         } else {
             EXPECT_EQ(ReadAll(out + "/q0.jpg") == "theirs", row.TheirsKept) << row.Name;
-            EXPECT_EQ(result.Output, out + (row.Policy == TkxIfExists::Rename ? "/q0-1.jpg"
-                                                                               : "/q0.jpg"))
+            EXPECT_EQ(result.Output,
+                      out + (row.Policy == TkxIfExists::Rename ? "/q0-1.jpg" : "/q0.jpg"))
                 << row.Name;
         }
     }

@@ -61,9 +61,15 @@ TkxNameSource Source(const QString& file, int position, QMap<QString, QString> t
     TkxNameSource source;
     source.File = file;
     source.Position = position;
-    source.Modified = [] { return QDateTime(QDate(2024, 7, 14), QTime(9, 5, 30)); };
-    source.Exif = [tags](const QString& tag) { return tags.value(tag); };
-    source.Size = [size] { return size; };
+    source.Modified = [] {
+        return QDateTime(QDate(2024, 7, 14), QTime(9, 5, 30));
+    };
+    source.Exif = [tags](const QString& tag) {
+        return tags.value(tag);
+    };
+    source.Size = [size] {
+        return size;
+    };
     return source;
 }
 
@@ -144,8 +150,8 @@ TEST(NameTemplate, HostileTagValuesNeverLeaveTheFolderNorHideTheFile)
     };
     TempFolder tmp;
     for (const auto& row : rows) {
-        const QString name = ExpandNameTemplate(
-            "{exif:Artist}", Source("/in/p.jpg", 0, {{"Artist", row.Value}}));
+        const QString name =
+            ExpandNameTemplate("{exif:Artist}", Source("/in/p.jpg", 0, {{"Artist", row.Value}}));
         EXPECT_FALSE(name.contains(u'/')) << row.Name << ": " << name.toStdString();
         EXPECT_FALSE(name.contains(u'\\')) << row.Name;
         EXPECT_FALSE(name.contains(QStringLiteral(".."))) << row.Name;

@@ -1,9 +1,9 @@
 // Picture entries: size from the codec, rotation and flip from the EXIF orientation, tag lines and
 // the date from the metadata, and what a file without (some) metadata gives.
 #include "image_compare.h"
+#include "picture_entry.h"
 #include "render_job.h"
 #include "test_support.h"
-#include "picture_entry.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // how it stops and restarts, and that a picture that cannot be read or an item that fails
 // never yields another picture's render.
 #include "batch_run.h"
-#include "image_compare.h"
 #include "color.h"
+#include "image_compare.h"
 #include "processor.h"
 #include "style_items.h"
 #include "test_support.h"

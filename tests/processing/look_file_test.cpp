@@ -1,7 +1,7 @@
 // Look files: the exact bytes of the untouched look, round trips, and partial loads that stop
 // at the first fault and say why.
-#include "stream.h"
 #include "look.h"
+#include "stream.h"
 #include "style_items.h"
 #include "test_support.h"
 #include "watermarks.h"
@@ -195,8 +195,7 @@ TEST_F(LookFile, AStoredLookWithEveryKindOfBrushLoads)
     ASSERT_TRUE(result.Complete) << result.Error.toStdString();
     for (const auto& style : Look.Styles())
         EXPECT_TRUE(style->Active()) << style->Caption().toStdString();
-    const TkxBrush& background =
-        static_cast<TkxBackgroundItem*>(Look.Styles()[0].get())->Color();
+    const TkxBrush& background = static_cast<TkxBackgroundItem*>(Look.Styles()[0].get())->Color();
     EXPECT_EQ(background.Style, kxBrushGradient);
     EXPECT_EQ(background.Gradient.Style, kxRadialGradient);
     const TkxBrush& stroke = static_cast<TkxShapeItem*>(Look.Styles()[3].get())->Color();
@@ -477,8 +476,7 @@ TEST_F(LookFile, TheExtensionBlockSkipsWhatItDoesNotKnowAndStopsAtFaults)
         const TkxLookLoadResult result = target.LoadBytes(records + c.Tail, "look.wmks");
         EXPECT_EQ(result.Complete, c.Complete) << c.Name << ": " << result.Error.toStdString();
         EXPECT_EQ(result.StylesLoaded, 8) << c.Name;
-        EXPECT_EQ(ResizeOf(target).Mode(),
-                  c.ModeRead ? TkxResizeMode::Fit : TkxResizeMode::Canvas)
+        EXPECT_EQ(ResizeOf(target).Mode(), c.ModeRead ? TkxResizeMode::Fit : TkxResizeMode::Canvas)
             << c.Name;
         if (c.Reason) {
             EXPECT_TRUE(result.Error.contains(QLatin1String(c.Reason)))

@@ -1,10 +1,10 @@
 // Text macros: matching without regard to case for A–Z only, values that are never expanded
 // again, the picture's name, date, size and tags, and the macro picker.
-#include "picture_metadata.h"
 #include "bitmap.h"
 #include "macros.h"
-#include "test_support.h"
 #include "picture_entry.h"
+#include "picture_metadata.h"
+#include "test_support.h"
 
 #include <QLocale>
 

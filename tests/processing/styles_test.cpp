@@ -1,8 +1,8 @@
 // The eight styles on pixels: the worked examples of each kind's geometry, the mask and shape
 // cut-outs, and the control rules of their settings.
-#include "image_compare.h"
 #include "canvas.h"
 #include "color.h"
+#include "image_compare.h"
 #include "look.h"
 #include "render_stop.h"
 #include "style_items.h"

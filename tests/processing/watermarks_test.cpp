@@ -1,10 +1,10 @@
 // Watermarks: the placement of a box in its three modes (the worked examples), the picture
 // and text kinds on pixels, their records and the picture string, and the offset limits that
 // come back from a render.
-#include "image_compare.h"
 #include "brush_stream.h"
 #include "canvas.h"
 #include "color.h"
+#include "image_compare.h"
 #include "look.h"
 #include "processor.h"
 #include "render_stop.h"
@@ -372,8 +372,8 @@ TEST(PlacementPercent, LengthsInPercentFollowTheShortEdge)
             ASSERT_EQ(tiles.size(), smallTiles.size());
             for (std::size_t i = 0; i < tiles.size(); ++i) {
                 const TkxRect& r = smallTiles[i].Rect;
-                ExpectNear(tiles[i].Rect, {r.Left * k, r.Top * k, r.Right * k, r.Bottom * k},
-                           1e-2f, "tile");
+                ExpectNear(tiles[i].Rect, {r.Left * k, r.Top * k, r.Right * k, r.Bottom * k}, 1e-2f,
+                           "tile");
             }
         }
     }
@@ -553,8 +553,7 @@ TEST(WatermarkImage, TheRecordKeepsPicturePlacementScaleAndOpacityButNotTheAngle
     TkxImageWatermark loaded;
     loaded.SetAngle(-20);
     EXPECT_EQ(LoadCounting(loaded, record), 1);
-    EXPECT_TRUE(
-        ImagesMatch("image_watermark_record", loaded.Picture()->Image(), picture->Image()));
+    EXPECT_TRUE(ImagesMatch("image_watermark_record", loaded.Picture()->Image(), picture->Image()));
     EXPECT_EQ(loaded.Mode(), kxPlaceTile);
     EXPECT_EQ(loaded.OffsetX(), 12);
     EXPECT_EQ(loaded.OffsetY(), -34);

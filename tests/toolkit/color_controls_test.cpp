@@ -40,7 +40,7 @@ TEST(ColorSquareTest, PointsMapToSaturationAndLightness)
 {
     TkxColorSquare square;
     square.resize(103, 103); // 101 pixels inside the frame: exact halves
-    square.SetHue(0); // red
+    square.SetHue(0);        // red
     QSignalSpy edited(&square, &TkxColorSquare::ColorEdited);
 
     struct Case {

@@ -3,10 +3,10 @@
 // offers, and the texture picture.
 #include "angle_dial.h"
 #include "brush_dialog.h"
+#include "brush_stream.h"
 #include "color_square.h"
 #include "gradient_strip.h"
 #include "hue_strip.h"
-#include "brush_stream.h"
 #include "number_box.h"
 #include "test_support.h"
 

@@ -210,9 +210,9 @@ TEST(CropMapping, BothDirectionsGoThroughTheBoxSize)
     // A picture smaller than the area keeps its size, and the mapping is then one to one.
     const QRect small = TkxCropWindow::PictureBox(QSizeF(100, 80), QRect(30, 50, 370, 283));
     EXPECT_EQ(small.size(), QSize(100, 80));
-    EXPECT_EQ(
-        TkxCropWindow::SelectionToCrop(QRectF(10, 20, 30, 40), QSizeF(100, 80), QSizeF(small.size())),
-        (TkxRect{10, 20, 40, 60}));
+    EXPECT_EQ(TkxCropWindow::SelectionToCrop(QRectF(10, 20, 30, 40), QSizeF(100, 80),
+                                             QSizeF(small.size())),
+              (TkxRect{10, 20, 40, 60}));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // viewing and selection modes, and the tag that the chosen row gives the text macro.
 #include "info_dialog.h"
 #include "macros.h"
-#include "test_support.h"
 #include "picture_entry.h"
+#include "test_support.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -535,7 +535,9 @@ TEST_F(MainWindowTest, SubfoldersTemplatesNamesAndReplacing)
     Copy(QStringLiteral("no_metadata_hopper.jpg"), QStringLiteral("in/a.jpg"));
     Copy(QStringLiteral("png_palette_toucan.png"), QStringLiteral("in/trip/b.png"));
     int asked = 0;
-    FWindow->Dialogs.PickPictureFolder = [this](QWidget*) { return FTemp.Path("in"); };
+    FWindow->Dialogs.PickPictureFolder = [this](QWidget*) {
+        return FTemp.Path("in");
+    };
     FWindow->Dialogs.AskSubfolders = [&](QWidget*, const QString&) {
         ++asked;
         return true;
@@ -552,7 +554,8 @@ TEST_F(MainWindowTest, SubfoldersTemplatesNamesAndReplacing)
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("{n:2}_{name}"));
     EXPECT_TRUE(Child<QRadioButton>("autoRenameTemplate")->isChecked());
-    EXPECT_EQ(Child<QLabel>("labelTemplatePreview")->text(), QStringLiteral("First picture: 00_a.jpg"));
+    EXPECT_EQ(Child<QLabel>("labelTemplatePreview")->text(),
+              QStringLiteral("First picture: 00_a.jpg"));
 
     std::vector<TkxBatchResult> plan;
     FWindow->Dialogs.ShowPlan = [&](QWidget*, const std::vector<TkxBatchResult>& planned) {
@@ -787,8 +790,8 @@ TEST_F(MainWindowTest, TheManualOpensWithItsPictures)
     QFile manual(opened);
     ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(manual.readAll());
-    for (const char* section : {"Styles", "Watermarks", "Macros", "Looks", "Generating",
-                                "The batch command"})
+    for (const char* section :
+         {"Styles", "Watermarks", "Macros", "Looks", "Generating", "The batch command"})
         EXPECT_TRUE(html.contains(QLatin1String(section))) << section;
     static const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""));
     int images = 0;
@@ -799,7 +802,9 @@ TEST_F(MainWindowTest, TheManualOpensWithItsPictures)
     }
     EXPECT_GE(images, 4);
 
-    FWindow->Dialogs.OpenManual = [](const QString&) { return false; }; // no browser
+    FWindow->Dialogs.OpenManual = [](const QString&) {
+        return false;
+    }; // no browser
     FWindow->HelpClick();
     QDialog* help = FWindow->findChild<QDialog*>(QStringLiteral("dialogManual"));
     ASSERT_NE(help, nullptr);

@@ -53,7 +53,8 @@ TEST_P(NamesDialogRows, ShowSourceOutputAndWhatHappens)
     ASSERT_EQ(list->columnCount(), 3);
     EXPECT_FALSE(list->isHeaderHidden());
     EXPECT_EQ(list->headerItem()->text(TkxNamesDialog::ColumnSource), QStringLiteral("Picture"));
-    EXPECT_EQ(list->header()->sectionResizeMode(TkxNamesDialog::ColumnOutput), QHeaderView::Interactive);
+    EXPECT_EQ(list->header()->sectionResizeMode(TkxNamesDialog::ColumnOutput),
+              QHeaderView::Interactive);
     EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
     ASSERT_EQ(list->topLevelItemCount(), int(c.Rows.size()));
     for (int i = 0; i < list->topLevelItemCount(); ++i) {

@@ -1,8 +1,8 @@
 // The watermark picture editor: scale and its label, "Fit", crop mode and the selection that
 // follows the scale, the pixel-exact copy (clipped to the picture), load failures, the enabling
 // rules, and the strip of ready-made pictures.
-#include "picture_editor.h"
 #include "image_compare.h"
+#include "picture_editor.h"
 #include "selection_rect.h"
 #include "test_support.h"
 #include "thumbnail_strip.h"

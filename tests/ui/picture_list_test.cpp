@@ -1,5 +1,5 @@
-#include "image_compare.h"
 #include "bitmap.h"
+#include "image_compare.h"
 #include "picture_list.h"
 #include "picture_set.h"
 #include "views_test_support.h"
@@ -35,10 +35,10 @@ QString Portrait()
 TEST(PictureList, SupportedFilesGoByTheirWholeExtensionInAnyCase)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"photo.JPG", true},   {"photo.jpeg", true}, {"a/b.c/scan.TiFf", true},
-        {"icon.ico", true},    {"photo", false},     {"notes.txt", false},
-        {"cut.jp", false},     {"cut.pn", false},    {"archive.jpg.zip", false},
-        {"photo.webp", true},   {"phone.HEIC", true}, {"web.avif", true},
+        {"photo.JPG", true},  {"photo.jpeg", true}, {"a/b.c/scan.TiFf", true},
+        {"icon.ico", true},   {"photo", false},     {"notes.txt", false},
+        {"cut.jp", false},    {"cut.pn", false},    {"archive.jpg.zip", false},
+        {"photo.webp", true}, {"phone.HEIC", true}, {"web.avif", true},
         {"photo.jxl", false},
     };
     for (const auto& [name, supported] : cases)

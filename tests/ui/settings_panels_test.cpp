@@ -681,7 +681,9 @@ TEST_F(Panels, TheFitAreaSaysWhatItsValueGives)
     const struct {
         float Area;
         const char* Says;
-    } rows[] = {{0.1f, "Nothing is drawn"}, {0.5f, "Nothing is drawn"}, {0.6f, "middle 20 %"},
+    } rows[] = {{0.1f, "Nothing is drawn"},
+                {0.5f, "Nothing is drawn"},
+                {0.6f, "middle 20 %"},
                 {0.55f, "middle 10 %"}};
     for (const auto& row : rows) {
         image.SetArea(row.Area);

@@ -2,13 +2,13 @@
 
 #include "angle_dial.h"
 #include "checkerboard.h"
+#include "color.h"
 #include "color_button.h"
 #include "color_square.h"
 #include "dialogs.h"
+#include "filter.h"
 #include "gradient_strip.h"
 #include "hue_strip.h"
-#include "color.h"
-#include "filter.h"
 #include "number_box.h"
 
 #include <QComboBox>
@@ -248,8 +248,7 @@ TkxBrushDesigner::TkxBrushDesigner(QWidget* parent)
     layout->addWidget(brushTabControl, 1);
     layout->addLayout(bottom);
 
-    connect(brushTabControl, &QTabWidget::currentChanged, this,
-            &TkxBrushDesigner::BrushTabChange);
+    connect(brushTabControl, &QTabWidget::currentChanged, this, &TkxBrushDesigner::BrushTabChange);
     setMinimumSize(350, 380);
 }
 

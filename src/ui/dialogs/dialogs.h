@@ -6,8 +6,8 @@
 
 #include "bitmap.h"
 #include "brush.h"
-#include "settings_panels.h"
 #include "picture_entry.h"
+#include "settings_panels.h"
 
 #include <QString>
 

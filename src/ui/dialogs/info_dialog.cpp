@@ -48,7 +48,8 @@ TkxInfoDialog::TkxInfoDialog(QWidget* parent)
     FInfoList->header()->setSectionResizeMode(QHeaderView::Interactive);
     FInfoList->header()->setStretchLastSection(true);
     FInfoList->setColumnWidth(0, 150);
-    connect(FInfoList, &QTreeWidget::itemDoubleClicked, this, &TkxInfoDialog::InfoListDoubleClicked);
+    connect(FInfoList, &QTreeWidget::itemDoubleClicked, this,
+            &TkxInfoDialog::InfoListDoubleClicked);
 
     // A picture without tags would otherwise show a blank white box that looks broken.
     FEmpty = new QLabel(tr("No EXIF or IPTC tags"), FInfoList->viewport());

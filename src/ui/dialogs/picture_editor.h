@@ -51,7 +51,7 @@ public:
     // readyMadeFolder: the folder of the ready-made pictures shown in the strip (the program's
     // "imgs" folder when not given).
     explicit TkxPictureEditor(QWidget* parent = nullptr,
-                                std::optional<QString> readyMadeFolder = std::nullopt);
+                              std::optional<QString> readyMadeFolder = std::nullopt);
     ~TkxPictureEditor() override;
 
     // Puts a copy of picture into the editor (a null picture: the empty 1 × 1 picture) and fits

@@ -146,7 +146,11 @@ private:
 // cut at its right edge. The list's minimum reaches the splitter, which makes room.
 class RowWidthKeeper : public QObject {
 public:
-    explicit RowWidthKeeper(QScrollArea* area) : QObject(area), FArea(area) {}
+    explicit RowWidthKeeper(QScrollArea* area)
+        : QObject(area)
+        , FArea(area)
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {

@@ -134,7 +134,9 @@ QComboBox* TkxItemPanel::MakeChoice(const QString& name, const QStringList& capt
     auto* combo = new QComboBox(this);
     combo->setObjectName(name);
     combo->addItems(captions);
-    const auto show = [combo, get] { combo->setCurrentIndex(get()); };
+    const auto show = [combo, get] {
+        combo->setCurrentIndex(get());
+    };
     show();
     // activated comes from the user only; setCurrentIndex in a refresh does not raise it.
     connect(combo, &QComboBox::activated, this, [this, show, set](int index) {
@@ -151,8 +153,7 @@ TkxNumberBox* TkxItemPanel::AddLength(QBoxLayout* row, const QString& name,
                                       std::function<bool(TkxLengthUnit)> setUnit)
 {
     TkxNumberBox* box = MakeNumber(
-        name, get().Box().Min, get().Box().Max, 1, [get] { return get().Value(); },
-        std::move(set));
+        name, get().Box().Min, get().Box().Max, 1, [get] { return get().Value(); }, std::move(set));
     // Before the value: a new range must not clamp a value of the other unit.
     const auto showRange = [box, get] {
         const TkxNumberValue& range = get().Box();

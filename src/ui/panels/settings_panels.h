@@ -6,9 +6,9 @@
 // Thread affinity: main thread.
 #pragma once
 
-#include "look_item.h"
 #include "bitmap.h"
 #include "brush.h"
+#include "look_item.h"
 
 #include <QFont>
 #include <QString>

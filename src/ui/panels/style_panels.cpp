@@ -1,10 +1,10 @@
 // The settings panels of the eight styles.
-#include "color_button.h"
 #include "bitmap.h"
 #include "canvas.h"
+#include "color_button.h"
+#include "item_panel.h"
 #include "link_toggle.h"
 #include "number_box.h"
-#include "item_panel.h"
 #include "style_items.h"
 #include "track_bar.h"
 
@@ -64,8 +64,7 @@ public:
     {
         AddColorRow(
             StyleText::tr("Color:"), QStringLiteral("btnColor"), kAllKinds,
-            [&item] { return item.Color(); },
-            [&item](const TkxBrush& b) { item.SetColor(b); });
+            [&item] { return item.Color(); }, [&item](const TkxBrush& b) { item.SetColor(b); });
     }
 };
 
@@ -80,17 +79,16 @@ public:
         const QString heightCaption = StyleText::tr("Height:");
         const QString percentCaption = StyleText::tr("Percent:");
         const QString modeCaption = StyleText::tr("Mode:");
-        const int captions = CaptionColumnWidth(
-            *this, {modeCaption, widthCaption, StyleText::tr("Edge:"), heightCaption,
-                    percentCaption});
+        const int captions =
+            CaptionColumnWidth(*this, {modeCaption, widthCaption, StyleText::tr("Edge:"),
+                                       heightCaption, percentCaption});
         // The mode first: it decides which of the controls below apply.
         QHBoxLayout* modeRow = AddRow(modeCaption, captions);
         QComboBox* mode = MakeChoice(
             QStringLiteral("comboMode"),
             {StyleText::tr("Canvas W × H"), StyleText::tr("Fit within W × H"),
              StyleText::tr("Cover W × H"), StyleText::tr("Width"), StyleText::tr("Height"),
-             StyleText::tr("Long edge"), StyleText::tr("Short edge"),
-             StyleText::tr("Percentage")},
+             StyleText::tr("Long edge"), StyleText::tr("Short edge"), StyleText::tr("Percentage")},
             [&item] { return int(item.Mode()); },
             [&item](int m) { return item.SetMode(TkxResizeMode(m)); });
         modeRow->addWidget(mode, 1);
@@ -187,8 +185,8 @@ private:
     void ShowMode()
     {
         const TkxResizeMode m = FResize.Mode();
-        const bool box = m == TkxResizeMode::Canvas || m == TkxResizeMode::Fit ||
-                         m == TkxResizeMode::Cover;
+        const bool box =
+            m == TkxResizeMode::Canvas || m == TkxResizeMode::Fit || m == TkxResizeMode::Cover;
         const bool edge = m == TkxResizeMode::LongEdge || m == TkxResizeMode::ShortEdge;
         const bool width = box || edge || m == TkxResizeMode::Width;
         const bool height = box || m == TkxResizeMode::Height;
@@ -257,8 +255,7 @@ public:
     {
         AddColorRow(
             StyleText::tr("Color:"), QStringLiteral("btnColor"), kxKindSolid,
-            [&item] { return item.Color(); },
-            [&item](const TkxBrush& b) { item.SetColor(b); });
+            [&item] { return item.Color(); }, [&item](const TkxBrush& b) { item.SetColor(b); });
         auto* list = new HorizontalList(this);
         list->setObjectName(QStringLiteral("listMask"));
         const QSize thumb(64, 64);
@@ -273,8 +270,7 @@ public:
                              list->horizontalScrollBar()->sizeHint().height());
         Layout()->addWidget(list);
         BindIndex(
-            list, [&item] { return item.Index(); },
-            [&item](int i) { return item.SetIndex(i); });
+            list, [&item] { return item.Index(); }, [&item](int i) { return item.SetIndex(i); });
     }
 };
 
@@ -290,10 +286,9 @@ QIcon ShapeIcon(int index, QSize size, QColor color)
     TkxCanvas& canvas = bitmap.Canvas();
     canvas.Fill = TkxBrush(kxBrushSolid, color.rgba());
     canvas.Fill.Color = color.rgba();
-    canvas.FillPath(ShapeOutline(index),
-                    TkxRect{4, 4, 4 + float(size.width() - 5) * zoom,
-                            4 + float(size.height() - 5) * zoom},
-                    1);
+    canvas.FillPath(
+        ShapeOutline(index),
+        TkxRect{4, 4, 4 + float(size.width() - 5) * zoom, 4 + float(size.height() - 5) * zoom}, 1);
     return QIcon(QPixmap::fromImage(bitmap.Image().copy()));
 }
 
@@ -311,8 +306,7 @@ public:
         row->addWidget(width, 1);
         AddColorRow(
             StyleText::tr("Stroke Color:"), QStringLiteral("btnColor"), kxKindSolid,
-            [&item] { return item.Color(); }, [&item](const TkxBrush& b) { item.SetColor(b); },
-            80);
+            [&item] { return item.Color(); }, [&item](const TkxBrush& b) { item.SetColor(b); }, 80);
 
         auto* list = new HorizontalList(this);
         list->setObjectName(QStringLiteral("listShape"));
@@ -326,8 +320,7 @@ public:
                              list->horizontalScrollBar()->sizeHint().height());
         Layout()->addWidget(list);
         BindIndex(
-            list, [&item] { return item.Index(); },
-            [&item](int i) { return item.SetIndex(i); });
+            list, [&item] { return item.Index(); }, [&item](int i) { return item.SetIndex(i); });
     }
 };
 
@@ -355,7 +348,8 @@ public:
     {
         AddTrackRow(
             StyleText::tr("Direction:"), QStringLiteral("trackDirection"), 0, 360, 80,
-            [&item] { return item.Direction(); }, [&item](float v) { return item.SetDirection(v); });
+            [&item] { return item.Direction(); },
+            [&item](float v) { return item.SetDirection(v); });
         AddLengthTrackRow(
             StyleText::tr("Distance:"), QStringLiteral("trackDistance"), 0, 20, 5,
             [&item]() -> const TkxLengthValue& { return item.DistanceLength(); },
@@ -371,8 +365,7 @@ public:
             [&item](TkxLengthUnit u) { return item.SetSoftnessUnit(u); });
         AddColorRow(
             StyleText::tr("Color:"), QStringLiteral("btnColor"), kxKindSolid,
-            [&item] { return item.Color(); },
-            [&item](const TkxBrush& b) { item.SetColor(b); });
+            [&item] { return item.Color(); }, [&item](const TkxBrush& b) { item.SetColor(b); });
     }
 };
 
@@ -391,8 +384,7 @@ public:
             [&item](TkxLengthUnit u) { return item.SetSoftnessUnit(u); });
         AddColorRow(
             StyleText::tr("Color:"), QStringLiteral("btnColor"), kxKindSolid,
-            [&item] { return item.Color(); },
-            [&item](const TkxBrush& b) { item.SetColor(b); });
+            [&item] { return item.Color(); }, [&item](const TkxBrush& b) { item.SetColor(b); });
     }
 };
 

@@ -3,10 +3,10 @@
 #include "align_grid.h"
 #include "angle_dial.h"
 #include "color_button.h"
-#include "resample.h"
+#include "item_panel.h"
 #include "macros.h"
 #include "number_box.h"
-#include "item_panel.h"
+#include "resample.h"
 #include "track_bar.h"
 #include "watermarks.h"
 
@@ -132,11 +132,13 @@ protected:
         // Each render moves the upper limits to what keeps the watermark on the picture; the
         // length boxes take them from the item on every refresh.
         QHBoxLayout* xRow = LengthRow(
-            QStringLiteral("boxOffsetX"), [&item]() -> const TkxLengthValue& { return item.OffsetXLength(); },
+            QStringLiteral("boxOffsetX"),
+            [&item]() -> const TkxLengthValue& { return item.OffsetXLength(); },
             [&item](float v) { return item.SetOffsetX(v); },
             [&item](TkxLengthUnit u) { return item.SetOffsetXUnit(u); });
         QHBoxLayout* yRow = LengthRow(
-            QStringLiteral("boxOffsetY"), [&item]() -> const TkxLengthValue& { return item.OffsetYLength(); },
+            QStringLiteral("boxOffsetY"),
+            [&item]() -> const TkxLengthValue& { return item.OffsetYLength(); },
             [&item](float v) { return item.SetOffsetY(v); },
             [&item](TkxLengthUnit u) { return item.SetOffsetYUnit(u); });
         offsets->addWidget(MakeCaption(WatermarkText::tr("Offset x:"), position, 52), 0, 0);
@@ -170,17 +172,17 @@ protected:
         auto* tileLayout = new QGridLayout(tile);
         tileLayout->setContentsMargins(6, 6, 6, 6);
         tileLayout->setVerticalSpacing(4);
-        tileLayout->addWidget(MakeCaption(WatermarkText::tr("Horizontal Space:"), tile, 110), 0,
-                              0);
+        tileLayout->addWidget(MakeCaption(WatermarkText::tr("Horizontal Space:"), tile, 110), 0, 0);
         QHBoxLayout* hRow = LengthRow(
-            QStringLiteral("boxHSpace"), [&item]() -> const TkxLengthValue& { return item.HSpaceLength(); },
+            QStringLiteral("boxHSpace"),
+            [&item]() -> const TkxLengthValue& { return item.HSpaceLength(); },
             [&item](float v) { return item.SetHSpace(v); },
             [&item](TkxLengthUnit u) { return item.SetHSpaceUnit(u); });
         tileLayout->addLayout(hRow, 0, 1);
-        tileLayout->addWidget(MakeCaption(WatermarkText::tr("Vertical Space:"), tile, 110), 1,
-                              0);
+        tileLayout->addWidget(MakeCaption(WatermarkText::tr("Vertical Space:"), tile, 110), 1, 0);
         QHBoxLayout* vRow = LengthRow(
-            QStringLiteral("boxVSpace"), [&item]() -> const TkxLengthValue& { return item.VSpaceLength(); },
+            QStringLiteral("boxVSpace"),
+            [&item]() -> const TkxLengthValue& { return item.VSpaceLength(); },
             [&item](float v) { return item.SetVSpace(v); },
             [&item](TkxLengthUnit u) { return item.SetVSpaceUnit(u); });
         tileLayout->addLayout(vRow, 1, 1);
@@ -229,8 +231,7 @@ protected:
         TkxWatermarkBase& item = FMark;
         AddTrackRow(
             WatermarkText::tr("Opacity:"), QStringLiteral("trackOpacity"), 0, 1, 0.1f,
-            [&item] { return item.Opacity(); },
-            [&item](float v) { return item.SetOpacity(v); });
+            [&item] { return item.Opacity(); }, [&item](float v) { return item.SetOpacity(v); });
     }
 
     TkxWatermarkBase& FMark;
@@ -477,31 +478,29 @@ private:
             const QString drawn = QFontInfo(QFont(asked)).family();
             const bool standIn = drawn.compare(asked, Qt::CaseInsensitive) != 0;
             font->setText(standIn ? drawn : asked);
-            font->setToolTip(
-                standIn ? WatermarkText::tr("%1 is not installed: the text is drawn in %2")
-                              .arg(asked, drawn)
-                        : QString());
+            font->setToolTip(standIn
+                                 ? WatermarkText::tr("%1 is not installed: the text is drawn in %2")
+                                       .arg(asked, drawn)
+                                 : QString());
         };
         showFont();
         OnRefresh(showFont);
         connect(font, &QPushButton::clicked, this, [this] { ChooseFont(); });
         fontRow->addWidget(font, 1);
         AddLength(
-            fontRow, QStringLiteral("boxSize"), [&item]() -> const TkxLengthValue& {
-                return item.SizeLength();
-            },
+            fontRow, QStringLiteral("boxSize"),
+            [&item]() -> const TkxLengthValue& { return item.SizeLength(); },
             [&item](float v) { return item.SetSize(v); },
             [&item](TkxLengthUnit u) { return item.SetSizeUnit(u); });
 
         QHBoxLayout* styleRow = AddRow(QString());
         styleRow->addSpacing(captions + styleRow->spacing());
         styleRow->addWidget(MakeCheck(
-            QStringLiteral("checkBold"), WatermarkText::tr("Bold"),
-            [&item] { return item.Bold(); }, [&item](bool on) { return item.SetBold(on); }));
+            QStringLiteral("checkBold"), WatermarkText::tr("Bold"), [&item] { return item.Bold(); },
+            [&item](bool on) { return item.SetBold(on); }));
         styleRow->addWidget(MakeCheck(
             QStringLiteral("checkItalic"), WatermarkText::tr("Italic"),
-            [&item] { return item.Italic(); },
-            [&item](bool on) { return item.SetItalic(on); }));
+            [&item] { return item.Italic(); }, [&item](bool on) { return item.SetItalic(on); }));
         styleRow->addStretch(1);
         TkxColorButton* fill = MakeColor(
             QStringLiteral("btnFill"), kxKindSolid, [&item] { return item.Fill(); },

@@ -1,8 +1,8 @@
 #include "crop_window.h"
 
 #include "geometry.h"
-#include "resample.h"
 #include "preview_view.h"
+#include "resample.h"
 #include "selection_rect.h"
 
 #include <QGuiApplication>
@@ -117,7 +117,8 @@ TkxCropWindow::TkxCropWindow(TkxProcessor& processor, QWidget* parent)
     resize(430, 363 - 30 +
                     FControls->layout()->totalHeightForWidth(430 - MarginLeft - MarginRight) + 24);
 
-    connect(FSelection, &TkxSelectionRect::SelectionChanged, this, &TkxCropWindow::OnSelectionChanged);
+    connect(FSelection, &TkxSelectionRect::SelectionChanged, this,
+            &TkxCropWindow::OnSelectionChanged);
     connect(&FProcessor, &TkxProcessor::PreviewReady, this, [this] { Refresh(true); });
     connect(&FProcessor, &TkxProcessor::PreviewFailed, this, [this] { Refresh(true); });
 }
@@ -228,7 +229,7 @@ std::optional<QRect> Beside(QSize size, QSize minimum, const QRect& avoid, const
 } // namespace
 
 QRect TkxCropWindow::Placement(QSize size, QSize minimum, const QRect& avoid, const QRect& screen,
-                          const QRect& rather)
+                               const QRect& rather)
 {
     if (!rather.isNull()) {
         if (const auto placed = Beside(size, minimum, rather.united(avoid), screen))

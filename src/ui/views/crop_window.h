@@ -34,8 +34,8 @@
 // Thread affinity: main thread.
 #pragma once
 
-#include "types.h"
 #include "processor.h"
+#include "types.h"
 
 #include <QImage>
 #include <QSizeF>

@@ -1,8 +1,8 @@
 #include "picture_list.h"
 
-#include "folder_listing.h"
 #include "bitmap.h"
 #include "filter.h"
+#include "folder_listing.h"
 #include "picture_set.h"
 #include "thread_handoff.h"
 

@@ -63,7 +63,7 @@ public:
     int Count() const;
     TkxPictureEntry* At(int index) const;
     int IndexOf(const TkxPictureEntry* entry) const; // −1 when not in the list
-    int SelectedIndex() const;                        // −1 when none
+    int SelectedIndex() const;                       // −1 when none
     TkxPictureEntry* Selected() const;
     // −1 clears the selection. Emits SelectionChanged when it changes.
     void SetSelectedIndex(int index);

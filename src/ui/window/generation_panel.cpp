@@ -107,7 +107,8 @@ QWidget* TkxGenerationPanel::BuildDestination()
     connect(select, &QPushButton::clicked, this, &TkxGenerationPanel::SelectDestination);
     // A folder typed, or a choice made, answers the hint that asked for it there and then.
     connect(FDestText, &QLineEdit::textChanged, this, &TkxGenerationPanel::DestinationChanged);
-    connect(whereGroup, &QButtonGroup::buttonToggled, this, &TkxGenerationPanel::DestinationChanged);
+    connect(whereGroup, &QButtonGroup::buttonToggled, this,
+            &TkxGenerationPanel::DestinationChanged);
     return where;
 }
 
@@ -251,9 +252,8 @@ QWidget* TkxGenerationPanel::BuildQualityOptions(QWidget* format)
     FLossless = new QCheckBox(tr("Lossless"), FJpegOptions);
     FLossless->setObjectName(QStringLiteral("checkLossless"));
     FLossless->hide(); // WebP's
-    connect(FLossless, &QCheckBox::toggled, FQuality, [this](bool on) {
-        FQuality->setEnabled(!on);
-    });
+    connect(FLossless, &QCheckBox::toggled, FQuality,
+            [this](bool on) { FQuality->setEnabled(!on); });
     auto* encoding = new QHBoxLayout;
     encoding->addWidget(FProgressive);
     encoding->addWidget(FChroma444);
@@ -548,8 +548,8 @@ void TkxGenerationPanel::FitBox()
 {
     // A wrapped hint is as tall as the box's width makes it.
     FBox->layout()->activate();
-    const int height = FBox->hasHeightForWidth() ? FBox->heightForWidth(FBox->width())
-                                                 : FBox->sizeHint().height();
+    const int height =
+        FBox->hasHeightForWidth() ? FBox->heightForWidth(FBox->width()) : FBox->sizeHint().height();
     FBox->resize(FBox->width(), std::max(height, FBox->minimumSizeHint().height()));
     if (FOpen && FSlide->state() != QAbstractAnimation::Running)
         FBox->move(BoxLeft(), ShownTop());

@@ -4,11 +4,11 @@
 #include "crop_window.h"
 #include "dialogs.h"
 #include "file_system.h"
+#include "filter.h"
 #include "generation_panel.h"
 #include "generation_task.h"
 #include "help_window.h"
 #include "icons.h"
-#include "filter.h"
 #include "names_dialog.h"
 #include "overlays.h"
 #include "picture_list.h"
@@ -129,8 +129,9 @@ TkxMainWindow::TkxMainWindow(TkxWindowOptions options, QWidget* parent)
     FPreview->installEventFilter(this);
 
     ConnectParts();
-    FSession = new TkxWindowSession(*this, FWindowOptions.SessionFolder,
-                                  FWindowOptions.SessionQuietMs, [this] { return OpenSettings(); });
+    FSession =
+        new TkxWindowSession(*this, FWindowOptions.SessionFolder, FWindowOptions.SessionQuietMs,
+                             [this] { return OpenSettings(); });
     // The recent looks hang off "Load...": its arrow opens them.
     if (auto* load = findChild<QToolButton*>(QStringLiteral("tool_btnLoad"))) {
         load->setMenu(FSession->MakeRecentMenu(load));
@@ -420,7 +421,8 @@ void TkxMainWindow::ConnectParts()
     FOptions->LookFile = [this] {
         return FSession->LookFile();
     };
-    connect(FProgress, &TkxProgressOverlay::CancelRequested, this, &TkxMainWindow::CancelGeneration);
+    connect(FProgress, &TkxProgressOverlay::CancelRequested, this,
+            &TkxMainWindow::CancelGeneration);
     connect(FAbout, &TkxAboutOverlay::OkClicked, this, &TkxMainWindow::OkAboutClick);
 }
 

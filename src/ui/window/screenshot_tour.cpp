@@ -1,6 +1,5 @@
 #include "screenshot_tour.h"
 
-#include "picture_editor.h"
 #include "brush_dialog.h"
 #include "chain_panel.h"
 #include "crop_window.h"
@@ -8,6 +7,7 @@
 #include "generation_panel.h"
 #include "info_dialog.h"
 #include "main_window.h"
+#include "picture_editor.h"
 #include "picture_set.h"
 #include "preview_view.h"
 #include "style_items.h"
@@ -170,8 +170,7 @@ void ShowReadmeLook(TkxMainWindow& window)
 
 // The main window's own steps: the pictures, two styles, a watermark, the crop window, the
 // generation panel and the About box.
-void AddWindowSteps(Tour& tour, TkxMainWindow& window, const QDir& out,
-                    const QStringList& pictures)
+void AddWindowSteps(Tour& tour, TkxMainWindow& window, const QDir& out, const QStringList& pictures)
 {
     Tour* t = &tour; // the steps run while the tour lives
     tour.Then([&window] {

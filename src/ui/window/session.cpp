@@ -73,7 +73,7 @@ QString MenuText(const QString& path)
 } // namespace
 
 TkxWindowSession::TkxWindowSession(TkxMainWindow& window, QString folder, int quietMs,
-                               std::function<std::unique_ptr<QSettings>()> openSettings)
+                                   std::function<std::unique_ptr<QSettings>()> openSettings)
     : QObject(&window)
     , FWindow(window)
     , FFolder(std::move(folder))

@@ -47,7 +47,7 @@ public:
     // folder: where the session lives ("" for nowhere); quietMs: the pause after the last change
     // before it is saved; openSettings: the window's settings (for the recent looks).
     TkxWindowSession(TkxMainWindow& window, QString folder, int quietMs,
-                   std::function<std::unique_ptr<QSettings>()> openSettings);
+                     std::function<std::unique_ptr<QSettings>()> openSettings);
 
     const QString& Folder() const { return FFolder; }
 
