@@ -171,21 +171,19 @@ QByteArray SessionListBytes(const TkxSession& session)
 
 TkxStatus ParseSessionList(const QByteArray& bytes, TkxSession& session)
 {
-    const auto fail = [](const QString& why) {
-        return TkxStatus::Failed(why);
-    };
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        return fail(SessionText::tr("not a picture list (%1 at byte %2)")
-                        .arg(error.errorString(), QString::number(error.offset)));
+        return TkxStatus::Failed(SessionText::tr("not a picture list (%1 at byte %2)")
+                                     .arg(error.errorString(), QString::number(error.offset)));
     const QJsonObject root = document.object();
     if (root.value(QStringLiteral("format")).toString() != kFormat)
-        return fail(SessionText::tr("not a picture list of this program"));
+        return TkxStatus::Failed(SessionText::tr("not a picture list of this program"));
     const int version = root.value(QStringLiteral("version")).toInt(0);
     if (version < 1 || version > kVersion)
-        return fail(SessionText::tr("a picture list of version %1, which this version cannot read")
-                        .arg(root.value(QStringLiteral("version")).toVariant().toString()));
+        return TkxStatus::Failed(
+            SessionText::tr("a picture list of version %1, which this version cannot read")
+                .arg(root.value(QStringLiteral("version")).toVariant().toString()));
 
     session.LookFile = TakeName(root, QStringLiteral("look-file"));
     session.LookDigest =
